@@ -1,0 +1,348 @@
+#include "classfile/ClassSession.h"
+
+#include "classfile/StringCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace orvane {
+
+ClassSession::ClassSession(UserPort &port, QObject *parent) : QObject(parent), port_(port) {}
+
+QString ClassSession::ClassName() const { return QFileInfo(ClassFileName).fileName(); }
+
+int ClassSession::EntryOfRow(int row) const
+{
+    return row >= 0 && row < ShownRows.size() ? ShownRows[row] : -1;
+}
+
+int ClassSession::RowOfEntry(int entry) const
+{
+    if (!ShowReplacedOnly)
+        return entry >= 0 && entry < ShownRows.size() ? entry : -1;
+    const auto it = std::lower_bound(ShownRows.begin(), ShownRows.end(), entry);
+    return it != ShownRows.end() && *it == entry ? int(it - ShownRows.begin()) : -1;
+}
+
+bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QString &error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        image = HexImage();
+        return true;
+    }
+    const QString name = info.fileName().isEmpty() ? path : info.fileName();
+    if (info.isDir()) {
+        error = QStringLiteral("无法打开【%1】：这是一个文件夹，不是class文件").arg(name);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
+        return false;
+    }
+    if (file.size() > MaxClassFileSize) {
+        error = QStringLiteral("无法打开【%1】：文件过大（%2 字节），class文件不会超过 %3 字节")
+                    .arg(name).arg(file.size()).arg(MaxClassFileSize);
+        return false;
+    }
+    // Read at most one byte more than the limit, in case the file grows while it is read.
+    QByteArray bytes = file.read(MaxClassFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
+        return false;
+    }
+    if (bytes.size() > MaxClassFileSize) {
+        error = QStringLiteral("无法打开【%1】：文件过大，class文件不会超过 %2 字节").arg(name).arg(MaxClassFileSize);
+        return false;
+    }
+    image = HexImage(std::move(bytes));
+    return true;
+}
+
+OpenOutcome ClassSession::OpenClassFile(const QString &path)
+{
+    HexImage image;
+    QString error;
+    if (!ReadClassHexText(path, image, error)) {
+        port_.showError(error);
+        return OpenOutcome::Failed;
+    }
+    if (!image.hasClassMagic())
+        return OpenOutcome::NotAClass;
+
+    ClassHexText = std::move(image);
+    openedBytes_ = ClassHexText.bytes();
+    ClassFileName = path;
+    StringEntries = ScanClassStrings(ClassHexText);
+    FillClassList(false);
+    SearchKeyword.clear();
+    SearchNextIndex = 0;
+    HexLengthBefore = 0;
+    HexLengthAfter = 0;
+    port_.setStatus(QStringLiteral("打开【") + ClassName() + QStringLiteral("】文件成功！"));
+    DataModified = false;
+    Q_EMIT classOpened();
+    return OpenOutcome::Loaded;
+}
+
+bool ClassSession::SaveClassFile(SaveCaller caller)
+{
+    const QString backup = ClassFileName + QStringLiteral(".bak");
+    // The backup is the file as it is on disk just before this save; a failed copy does not stop
+    // the save.
+    {
+        QFile current(ClassFileName);
+        QSaveFile copy(backup);
+        if (current.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) {
+            const QByteArray old = current.readAll();
+            if (current.error() == QFileDevice::NoError && copy.write(old) == old.size())
+                copy.commit();
+        }
+    }
+
+    QSaveFile out(ClassFileName);
+    const QByteArray &bytes = ClassHexText.bytes();
+    const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    if (!written) {
+        port_.showError(QStringLiteral("无法保存【%1】：%2").arg(ClassFileName, out.errorString()));
+        return false;
+    }
+    port_.setStatus(QStringLiteral("保存【") + ClassName() + QStringLiteral("】文件成功！"));
+    DataModified = false;
+    Q_EMIT classSaved(caller);
+    return true;
+}
+
+void ClassSession::FillClassList(bool replacedOnly)
+{
+    ShowReplacedOnly = replacedOnly;
+    ShownRows.clear();
+    ShownRows.reserve(StringEntries.size());
+    for (int i = 0; i < StringEntries.size(); ++i) {
+        if (!replacedOnly || !StringEntries[i].Replacement.isEmpty())
+            ShownRows.append(i);
+    }
+    Q_EMIT listFilled();
+}
+
+void ClassSession::splice(int index, QByteArrayView newBytes)
+{
+    StringEntry &e = StringEntries[index];
+    const auto n = newBytes.size();
+    // Both length bytes are written, so a string of 256 bytes or more keeps a valid length.
+    QByteArray piece;
+    piece.reserve(n + 2);
+    piece.append(char((n >> 8) & 0xFF));
+    piece.append(char(n & 0xFF));
+    piece.append(newBytes.data(), n);
+
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText.splice(e.Position - 3, qsizetype(e.Length + 2) * 3, piece);
+    HexLengthAfter = ClassHexText.length();
+    e.Length = int(n);
+    const qsizetype shift = HexLengthAfter - HexLengthBefore;
+    if (shift != 0) {
+        for (int k = index + 1; k < StringEntries.size(); ++k)
+            StringEntries[k].Position += shift;
+        Q_EMIT positionsShifted(index);
+    }
+    Q_EMIT entryChanged(index);
+}
+
+bool ClassSession::ReplaceEntry(int index, const QString &replacement)
+{
+    if (index < 0 || index >= StringEntries.size())
+        return false;
+    const QByteArray bytes = EncodeModifiedUtf8(replacement);
+    if (bytes.size() > MaxStringBytes) {
+        port_.setStatus(QStringLiteral("替换文本过长（%1 字节），class字符串最多 %2 字节，未替换")
+                            .arg(bytes.size()).arg(MaxStringBytes));
+        return false;
+    }
+    StringEntry &e = StringEntries[index];
+    e.Replacement = replacement;
+    splice(index, bytes);
+    port_.setStatus(QStringLiteral("【") + e.Text + QStringLiteral("】 替换为 【") + replacement + QStringLiteral("】"));
+    DataModified = true;
+    Q_EMIT entryReplaced(index);
+    return true;
+}
+
+void ClassSession::RestoreEntry(int index)
+{
+    if (index < 0 || index >= StringEntries.size())
+        return;
+    StringEntry &e = StringEntries[index];
+    e.Replacement.clear();
+    splice(index, QByteArrayView(openedBytes_).sliced(e.OpenedOffset, e.OpenedLength));
+    Q_EMIT entryRestored(index);
+}
+
+Answer ClassSession::AskUnsavedChanges()
+{
+    if (!DataModified)
+        return Answer::Yes;
+    const Answer answer = port_.ask(QStringLiteral("数据已修改，是否保存？"), QuestionKind::YesNoCancel);
+    if (answer == Answer::Yes)
+        SaveClassFile(SaveCaller::UnsavedQuestion);
+    return answer;
+}
+
+void ClassSession::OpenClassByDialog()
+{
+    if (AskUnsavedChanges() == Answer::Cancel)
+        return;
+    const QString path = port_.chooseOpenFile(QStringLiteral("class格式文件(*.class)|*.class"));
+    if (!path.isEmpty())
+        OpenClassFile(path);
+}
+
+void ClassSession::SaveByButton()
+{
+    if (ShownRows.isEmpty()) {
+        port_.inform(QStringLiteral("没有内容，请不要点击保存噢！"), ReminderTitle());
+        return;
+    }
+    SaveClassFile(SaveCaller::SaveButton);
+}
+
+bool ClassSession::DropNameTest(const QString &path)
+{
+    QString tail = path.right(5);
+    for (QChar &c : tail) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return tail == u"class";
+}
+
+void ClassSession::OpenDroppedFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    // Only the first file counts, and only the first 253 characters of its path arrive.
+    const QString path = paths.first().left(253);
+    const bool wasModified = DataModified;
+    Answer answer = Answer::No;
+    if (wasModified) {
+        answer = AskUnsavedChanges();
+        if (answer == Answer::Cancel)
+            return;
+    }
+    if (DropNameTest(path))
+        OpenClassFile(path);
+    else if (answer != Answer::Yes || !wasModified)
+        port_.setStatus(QStringLiteral("您拖拽的文件不是class格式文件"));
+}
+
+void ClassSession::ReplaceCommand(int row, const QString &text)
+{
+    if (ShownRows.isEmpty()) {
+        port_.setStatus(QStringLiteral("请先打开Class文件"));
+        return;
+    }
+    const int entry = EntryOfRow(row);
+    if (entry < 0) {
+        port_.setStatus(QStringLiteral("还未选择需要替换的项目"));
+        return;
+    }
+    if (text.isEmpty()) {
+        port_.setStatus(QStringLiteral("请输入替换内容"));
+        return;
+    }
+    ReplaceEntry(entry, text);
+}
+
+void ClassSession::UndoRowCommand(int row)
+{
+    const int entry = EntryOfRow(row);
+    if (ShownRows.isEmpty() || entry < 0) {
+        port_.setStatus(QStringLiteral("class文件未打开"));
+        return;
+    }
+    if (StringEntries[entry].Replacement.isEmpty()) {
+        port_.setStatus(QStringLiteral("本次打开，该行未汉化"));
+        return;
+    }
+    RestoreEntry(entry);
+    port_.setStatus(QStringLiteral("该行已还原为【") + StringEntries[entry].Text + QStringLiteral("】"));
+}
+
+void ClassSession::UndoAllCommand(int row)
+{
+    if (ShownRows.isEmpty() || EntryOfRow(row) < 0) {
+        port_.setStatus(QStringLiteral("class文件未打开"));
+        return;
+    }
+    if (port_.ask(QStringLiteral("确定撤销本class文件的全部汉化操作？"), QuestionKind::YesNo) != Answer::Yes)
+        return;
+    bool restoredAny = false;
+    for (int r = 0; r < ShownRows.size(); ++r) {
+        const int entry = ShownRows[r];
+        if (StringEntries[entry].Replacement.isEmpty())
+            continue;
+        Q_EMIT rowSelectionRequested(r);
+        RestoreEntry(entry);
+        restoredAny = true;
+    }
+    port_.setStatus(restoredAny ? QStringLiteral("撤销全部汉化完成") : QStringLiteral("本次打开，还未进行过汉化操作"));
+}
+
+bool ClassSession::ReplacedOnlyCommand(bool ticked)
+{
+    if (!ticked) {
+        FillClassList(false);
+        return false;
+    }
+    FillClassList(true);
+    if (!ShownRows.isEmpty())
+        return true;
+    port_.setStatus(QStringLiteral("没有替换过的项目"));
+    FillClassList(false);
+    return false;
+}
+
+namespace {
+
+// Folds A-Z only; every other character is compared as it is.
+QString foldAsciiCase(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
+} // namespace
+
+void ClassSession::SearchCommand(const QString &keyword, bool caseSensitive)
+{
+    if (ShownRows.isEmpty()) {
+        port_.setStatus(QStringLiteral("请先打开Class文件"));
+        return;
+    }
+    if (keyword.isEmpty()) {
+        port_.setStatus(QStringLiteral("请输入关键词"));
+        return;
+    }
+    const bool continued = keyword == SearchKeyword;
+    const QString key = caseSensitive ? keyword : foldAsciiCase(keyword);
+    for (int r = continued ? SearchNextIndex : 0; r < ShownRows.size(); ++r) {
+        const QString &text = StringEntries[ShownRows[r]].Text;
+        const bool hit = caseSensitive ? text.contains(key) : foldAsciiCase(text).contains(key);
+        if (hit) {
+            SearchNextIndex = r + 1;
+            SearchKeyword = keyword;
+            Q_EMIT rowSelectionRequested(r);
+            return;
+        }
+    }
+    SearchNextIndex = 0;
+    port_.setStatus(continued ? QStringLiteral("已经搜索到最后一行") : QStringLiteral("未找到关键词"));
+}
+
+} // namespace orvane

@@ -1,0 +1,118 @@
+#pragma once
+// The loaded class and every operation on it: open, save, replace, undo, replaced-only view, search.
+
+#include "classfile/HexImage.h"
+#include "classfile/StringScan.h"
+#include "common/UserPort.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace orvane {
+
+enum class OpenOutcome {
+    Loaded,   // the file was a class and is now the loaded class
+    NotAClass, // missing, empty or without CA FE BA BE: nothing changed, nothing reported
+    Failed,   // exists but could not be read (or is too big or a folder): error box shown, nothing changed
+};
+
+enum class SaveCaller {
+    SaveButton,     // "保存Class"
+    UnsavedQuestion // the Yes of "数据已修改，是否保存？"
+};
+
+// The biggest file that is read as a class. The JVM's constant pool holds at most 65,535 entries,
+// so real classes stay far below it; beyond it a file is refused with an error naming it.
+constexpr qint64 MaxClassFileSize = 16 * 1024 * 1024;
+
+// The longest replacement the two-byte length of a class string can hold.
+constexpr int MaxStringBytes = 65535;
+
+class ClassSession : public QObject {
+    Q_OBJECT
+public:
+    explicit ClassSession(UserPort &port, QObject *parent = nullptr);
+
+    // Program-wide state of the loaded class.
+    HexImage ClassHexText;
+    QString ClassFileName;             // full path; empty until the first successful open
+    QList<StringEntry> StringEntries;
+    bool DataModified = false;
+    qsizetype HexLengthBefore = 0;
+    qsizetype HexLengthAfter = 0;
+    QString SearchKeyword;
+    int SearchNextIndex = 0;
+
+    // The rows ListView_class shows: entry indexes in table order (all, or only the replaced ones).
+    QList<int> ShownRows;
+    bool ShowReplacedOnly = false;
+
+    // Last path component of ClassFileName; empty when no class is loaded.
+    QString ClassName() const;
+    // Entry index of a shown row, or -1 when the row does not exist.
+    int EntryOfRow(int row) const;
+    // Shown row of an entry, or -1 when it is not on show.
+    int RowOfEntry(int entry) const;
+
+    // Reads a file into its hex image. A missing file gives the empty image; a file that exists but
+    // cannot be read (a folder, too big, unreadable) gives false and the error text naming it.
+    static bool ReadClassHexText(const QString &path, HexImage &image, QString &error);
+
+    // Loads the file as the class being edited if it is a class file (resets search and splice state,
+    // reports "打开【name】文件成功！", clears DataModified, emits classOpened).
+    OpenOutcome OpenClassFile(const QString &path);
+
+    // Writes the loaded class back after copying the old file to path + ".bak". The write goes to a
+    // temporary file beside the class that is then renamed over it. Returns false (with the error box)
+    // when writing failed; nothing of the loaded class changes then.
+    bool SaveClassFile(SaveCaller caller);
+
+    // Rebuilds ShownRows (all entries, or only replaced ones) and emits listFilled.
+    void FillClassList(bool replacedOnly);
+
+    // Splices a new text into the class for entry `index`; refuses (status line, false) a text of
+    // more than MaxStringBytes encoded bytes.
+    bool ReplaceEntry(int index, const QString &replacement);
+    // Writes back exactly the bytes the string had when the class was opened.
+    void RestoreEntry(int index);
+
+    // "数据已修改，是否保存？" when DataModified; Yes saves for the question caller first.
+    // Answers Yes without asking when nothing is modified.
+    Answer AskUnsavedChanges();
+
+    // The commands of the string list. `row` is the selected shown row, or -1 for none.
+    void OpenClassByDialog();                 // 打开Class
+    void SaveByButton();                      // 保存Class
+    void OpenDroppedFiles(const QStringList &paths);
+    void ReplaceCommand(int row, const QString &text); // 替换
+    void UndoRowCommand(int row);             // 撤销该行汉化
+    void UndoAllCommand(int row);             // 撤销全部汉化
+    // 只显示替换项目 changed to `ticked`; returns the state the box must end in.
+    bool ReplacedOnlyCommand(bool ticked);
+    void SearchCommand(const QString &keyword, bool caseSensitive); // 搜索
+
+    // The name test of a dropped file: the last five characters, A-Z folded, are "class".
+    static bool DropNameTest(const QString &path);
+
+    UserPort &port() { return port_; }
+
+Q_SIGNALS:
+    void classOpened();                  // a class was loaded (state and list rebuilt)
+    void listFilled();                   // ShownRows was rebuilt
+    void entryChanged(int index);        // Replacement or Length of one entry changed
+    void positionsShifted(int afterIndex); // Position of every entry after this one changed
+    void entryReplaced(int index);       // a replacement was made (enables the save buttons)
+    void entryRestored(int index);       // an undo was made (Edit_change := Text)
+    void classSaved(orvane::SaveCaller caller);
+    void rowSelectionRequested(int row); // select, focus and show this shown row
+
+private:
+    void splice(int index, QByteArrayView newBytes);
+
+    UserPort &port_;
+    QByteArray openedBytes_; // the file as opened, for byte-exact undo
+};
+
+} // namespace orvane

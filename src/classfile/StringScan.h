@@ -1,0 +1,26 @@
+#pragma once
+// The scan that finds the string constants of a class that look like display text.
+
+#include "classfile/HexImage.h"
+
+#include <QList>
+#include <QString>
+
+namespace orvane {
+
+struct StringEntry {
+    QString Text;          // the bytes as found in the file, decoded; never changes after the scan
+    QString Replacement;   // what the user or a language text gave it; empty when not replaced
+    int Length = 0;        // bytes the string occupies in the class now
+    qsizetype Position = 0; // 1-based hex position of the string's low length byte
+
+    // Where the string's bytes stood in the file as opened, so undo can write them back exactly.
+    qsizetype OpenedOffset = 0;
+    int OpenedLength = 0;
+};
+
+// Finds every 01 00 L left to right (resuming right after L), keeps the candidates that pass the
+// filters, and stops after a string "RGMCP". Only strings shorter than 256 bytes are ever found.
+QList<StringEntry> ScanClassStrings(const HexImage &image);
+
+} // namespace orvane

@@ -1,0 +1,147 @@
+// orvane-cli: the operations of the window without a window.
+
+#include "CliPort.h"
+#include "classfile/ClassSession.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace orvane;
+
+namespace {
+
+const char kUsage[] =
+    "usage: orvane-cli COMMAND ...\n"
+    "\n"
+    "commands:\n"
+    "  strings FILE\n"
+    "      List the strings of a class that look like display text, one per line:\n"
+    "      number, length, position and text, separated by tabs. In the text a backslash is\n"
+    "      written \\\\, tab \\t, line feed \\n, carriage return \\r, other control characters\n"
+    "      and U+007F as \\xHH, and a lone surrogate as \\uHHHH.\n"
+    "  replace FILE NUMBER TEXT [NUMBER TEXT]...\n"
+    "      Replace the strings with those numbers (as 'strings' prints them) by the texts, in\n"
+    "      order, and save the class, keeping the previous file as FILE.bak.\n"
+    "  --help\n"
+    "      Show this help.\n"
+    "\n"
+    "exit status: 0 done, 1 a file or number was refused, 2 wrong arguments.\n";
+
+void printOut(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
+void printErr(const QString &s) { std::fputs(s.toUtf8().constData(), stderr); }
+
+int usage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// Makes a string's text one printable line.
+QString escapeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\\') {
+            out += QStringLiteral("\\\\");
+        } else if (c == u'\t') {
+            out += QStringLiteral("\\t");
+        } else if (c == u'\n') {
+            out += QStringLiteral("\\n");
+        } else if (c == u'\r') {
+            out += QStringLiteral("\\r");
+        } else if (c < 0x20 || c == 0x7F) {
+            out += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0')).toUpper();
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += text[i];
+            out += text[++i];
+        } else if (QChar::isSurrogate(c)) {
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper();
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+// Opens a class for a command; reports a file that is not a class on stderr.
+bool openClass(ClassSession &session, const QString &path)
+{
+    const OpenOutcome outcome = session.OpenClassFile(path);
+    if (outcome == OpenOutcome::NotAClass)
+        printErr(QStringLiteral("orvane-cli: 【%1】不是class文件（文件不存在、为空或不含 CA FE BA BE）\n").arg(path));
+    return outcome == OpenOutcome::Loaded;
+}
+
+int runStrings(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usage();
+    QuietPort port;
+    ClassSession session(port);
+    if (!openClass(session, args[0])) {
+        if (!port.lastError().isEmpty())
+            printErr(QStringLiteral("orvane-cli: ") + port.lastError() + u'\n');
+        return 1;
+    }
+    QString out;
+    for (int i = 0; i < session.StringEntries.size(); ++i) {
+        const StringEntry &e = session.StringEntries[i];
+        out += QString::number(i + 1) + u'\t' + QString::number(e.Length) + u'\t' + QString::number(e.Position) +
+               u'\t' + escapeText(e.Text) + u'\n';
+    }
+    printOut(out);
+    return 0;
+}
+
+int runReplace(const QStringList &args)
+{
+    if (args.size() < 3 || args.size() % 2 != 1)
+        return usage();
+    CliPort port;
+    ClassSession session(port);
+    if (!openClass(session, args[0]))
+        return 1;
+    // Every number is checked before anything is changed, so a bad one leaves the file untouched.
+    QList<int> entries;
+    for (int k = 1; k < args.size(); k += 2) {
+        bool ok = false;
+        const int number = args[k].toInt(&ok);
+        if (!ok || number < 1 || number > session.StringEntries.size()) {
+            printErr(QStringLiteral("orvane-cli: 【%1】中没有序号为 %2 的字符串（共 %3 个）\n")
+                         .arg(QFileInfo(args[0]).fileName(), args[k])
+                         .arg(session.StringEntries.size()));
+            return 1;
+        }
+        entries.append(number - 1);
+    }
+    bool allReplaced = true;
+    for (int k = 0; k < entries.size(); ++k)
+        allReplaced = session.ReplaceEntry(entries[k], args[2 * k + 2]) && allReplaced;
+    if (!allReplaced)
+        return 1;
+    return session.SaveClassFile(SaveCaller::SaveButton) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    if (command == u"--help" || command == u"-h" || command == u"help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == u"strings")
+        return runStrings(args);
+    if (command == u"replace")
+        return runReplace(args);
+    return usage();
+}

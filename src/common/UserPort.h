@@ -1,0 +1,66 @@
+#pragma once
+// How a core operation reaches the user: the status line, the log, questions, boxes and file choices.
+
+#include <QString>
+#include <QStringList>
+
+namespace orvane {
+
+enum class Answer { Yes, No, Cancel };
+enum class QuestionKind { YesNo, YesNoCancel };
+
+// Title of every question box of the product.
+inline QString ReminderTitle() { return QStringLiteral("【Kelvary】提醒"); }
+
+class UserPort {
+public:
+    virtual ~UserPort() = default;
+
+    // StatusMessagePanel: one line, replacing the previous one.
+    virtual void setStatus(const QString &text) = 0;
+    virtual QString status() const = 0;
+
+    // Memo1: lines that language texts could not be applied, and the like.
+    virtual void appendLog(const QString &line) = 0;
+    virtual void clearLog() = 0;
+
+    // A question titled ReminderTitle(): Yes/No without icon, Yes/No/Cancel with the question icon.
+    virtual Answer ask(const QString &text, QuestionKind kind) = 0;
+    // A box with an OK button only.
+    virtual void inform(const QString &text, const QString &title) = 0;
+    // The error box that ends a command on a file or system error; the text names the file.
+    virtual void showError(const QString &text) = 0;
+
+    // File choices; an empty answer means the user cancelled.
+    virtual QString chooseOpenFile(const QString &filter) = 0;
+    virtual QString chooseSaveFile(const QString &filter, const QString &defaultSuffix) = 0;
+    virtual QString chooseFolder() = 0;
+
+    // Lets pending window events run; nothing to do without a window.
+    virtual void processEvents() {}
+};
+
+// A port for runs without a user: it keeps the status line and log, answers No, chooses nothing.
+class QuietPort : public UserPort {
+public:
+    void setStatus(const QString &text) override { status_ = text; }
+    QString status() const override { return status_; }
+    void appendLog(const QString &line) override { log_.append(line); }
+    void clearLog() override { log_.clear(); }
+    Answer ask(const QString &, QuestionKind) override { return Answer::No; }
+    void inform(const QString &, const QString &) override {}
+    void showError(const QString &text) override { lastError_ = text; }
+    QString chooseOpenFile(const QString &) override { return {}; }
+    QString chooseSaveFile(const QString &, const QString &) override { return {}; }
+    QString chooseFolder() override { return {}; }
+
+    const QStringList &log() const { return log_; }
+    const QString &lastError() const { return lastError_; }
+
+private:
+    QString status_;
+    QStringList log_;
+    QString lastError_;
+};
+
+} // namespace orvane
