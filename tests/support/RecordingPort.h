@@ -1,0 +1,49 @@
+#pragma once
+// A user port for tests: records what the user would have seen and gives scripted answers.
+
+#include "common/UserPort.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace orvane::test {
+
+class RecordingPort : public UserPort {
+public:
+    // What the user was shown.
+    QStringList statuses;          // every status line, in order
+    QStringList log;               // Memo1
+    QStringList questions;         // texts of ask()
+    QStringList informs;           // texts of OK boxes
+    QStringList errors;            // texts of error boxes
+    QStringList openFilters, saveFilters;
+
+    // Scripted answers, taken from the front; when empty: No, and cancelled file choices.
+    QList<Answer> answers;
+    QStringList openChoices, saveChoices, folderChoices;
+
+    void setStatus(const QString &text) override { statuses.append(text); }
+    QString status() const override { return statuses.isEmpty() ? QString() : statuses.last(); }
+    void appendLog(const QString &line) override { log.append(line); }
+    void clearLog() override { log.clear(); }
+    Answer ask(const QString &text, QuestionKind) override
+    {
+        questions.append(text);
+        return answers.isEmpty() ? Answer::No : answers.takeFirst();
+    }
+    void inform(const QString &text, const QString &) override { informs.append(text); }
+    void showError(const QString &text) override { errors.append(text); }
+    QString chooseOpenFile(const QString &filter) override
+    {
+        openFilters.append(filter);
+        return openChoices.isEmpty() ? QString() : openChoices.takeFirst();
+    }
+    QString chooseSaveFile(const QString &filter, const QString &) override
+    {
+        saveFilters.append(filter);
+        return saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
+    }
+    QString chooseFolder() override { return folderChoices.isEmpty() ? QString() : folderChoices.takeFirst(); }
+};
+
+} // namespace orvane::test

@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers shared by the tests: fixture paths, class builders, running programs.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace orvane::test {
+
+// Path of a file under tests/data.
+QString dataPath(const QString &relative);
+
+// Bytes of a minimal file that opens as a class: CA FE BA BE, then the given constants, each written
+// as 01, a two-byte big-endian length and the UTF-8 bytes of the text.
+QByteArray makeClassBytes(const QList<QByteArray> &constants);
+
+// Writes bytes to a file; fails the current test when it cannot.
+bool writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+struct ProcessResult {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+// Runs a program to its end (at most two minutes).
+ProcessResult runProgram(const QString &program, const QStringList &args, const QString &workDir = {});
+// Runs orvane-cli.
+ProcessResult runCli(const QStringList &args);
+
+} // namespace orvane::test
