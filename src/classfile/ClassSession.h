@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace orvane {
 
 enum class OpenOutcome {
@@ -78,6 +80,11 @@ public:
     // Writes back exactly the bytes the string had when the class was opened.
     void RestoreEntry(int index);
 
+    // The same as ReplaceEntry on each (entry, text) in order — same bytes, fields, positions, splice
+    // lengths, DataModified and final status line — but the class is rebuilt in one pass, so thousands
+    // of replacements cost about one copy of the class. Returns, per item, whether it was accepted.
+    QList<bool> ReplaceEntries(const QList<std::pair<int, QString>> &sequence);
+
     // "数据已修改，是否保存？" when DataModified; Yes saves for the question caller first.
     // Answers Yes without asking when nothing is modified.
     Answer AskUnsavedChanges();
@@ -102,6 +109,7 @@ Q_SIGNALS:
     void classOpened();                  // a class was loaded (state and list rebuilt)
     void listFilled();                   // ShownRows was rebuilt
     void entryChanged(int index);        // Replacement or Length of one entry changed
+    void entriesChanged();               // any entry's fields may have changed (a batch replacement)
     void positionsShifted(int afterIndex); // Position of every entry after this one changed
     void entryReplaced(int index);       // a replacement was made (enables the save buttons)
     void entryRestored(int index);       // an undo was made (Edit_change := Text)
