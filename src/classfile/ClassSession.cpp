@@ -37,6 +37,11 @@ bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QStrin
         error = QStringLiteral("无法打开【%1】：这是一个文件夹，不是class文件").arg(name);
         return false;
     }
+    // A named pipe or a device would block the open or never end; only plain files are read.
+    if (!info.isFile()) {
+        error = QStringLiteral("无法打开【%1】：这不是普通文件，不是class文件").arg(name);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
@@ -127,16 +132,16 @@ void ClassSession::FillClassList(bool replacedOnly)
     Q_EMIT listFilled();
 }
 
-void ClassSession::splice(int index, QByteArrayView newBytes)
+void ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength)
 {
     StringEntry &e = StringEntries[index];
-    const auto n = newBytes.size();
+    const auto n = declaredLength < 0 ? newBytes.size() : declaredLength;
     // Both length bytes are written, so a string of 256 bytes or more keeps a valid length.
     QByteArray piece;
-    piece.reserve(n + 2);
+    piece.reserve(newBytes.size() + 2);
     piece.append(char((n >> 8) & 0xFF));
     piece.append(char(n & 0xFF));
-    piece.append(newBytes.data(), n);
+    piece.append(newBytes.data(), newBytes.size());
 
     HexLengthBefore = ClassHexText.length();
     ClassHexText.splice(e.Position - 3, qsizetype(e.Length + 2) * 3, piece);
@@ -176,7 +181,10 @@ void ClassSession::RestoreEntry(int index)
         return;
     StringEntry &e = StringEntries[index];
     e.Replacement.clear();
-    splice(index, QByteArrayView(openedBytes_).sliced(e.OpenedOffset, e.OpenedLength));
+    // A string cut off by the end of the file declared more bytes than it has: its length goes back
+    // as it was read, so the file comes back byte for byte.
+    const int declared = static_cast<unsigned char>(openedBytes_[e.OpenedOffset - 1]);
+    splice(index, QByteArrayView(openedBytes_).sliced(e.OpenedOffset, e.OpenedLength), declared);
     Q_EMIT entryRestored(index);
 }
 
@@ -185,8 +193,9 @@ Answer ClassSession::AskUnsavedChanges()
     if (!DataModified)
         return Answer::Yes;
     const Answer answer = port_.ask(QStringLiteral("数据已修改，是否保存？"), QuestionKind::YesNoCancel);
-    if (answer == Answer::Yes)
-        SaveClassFile(SaveCaller::UnsavedQuestion);
+    // A save that failed ends the command like Cancel: going on would drop the replacements.
+    if (answer == Answer::Yes && !SaveClassFile(SaveCaller::UnsavedQuestion))
+        return Answer::Cancel;
     return answer;
 }
 

@@ -86,7 +86,7 @@ public:
     QList<bool> ReplaceEntries(const QList<std::pair<int, QString>> &sequence);
 
     // "数据已修改，是否保存？" when DataModified; Yes saves for the question caller first.
-    // Answers Yes without asking when nothing is modified.
+    // Answers Yes without asking when nothing is modified, and Cancel when the Yes save failed.
     Answer AskUnsavedChanges();
 
     // The commands of the string list. `row` is the selected shown row, or -1 for none.
@@ -117,7 +117,8 @@ Q_SIGNALS:
     void rowSelectionRequested(int row); // select, focus and show this shown row
 
 private:
-    void splice(int index, QByteArrayView newBytes);
+    // Writes the two length bytes (newBytes' count, or declaredLength when given) and newBytes.
+    void splice(int index, QByteArrayView newBytes, int declaredLength = -1);
 
     UserPort &port_;
     QByteArray openedBytes_; // the file as opened, for byte-exact undo
