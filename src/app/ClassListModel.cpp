@@ -1,0 +1,93 @@
+#include "ClassListModel.h"
+
+#include "classfile/ClassSession.h"
+
+namespace orvane
+{
+
+ClassListModel::ClassListModel(ClassSession &session, QObject *parent)
+    : QAbstractTableModel(parent), session_(session)
+{
+    // The session has already rebuilt ShownRows when it says so; a reset is all the view needs, and it
+    // costs the same for 50,000 rows as for five.
+    connect(&session_, &ClassSession::listFilled, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(&session_, &ClassSession::entryChanged, this, &ClassListModel::entryChanged);
+    connect(&session_, &ClassSession::positionsShifted, this, &ClassListModel::positionsShifted);
+}
+
+int ClassListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(session_.ShownRows.size());
+}
+
+int ClassListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ClassListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    const int entry = session_.EntryOfRow(index.row());
+    if (entry < 0 || entry >= session_.StringEntries.size())
+        return {};
+    const StringEntry &e = session_.StringEntries[entry];
+    switch (index.column()) {
+    case NumberColumn:
+        return QString::number(entry + 1);
+    case TextColumn:
+        return e.Text;
+    case ReplacementColumn:
+        return e.Replacement;
+    case LengthColumn:
+        return QString::number(e.Length);
+    case PositionColumn:
+        return QString::number(e.Position);
+    default:
+        return {};
+    }
+}
+
+QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case NumberColumn:
+        return QStringLiteral(" 序号");
+    case TextColumn:
+        return QStringLiteral("字符串");
+    case ReplacementColumn:
+        return QStringLiteral("替换文本");
+    case LengthColumn:
+        return QStringLiteral("长度");
+    case PositionColumn:
+        return QStringLiteral("位置");
+    default:
+        return {};
+    }
+}
+
+void ClassListModel::entryChanged(int index)
+{
+    const int row = session_.RowOfEntry(index);
+    if (row >= 0)
+        Q_EMIT dataChanged(this->index(row, ReplacementColumn), this->index(row, LengthColumn));
+}
+
+void ClassListModel::positionsShifted(int afterIndex)
+{
+    // Rows show entries in ascending order, so the shifted ones are one block at the end.
+    const QList<int> &shown = session_.ShownRows;
+    const auto first = std::upper_bound(shown.begin(), shown.end(), afterIndex);
+    if (first == shown.end())
+        return;
+    const int firstRow = int(first - shown.begin());
+    Q_EMIT dataChanged(index(firstRow, PositionColumn), index(int(shown.size()) - 1, PositionColumn));
+}
+
+} // namespace orvane

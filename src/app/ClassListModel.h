@@ -1,0 +1,31 @@
+#pragma once
+// ListView_class's rows: the entries of the loaded class that the session shows, five columns each.
+
+#include <QAbstractTableModel>
+
+namespace orvane
+{
+
+class ClassSession;
+
+class ClassListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+  public:
+    enum Column { NumberColumn, TextColumn, ReplacementColumn, LengthColumn, PositionColumn, ColumnCount };
+
+    explicit ClassListModel(ClassSession &session, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  private:
+    void entryChanged(int index);
+    void positionsShifted(int afterIndex);
+
+    ClassSession &session_;
+};
+
+} // namespace orvane

@@ -1,0 +1,113 @@
+#include "ReportList.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTableWidget>
+
+namespace orvane
+{
+
+void StyleReportList(QTableView *view, const QList<int> &columnWidths)
+{
+    view->setShowGrid(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->setTabKeyNavigation(false);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // Rows of one fixed height let the view place 50,000 of them without measuring any.
+    QHeaderView *rows = view->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(view->fontMetrics().height() + 4);
+
+    QHeaderView *columns = view->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setMinimumSectionSize(0);
+    columns->setStretchLastSection(false);
+    columns->setHighlightSections(false);
+    columns->setSectionsClickable(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < columnWidths.size(); ++c) {
+        if (columnWidths[c] == 0)
+            view->setColumnHidden(c, true);
+        else
+            columns->resizeSection(c, columnWidths[c]);
+    }
+
+    // The selected row stays marked when another control has the focus.
+    QPalette palette = view->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    view->setPalette(palette);
+}
+
+QTableWidget *MakeReportList(const QStringList &captions, const QList<int> &widths, QWidget *parent)
+{
+    auto *list = new QTableWidget(0, int(captions.size()), parent);
+    list->setHorizontalHeaderLabels(captions);
+    StyleReportList(list, widths);
+    return list;
+}
+
+ClassListView::ClassListView(QWidget *parent) : QTableView(parent)
+{
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
+}
+
+namespace
+{
+
+bool carriesFiles(const QMimeData *mime)
+{
+    return mime && mime->hasUrls();
+}
+
+} // namespace
+
+void ClassListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ClassListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ClassListView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+void ClassListView::dropEvent(QDropEvent *event)
+{
+    if (!carriesFiles(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    // The drop is finished whatever the files turn out to be.
+    event->acceptProposedAction();
+    if (!paths.isEmpty())
+        Q_EMIT filesDropped(paths);
+}
+
+} // namespace orvane

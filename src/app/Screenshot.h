@@ -1,0 +1,13 @@
+#pragma once
+// A picture of the window for the documentation: when ORVANE_SCREENSHOT names a PNG path, the window
+// (with the class ORVANE_SCREENSHOT_CLASS loaded, if given) is saved there and the program ends.
+
+namespace orvane
+{
+
+class TForm1;
+
+// Returns true when a screenshot was asked for; the program then quits by itself.
+bool ScheduleScreenshot(TForm1 &form);
+
+} // namespace orvane

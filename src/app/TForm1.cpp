@@ -1,0 +1,176 @@
+#include "TForm1.h"
+
+#include "ClickLabel.h"
+#include "ReportList.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace orvane
+{
+
+namespace
+{
+
+// The dictionary's start-up test looks in the working directory, not in the program's folder.
+const char16_t kDictionaryFileName[] = u"自定义词典.txt";
+
+void openInBrowser(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+TForm1::TForm1(UserPort *modalPort, QWidget *parent)
+    : QMainWindow(parent), modalPort_(modalPort), session_(*this), urlOpener_(openInBrowser)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Orvane mod汉化工具【Kelvary系列】  —— Pellatra 制作并发布  ") +
+                   WebAddressUrl(WebAddress::PublisherHome));
+    // A system menu and a minimise button, but nothing that changes the size.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    // Tahoma where it exists; elsewhere a sans face of the same size, with a CJK face for the captions.
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(11);
+    setFont(font);
+
+    BuildLayout();
+    BuildStatusBar();
+    BuildMenus();
+    ConnectLogAndEdits();
+    ConnectClassHandlers();
+
+    // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included.
+    setFixedSize(974, MainMenu1->sizeHint().height() + 538);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate()
+{
+    // Only ListView_class takes dropped files; every other control refuses them, so a drop anywhere
+    // else does nothing.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setAcceptDrops(false);
+    setAcceptDrops(false);
+    ListView_class->setAcceptDrops(true);
+
+    session_.DataModified = false;
+    if (QFileInfo::exists(QString::fromUtf16(kDictionaryFileName)))
+        DictionaryStatePanel->setText(QStringLiteral("未加载"));
+}
+
+void TForm1::FormDestroy()
+{
+    if (ShowExitBox)
+        inform(QStringLiteral("1"), QStringLiteral("Orvane"));
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // Unsaved replacements are dropped without a question.
+    FormDestroy();
+    event->accept();
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    // Button_change is the window's default button: Enter presses it from any control that does not
+    // use Enter itself, once it is enabled.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && Button_change->isEnabled()) {
+        event->accept();
+        Button_change->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Edit_change) {
+            Edit_changeDblClick();
+            return true;
+        }
+        if (watched == Edit_search) {
+            Edit_searchDblClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::ConnectLogAndEdits()
+{
+    connect(Label6, &ClickLabel::clicked, this, &TForm1::Label6Click);
+    connect(Label7, &ClickLabel::clicked, this, &TForm1::Label7Click);
+    connect(RzURLLabel1, &ClickLabel::clicked, this, [this] { OpenUrl(RzURLLabel1Url); });
+    Edit_change->installEventFilter(this);
+    Edit_search->installEventFilter(this);
+}
+
+void TForm1::Label6Click()
+{
+    Memo1->clear();
+    setStatus(QStringLiteral("记录清空完成"));
+}
+
+void TForm1::Label7Click()
+{
+    Memo1->selectAll();
+    Memo1->copy();
+    setStatus(QStringLiteral("记录复制成功"));
+}
+
+void TForm1::Edit_changeDblClick()
+{
+    Edit_change->selectAll();
+}
+
+void TForm1::Edit_searchDblClick()
+{
+    Edit_search->selectAll();
+}
+
+void TForm1::SetUrlOpener(UrlOpener opener)
+{
+    urlOpener_ = opener ? std::move(opener) : UrlOpener(openInBrowser);
+}
+
+void TForm1::OpenUrl(const QUrl &url)
+{
+    if (url.isValid())
+        urlOpener_(url);
+}
+
+void TForm1::OpenWebAddress(WebAddress which)
+{
+    OpenUrl(QUrl(WebAddressUrl(which)));
+}
+
+QLabel *TForm1::Panel(int index) const
+{
+    return panels_.value(index);
+}
+
+} // namespace orvane

@@ -1,0 +1,208 @@
+#pragma once
+// The main window: every group box, list, button and menu of the tool, and the user port the core
+// reports through (status line, log, questions, boxes, file dialogs).
+
+#include "classfile/ClassSession.h"
+#include "common/UserPort.h"
+#include "common/WebAddresses.h"
+
+#include <QMainWindow>
+#include <QUrl>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+
+namespace orvane
+{
+
+class ClassListModel;
+class ClassListView;
+class ClickLabel;
+
+class TForm1 : public QMainWindow, public UserPort
+{
+    Q_OBJECT
+  public:
+    // When `modalPort` is given it answers every question, box and file choice in place of the
+    // dialogs, and it also sees each status and log line (so a run can follow their order); the
+    // status line and the log still go to StatusMessagePanel and Memo1.
+    explicit TForm1(UserPort *modalPort = nullptr, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    ClassSession &session() { return session_; }
+
+    // Opens a web page. The default hands the address to the desktop's browser; a run without one
+    // replaces it to see which address would have been opened.
+    using UrlOpener = std::function<void(const QUrl &)>;
+    void SetUrlOpener(UrlOpener opener);
+    void OpenUrl(const QUrl &url);
+    void OpenWebAddress(WebAddress which);
+
+    // The box of FormDestroy shows when the window closes; runs that close many windows turn it off.
+    bool ShowExitBox = true;
+
+    // StatusBar1's panels, counted from 0.
+    QLabel *Panel(int index) const;
+
+    // UserPort
+    void setStatus(const QString &text) override;
+    QString status() const override;
+    void appendLog(const QString &line) override;
+    void clearLog() override;
+    Answer ask(const QString &text, QuestionKind kind) override;
+    void inform(const QString &text, const QString &title) override;
+    void showError(const QString &text) override;
+    QString chooseOpenFile(const QString &filter) override;
+    QString chooseSaveFile(const QString &filter, const QString &defaultSuffix) override;
+    QString chooseFolder() override;
+    void processEvents() override;
+
+    // Program start and end.
+    void FormCreate();
+    void FormDestroy();
+
+    // The log and the edit boxes.
+    void Label6Click();
+    void Label7Click();
+    void Edit_changeDblClick();
+    void Edit_searchDblClick();
+
+    // Menu items with a fixed box.
+    void N13Click();
+    void N17Click();
+
+    // Class string editing.
+    void Button_openclassClick();
+    void Button_saveclassClick();
+    void ListView_classDropFiles(const QStringList &paths);
+    void Button_changeClick();
+    void N4Click();
+    void c1Click();
+    void CheckBox1Click();
+    void Button_searchClick();
+    void ListView_classSelectItem();
+    // The shown row selected in ListView_class, or -1.
+    int SelectedClassRow() const;
+    // Selects and focuses a shown row and scrolls it into view; runs ListView_classSelectItem.
+    void SelectClassRow(int row);
+
+    // Group box "语言包".
+    QGroupBox *GroupBox2 = nullptr;
+    QPushButton *Button_openini = nullptr;
+    QPushButton *Button_clearini = nullptr;
+    QTableWidget *ListView_inilist = nullptr;
+
+    // Group box "Mod Class 列表".
+    QGroupBox *GroupBox4 = nullptr;
+    QPushButton *Button_openmod = nullptr;
+    QTableWidget *ListView_mod = nullptr;
+
+    // Group box "语言文本".
+    QGroupBox *GroupBox3 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QTableWidget *ListView_text = nullptr;
+
+    // Group box "记录" and the link label below it.
+    QGroupBox *GroupBox5 = nullptr;
+    ClickLabel *Label7 = nullptr;
+    ClickLabel *Label6 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    ClickLabel *RzURLLabel1 = nullptr;
+    QUrl RzURLLabel1Url;
+
+    // Group box "汉化工具".
+    QGroupBox *GroupBox1 = nullptr;
+    QPushButton *Button_openclass = nullptr;
+    QPushButton *Button_saveclass = nullptr;
+    QPushButton *Button_getclass = nullptr;
+    QPushButton *Button_saveini = nullptr;
+    QPushButton *Button_savetxt = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    ClassListView *ListView_class = nullptr;
+    ClassListModel *ClassListModel1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLineEdit *Edit_change = nullptr;
+    QPushButton *Button_change = nullptr;
+    QLabel *Label2 = nullptr;
+    QLineEdit *Edit_search = nullptr;
+    QPushButton *Button1_fanyi = nullptr;
+    QPushButton *Button_txt = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QPushButton *Button_search = nullptr;
+
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *VersionPanel = nullptr;
+    QLabel *DictionaryStatePanel = nullptr;
+    QLabel *StatusMessagePanel = nullptr;
+
+    // MainMenu1.
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *d1 = nullptr;
+    QAction *Orvane1 = nullptr;
+    QAction *class1 = nullptr;
+    QAction *N17 = nullptr;
+    QMenu *h1 = nullptr;
+    QAction *Patch1 = nullptr;
+    QMenu *N9 = nullptr;
+    QAction *Orvane2 = nullptr;
+    QAction *N11 = nullptr;
+    QAction *Minecraft1 = nullptr;
+    QAction *Minecraft2 = nullptr;
+    QMenu *N10 = nullptr;
+    QAction *N16 = nullptr;
+    QMenu *N12 = nullptr;
+    QAction *N14 = nullptr;
+    QAction *N15 = nullptr;
+    QAction *N13 = nullptr;
+
+    // Context menus of ListView_text, ListView_mod and ListView_class.
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *N2 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *N8 = nullptr;
+    QMenu *N5 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *N3 = nullptr;
+    QMenu *PopupMenu3 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *c1 = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void BuildLayout();
+    void BuildStatusBar();
+    void BuildMenus();
+    void ConnectLogAndEdits();
+    void ConnectClassHandlers();
+
+    // What the session's signals change in the window.
+    void ClassOpened();
+    void ClassEntryReplaced();
+    void ClassEntryRestored(int index);
+    void ClassSaved(SaveCaller caller);
+
+    UserPort *modalPort_ = nullptr;
+    ClassSession session_;
+    UrlOpener urlOpener_;
+    QList<QLabel *> panels_;
+};
+
+} // namespace orvane

@@ -1,0 +1,143 @@
+// The class string editing commands of the window: each calls the session and draws what it changed.
+
+#include "TForm1.h"
+
+#include "ClassListModel.h"
+#include "ReportList.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace orvane
+{
+
+void TForm1::ConnectClassHandlers()
+{
+    connect(Button_openclass, &QPushButton::clicked, this, &TForm1::Button_openclassClick);
+    connect(Button_saveclass, &QPushButton::clicked, this, &TForm1::Button_saveclassClick);
+    connect(ListView_class, &ClassListView::filesDropped, this, &TForm1::ListView_classDropFiles);
+    connect(Button_change, &QPushButton::clicked, this, &TForm1::Button_changeClick);
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(c1, &QAction::triggered, this, &TForm1::c1Click);
+    // Ticking the box from code runs the command as a click does.
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(Button_search, &QPushButton::clicked, this, &TForm1::Button_searchClick);
+    connect(ListView_class->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TForm1::ListView_classSelectItem);
+
+    connect(&session_, &ClassSession::classOpened, this, &TForm1::ClassOpened);
+    connect(&session_, &ClassSession::entryReplaced, this, &TForm1::ClassEntryReplaced);
+    connect(&session_, &ClassSession::entryRestored, this, &TForm1::ClassEntryRestored);
+    connect(&session_, &ClassSession::classSaved, this, &TForm1::ClassSaved);
+    connect(&session_, &ClassSession::rowSelectionRequested, this, &TForm1::SelectClassRow);
+}
+
+void TForm1::Button_openclassClick()
+{
+    session_.OpenClassByDialog();
+}
+
+void TForm1::Button_saveclassClick()
+{
+    session_.SaveByButton();
+}
+
+void TForm1::ListView_classDropFiles(const QStringList &paths)
+{
+    session_.OpenDroppedFiles(paths);
+}
+
+void TForm1::Button_changeClick()
+{
+    session_.ReplaceCommand(SelectedClassRow(), Edit_change->text());
+}
+
+void TForm1::N4Click()
+{
+    session_.UndoRowCommand(SelectedClassRow());
+}
+
+void TForm1::c1Click()
+{
+    session_.UndoAllCommand(SelectedClassRow());
+}
+
+void TForm1::CheckBox1Click()
+{
+    const bool ticked = CheckBox1->isChecked();
+    const bool keep = session_.ReplacedOnlyCommand(ticked);
+    if (keep != ticked)
+        CheckBox1->setChecked(keep);
+}
+
+void TForm1::Button_searchClick()
+{
+    session_.SearchCommand(Edit_search->text(), CheckBox2->isChecked());
+}
+
+void TForm1::ListView_classSelectItem()
+{
+    const int entry = session_.EntryOfRow(SelectedClassRow());
+    if (entry < 0)
+        return;
+    const StringEntry &e = session_.StringEntries[entry];
+    Edit_change->setText(e.Replacement.isEmpty() ? e.Text : e.Replacement);
+}
+
+int TForm1::SelectedClassRow() const
+{
+    const QModelIndexList rows = ListView_class->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TForm1::SelectClassRow(int row)
+{
+    const QModelIndex index = ClassListModel1->index(row, ClassListModel::NumberColumn);
+    if (!index.isValid())
+        return;
+    const bool alreadySelected = SelectedClassRow() == row;
+    ListView_class->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+    ListView_class->setFocus();
+    ListView_class->scrollTo(index);
+    // Selecting the row that is already selected changes nothing the list reports, yet the caller
+    // counts on Edit_change showing the row.
+    if (alreadySelected)
+        ListView_classSelectItem();
+}
+
+void TForm1::ClassOpened()
+{
+    for (QWidget *w : {Button_saveclass, Button_saveini, Button_savetxt})
+        w->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{Button_search, CheckBox2, Button1_fanyi, Button_change,
+                                                       Button_txt, Button_getclass})
+        w->setEnabled(true);
+    Edit_change->clear();
+}
+
+void TForm1::ClassEntryReplaced()
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{Button_saveclass, Button_saveini, Button_savetxt, CheckBox1})
+        w->setEnabled(true);
+}
+
+void TForm1::ClassEntryRestored(int index)
+{
+    Button_saveclass->setEnabled(true);
+    Edit_change->setText(session_.StringEntries[index].Text);
+}
+
+void TForm1::ClassSaved(SaveCaller caller)
+{
+    Button_saveclass->setEnabled(false);
+    if (caller == SaveCaller::UnsavedQuestion) {
+        Button_saveini->setEnabled(false);
+        Button_savetxt->setEnabled(false);
+    }
+}
+
+} // namespace orvane

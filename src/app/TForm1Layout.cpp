@@ -1,0 +1,218 @@
+// The controls of the window at their fixed places, and the status bar with its six panels.
+
+#include "TForm1.h"
+
+#include "ClassListModel.h"
+#include "ClickLabel.h"
+#include "ReportList.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+
+namespace orvane
+{
+
+namespace
+{
+
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kBlue(0x00, 0x00, 0xFF);
+// Colour value 15461355 of the log's background.
+const QColor kLogBackground(0xEB, 0xEB, 0xEB);
+
+template <class W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QGroupBox *groupBox(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h)
+{
+    auto *box = named(new QGroupBox(caption, parent), name);
+    box->setGeometry(x, y, w, h);
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h,
+                    bool enabled)
+{
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setGeometry(x, y, w, h);
+    b->setEnabled(enabled);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int x, int y, int w, int h)
+{
+    auto *box = named(new QCheckBox(caption, parent), name);
+    box->setGeometry(x, y, w, h);
+    box->setEnabled(false);
+    return box;
+}
+
+// A label sized to its caption, as a label without a fixed size is.
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int x, int y)
+{
+    auto *l = named(new QLabel(caption, parent), name);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, int x, int y, int w, int h)
+{
+    auto *edit = named(new QLineEdit(parent), name);
+    edit->setGeometry(x, y, w, h);
+    edit->setToolTip(QStringLiteral("双击编辑框全选文本"));
+    return edit;
+}
+
+QTableWidget *reportList(QWidget *parent, const char *name, const QStringList &captions,
+                         const QList<int> &widths, int x, int y, int w, int h)
+{
+    auto *list = named(MakeReportList(captions, widths, parent), name);
+    list->setGeometry(x, y, w, h);
+    return list;
+}
+
+} // namespace
+
+void TForm1::BuildLayout()
+{
+    auto *client = named(new QWidget(this), "ClientArea");
+    client->setFixedSize(974, 519);
+    setCentralWidget(client);
+
+    GroupBox2 = groupBox(client, "GroupBox2", QStringLiteral("语言包"), 6, 7, 156, 258);
+    Button_openini = button(GroupBox2, "Button_openini", QStringLiteral("导入"), 19, 20, 49, 29, true);
+    Button_clearini = button(GroupBox2, "Button_clearini", QStringLiteral("清空"), 87, 21, 49, 25, false);
+    ListView_inilist = reportList(GroupBox2, "ListView_inilist", {QStringLiteral("语言包内class列表")}, {130},
+                                  9, 56, 137, 193);
+
+    GroupBox4 = groupBox(client, "GroupBox4", QStringLiteral("Mod Class 列表"), 6, 272, 155, 241);
+    Button_openmod =
+        button(GroupBox4, "Button_openmod", QStringLiteral("打开MOD文件夹"), 25, 18, 105, 29, false);
+    ListView_mod =
+        reportList(GroupBox4, "ListView_mod", {QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径")},
+                   {130, 1}, 9, 53, 137, 180);
+
+    GroupBox3 = groupBox(client, "GroupBox3", QStringLiteral("语言文本"), 171, 7, 257, 370);
+    Label3 = label(GroupBox3, "Label3", QStringLiteral("语言文本与Class文件匹配情况："), 26, 28);
+    Label4 = label(GroupBox3, "Label4", QStringLiteral("未匹配"), 194, 28);
+    SetLabelColor(Label4, kRed);
+    ListView_text = reportList(GroupBox3, "ListView_text",
+                               {QStringLiteral("替"), QStringLiteral("原文本"), QStringLiteral("汉化文本")},
+                               {29, 100, 105}, 8, 56, 241, 305);
+
+    GroupBox5 = groupBox(client, "GroupBox5", QStringLiteral("记录"), 171, 384, 257, 105);
+    Memo1 = named(new QPlainTextEdit(GroupBox5), "Memo1");
+    Memo1->setGeometry(8, 20, 241, 73);
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    {
+        QPalette palette = Memo1->palette();
+        palette.setColor(QPalette::Base, kLogBackground);
+        Memo1->setPalette(palette);
+    }
+    Memo1->setPlainText(QStringLiteral("Orvane mod汉化工具 v3.5 —— Pellatra 出品\n") +
+                        QStringLiteral("官方网站：") + WebAddressUrl(WebAddress::PublisherHome) +
+                        QStringLiteral("\n更新与教程：菜单“帮助说明”\n") +
+                        QStringLiteral("意见反馈：菜单“帮助说明 → 交流反馈”"));
+    // The two labels sit on the group box's top edge and cover its line, as a caption would.
+    Label7 = named(new ClickLabel(QStringLiteral("复制"), kBlue, kRed, GroupBox5), "Label7");
+    Label6 = named(new ClickLabel(QStringLiteral("清空"), kBlue, kRed, GroupBox5), "Label6");
+    for (QLabel *l : {static_cast<QLabel *>(Label7), static_cast<QLabel *>(Label6)}) {
+        l->setAutoFillBackground(true);
+        l->adjustSize();
+    }
+    Label7->move(192, 0);
+    Label6->move(224, 0);
+
+    RzURLLabel1 =
+        named(new ClickLabel(QStringLiteral("更多实用工具，请访问 Pellatra 官网"), kRed, kRed, client),
+              "RzURLLabel1");
+    RzURLLabel1->setGeometry(171, 497, 257, 13);
+    RzURLLabel1->setAlignment(Qt::AlignCenter);
+    {
+        QFont underlined = RzURLLabel1->font();
+        underlined.setUnderline(true);
+        RzURLLabel1->setFont(underlined);
+    }
+    RzURLLabel1Url = QUrl(WebAddressUrl(WebAddress::PublisherHome));
+
+    GroupBox1 = groupBox(client, "GroupBox1", QStringLiteral("汉化工具"), 437, 7, 524, 506);
+    Button_openclass =
+        button(GroupBox1, "Button_openclass", QStringLiteral("打开Class"), 16, 19, 73, 29, true);
+    Button_saveclass =
+        button(GroupBox1, "Button_saveclass", QStringLiteral("保存Class"), 96, 19, 73, 29, false);
+    Button_getclass =
+        button(GroupBox1, "Button_getclass", QStringLiteral("打开所在文件夹"), 197, 19, 96, 29, false);
+    Button_saveini = button(GroupBox1, "Button_saveini", QStringLiteral("保存语言包"), 306, 9, 88, 22, false);
+    Button_savetxt =
+        button(GroupBox1, "Button_savetxt", QStringLiteral("添加到词典"), 306, 32, 88, 22, false);
+    CheckBox1 = checkBox(GroupBox1, "CheckBox1", QStringLiteral("只显示替换项目"), 405, 27, 105, 17);
+
+    ListView_class = named(new ClassListView(GroupBox1), "ListView_class");
+    ClassListModel1 = named(new ClassListModel(session_, this), "ClassListModel1");
+    ListView_class->setModel(ClassListModel1);
+    StyleReportList(ListView_class, {42, 230, 229, 0, 0});
+    ListView_class->setGeometry(8, 56, 505, 361);
+
+    Label1 = label(GroupBox1, "Label1", QStringLiteral("替换："), 13, 437);
+    Edit_change = lineEdit(GroupBox1, "Edit_change", 52, 428, 241, 32);
+    Button_change = button(GroupBox1, "Button_change", QStringLiteral("替换"), 302, 426, 58, 35, false);
+    Label2 = label(GroupBox1, "Label2", QStringLiteral("搜索："), 369, 437);
+    Edit_search = lineEdit(GroupBox1, "Edit_search", 407, 428, 105, 32);
+    Button1_fanyi = button(GroupBox1, "Button1_fanyi", QStringLiteral("谷歌翻译"), 88, 469, 78, 29, false);
+    Button1_fanyi->setToolTip(QStringLiteral("使用谷歌翻译"));
+    Button_txt = button(GroupBox1, "Button_txt", QStringLiteral("查询词典"), 192, 469, 78, 29, false);
+    Button_txt->setToolTip(QStringLiteral("第一次点击，自动加载自定义词典"));
+    CheckBox2 = checkBox(GroupBox1, "CheckBox2", QStringLiteral("区分大小写"), 372, 471, 81, 25);
+    Button_search = button(GroupBox1, "Button_search", QStringLiteral("搜索"), 458, 469, 55, 29, false);
+}
+
+void TForm1::BuildStatusBar()
+{
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(19);
+    setStatusBar(StatusBar1);
+
+    const struct {
+        const char *name;
+        const char16_t *text;
+        int width;
+    } kPanels[] = {
+        {"StatusPanel0", u"[版本]", 42},       {"VersionPanel", u"v3.5", 64},
+        {"StatusPanel2", u"[自定义词典]", 82}, {"DictionaryStatePanel", u"未发现", 180},
+        {"StatusPanel4", u"[提示文本]", 70},   {"StatusMessagePanel", u"", 50},
+    };
+    const int last = int(std::size(kPanels)) - 1;
+    for (int i = 0; i <= last; ++i) {
+        auto *panel = named(new QLabel(QString::fromUtf16(kPanels[i].text), StatusBar1), kPanels[i].name);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i < last) {
+            panel->setFixedWidth(kPanels[i].width);
+            StatusBar1->addWidget(panel, 0);
+        } else {
+            // The message panel takes the rest of the bar; a long message is cut, it never widens it.
+            panel->setMinimumWidth(kPanels[i].width);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            StatusBar1->addWidget(panel, 1);
+        }
+        panels_.append(panel);
+    }
+    VersionPanel = panels_[1];
+    DictionaryStatePanel = panels_[3];
+    StatusMessagePanel = panels_[5];
+}
+
+} // namespace orvane
