@@ -2,6 +2,7 @@
 
 #include "CliPort.h"
 #include "classfile/ClassSession.h"
+#include "langpack/LanguagePack.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,6 +25,11 @@ const char kUsage[] =
     "  replace FILE NUMBER TEXT [NUMBER TEXT]...\n"
     "      Replace the strings with those numbers (as 'strings' prints them) by the texts, in\n"
     "      order, and save the class, keeping the previous file as FILE.bak.\n"
+    "  apply --pack PACK.ini FILE.class...\n"
+    "      For each class in order: when the pack has a section named exactly like the class's\n"
+    "      file name, apply every language text of it (as 'translate all' does) and save the class,\n"
+    "      keeping the previous file as FILE.class.bak. Prints the texts that were not applied and\n"
+    "      the totals. A class the pack does not name is left untouched.\n"
     "  --help\n"
     "      Show this help.\n"
     "\n"
@@ -126,6 +132,53 @@ int runReplace(const QStringList &args)
     return session.SaveClassFile(SaveCaller::SaveButton) ? 0 : 1;
 }
 
+// The apply command speaks through its log lines and its own lines, not the status line.
+class ApplyPort : public CliPort {
+public:
+    void setStatus(const QString &text) override { QuietPort::setStatus(text); }
+};
+
+int runApply(QStringList args)
+{
+    if (args.size() < 3 || args.takeFirst() != u"--pack")
+        return usage();
+    const QString packPath = args.takeFirst();
+    if (!QFileInfo(packPath).isFile()) {
+        printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】\n").arg(packPath));
+        return 1;
+    }
+    ApplyPort port;
+    ClassSession session(port);
+    LanguagePack pack(session, port);
+    pack.ImportLanguagePackFile(packPath);
+
+    bool failed = false;
+    ApplyCounts total;
+    for (const QString &path : std::as_const(args)) {
+        const QString name = QFileInfo(path).fileName();
+        if (!pack.LanguageSections.contains(name)) {
+            printOut(QStringLiteral("【%1】语言包中没有这个class的语言文本，未修改\n").arg(name));
+            continue;
+        }
+        if (!openClass(session, path)) {
+            failed = true;
+            continue;
+        }
+        const ApplyCounts counts = pack.ApplyAllRows();
+        total.Rows += counts.Rows;
+        total.Localised += counts.Localised;
+        // A class without any candidate string is neither backed up nor written.
+        if (!session.StringEntries.isEmpty()) {
+            if (session.SaveClassFile(SaveCaller::SaveButton))
+                printOut(port.status() + u'\n');
+            else
+                failed = true;
+        }
+    }
+    printOut(QStringLiteral("语言文本总计%1处，其中汉化成功%2处！\n").arg(total.Rows).arg(total.Localised));
+    return failed ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,5 +196,7 @@ int main(int argc, char **argv)
         return runStrings(args);
     if (command == u"replace")
         return runReplace(args);
+    if (command == u"apply")
+        return runApply(args);
     return usage();
 }

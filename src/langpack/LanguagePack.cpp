@@ -1,0 +1,370 @@
+#include "langpack/LanguagePack.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace orvane {
+namespace {
+
+// A blank is any character up to U+0020: the space and every control character.
+bool isBlank(QChar c) { return c.unicode() <= 0x20; }
+
+qsizetype leadingBlanks(const QString &s)
+{
+    qsizetype n = 0;
+    while (n < s.size() && isBlank(s[n]))
+        ++n;
+    return n;
+}
+
+qsizetype trailingBlanks(const QString &s)
+{
+    qsizetype n = 0;
+    while (n < s.size() && isBlank(s[s.size() - 1 - n]))
+        ++n;
+    return n;
+}
+
+QString leftTrimmed(const QString &s) { return s.mid(leadingBlanks(s)); }
+QString rightTrimmed(const QString &s) { return s.left(s.size() - trailingBlanks(s)); }
+QString bothTrimmed(const QString &s) { return rightTrimmed(leftTrimmed(s)); }
+
+const QString kLoadedMarker = QStringLiteral("－");
+const QString kAppliedMarker = QStringLiteral("√");
+const QString kNotFoundMarker = QStringLiteral("×");
+
+} // namespace
+
+LanguagePack::LanguagePack(ClassSession &session, UserPort &port, QObject *parent)
+    : QObject(parent), session_(session), port_(port)
+{
+    connect(&session_, &ClassSession::classOpened, this, &LanguagePack::MatchLanguageSection);
+}
+
+bool LanguagePack::IsClassSection(const QString &name)
+{
+    QString folded = name;
+    for (QChar &c : folded) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return folded.contains(u".class");
+}
+
+const IniFile &LanguagePack::PackFile()
+{
+    // Every read sees the file as it is now; it is parsed again only when it changed on disk.
+    const QFileInfo info(LanguagePackFileName);
+    const QString key = info.exists() ? LanguagePackFileName + u'|' + QString::number(info.size()) + u'|' +
+                                            QString::number(info.lastModified().toMSecsSinceEpoch())
+                                      : QString();
+    if (key.isEmpty() || key != fileKey_) {
+        file_ = IniFile::read(LanguagePackFileName);
+        fileKey_ = key;
+    }
+    return file_;
+}
+
+void LanguagePack::setMatched(bool matched)
+{
+    LanguageTextMatched = matched;
+    Q_EMIT matchedChanged(matched);
+}
+
+void LanguagePack::LoadLanguageText(const QString &section)
+{
+    LanguageTextRows.clear();
+    const IniFile &file = PackFile();
+    const QStringList keys = file.keys(section);
+    LanguageTextRows.reserve(keys.size());
+    for (const QString &key : keys)
+        LanguageTextRows.append({kLoadedMarker, key, file.value(section, key)});
+    LanguageTextSection = section;
+    Q_EMIT rowsChanged();
+}
+
+void LanguagePack::ImportLanguagePack()
+{
+    const QString path = port_.chooseOpenFile(QStringLiteral("语言包文件(*.ini)|*.ini"));
+    if (!path.isEmpty())
+        ImportLanguagePackFile(path);
+}
+
+void LanguagePack::ImportLanguagePackFile(const QString &path)
+{
+    LanguagePackFileName = path;
+    LanguageSections.clear();
+    const QString className = session_.ClassName();
+    int matching = -1;
+    for (const QString &name : PackFile().sectionNames()) {
+        if (!IsClassSection(name))
+            continue;
+        LanguageSections.append(name);
+        if (!className.isEmpty() && name == className)
+            matching = int(LanguageSections.size()) - 1;
+    }
+    Q_EMIT sectionsChanged();
+    Q_EMIT packImported();
+    if (LanguageSections.isEmpty())
+        return;
+
+    Q_EMIT modListCleared();
+    port_.clearLog();
+    const int chosen = matching >= 0 ? matching : 0;
+    // Selecting the row runs the selection command, which loads the section's rows.
+    SelectLanguageSection(chosen);
+    Q_EMIT sectionRowSelectionRequested(chosen);
+    const QString packName = QFileInfo(path).fileName();
+    setMatched(matching >= 0);
+    if (matching >= 0)
+        port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功，自动选择【") + className +
+                        QStringLiteral("】语言文本"));
+    else
+        port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功"));
+}
+
+void LanguagePack::SelectLanguageSection(int row)
+{
+    if (row < 0 || row >= LanguageSections.size())
+        return;
+    const QString name = LanguageSections[row];
+    LoadLanguageText(name);
+    const QString className = session_.ClassName();
+    setMatched(!className.isEmpty() && name == className);
+    port_.setStatus(QStringLiteral("【") + name + QStringLiteral("】语言文本已选择"));
+}
+
+void LanguagePack::MatchLanguageSection()
+{
+    setMatched(false);
+    const QString className = session_.ClassName();
+    // With several sections of that name the last one is left on show.
+    const int last = className.isEmpty() ? -1 : int(LanguageSections.lastIndexOf(className));
+    if (last < 0)
+        return;
+    LoadLanguageText(LanguageSections[last]);
+    Q_EMIT sectionRowSelectionRequested(last);
+    setMatched(true);
+    port_.setStatus(QStringLiteral("打开【") + className + QStringLiteral("】文件成功！【") + LanguageSections[last] +
+                    QStringLiteral("】语言文本已选择"));
+}
+
+void LanguagePack::ClearLanguagePack()
+{
+    if (LanguageSections.isEmpty())
+        return;
+    if (port_.ask(QStringLiteral("列表里有内容，是否清空？"), QuestionKind::YesNo) != Answer::Yes)
+        return;
+    LanguageSections.clear();
+    LanguageTextRows.clear();
+    Q_EMIT sectionsChanged();
+    Q_EMIT rowsChanged();
+    Q_EMIT modListCleared();
+    Q_EMIT packCleared();
+    port_.setStatus(QStringLiteral("语言包及语言文本列表已清空！"));
+}
+
+RowMatch LanguagePack::MatchLanguageRow(const QString &original) const
+{
+    using Trim = QString (*)(const QString &);
+    static const Trim rules[] = {
+        [](const QString &s) { return s; },
+        leftTrimmed,
+        rightTrimmed,
+        bothTrimmed,
+    };
+    RowMatch match;
+    for (int rule = 0; rule < 4 && match.Entries.isEmpty(); ++rule) {
+        for (const int entry : session_.ShownRows) {
+            if (rules[rule](session_.StringEntries[entry].Text) == original)
+                match.Entries.append(entry);
+        }
+        if (!match.Entries.isEmpty())
+            match.Rule = rule + 1;
+    }
+    return match;
+}
+
+QString LanguagePack::ReplacementFor(int rule, const QString &candidate, const QString &translation)
+{
+    // What was trimmed comes back as spaces, whatever blanks they were.
+    switch (rule) {
+    case 2:
+        return QString(leadingBlanks(candidate), u' ') + translation;
+    case 3:
+        return translation + QString(trailingBlanks(candidate), u' ');
+    case 4:
+        return u' ' + translation + u' ';
+    default:
+        return translation;
+    }
+}
+
+QString LanguagePack::sectionLogPrefix() const
+{
+    return QStringLiteral("【") + LanguageTextSection + QStringLiteral("】");
+}
+
+bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
+{
+    if (row < 0 || row >= LanguageTextRows.size())
+        return false;
+    LanguageTextRow &r = LanguageTextRows[row];
+    const RowMatch match = MatchLanguageRow(r.Original);
+    bool applied = false;
+    if (match.Entries.size() == 1) {
+        const int entry = match.Entries.first();
+        const QString replacement = ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
+        if (session_.ReplaceEntry(entry, replacement)) {
+            Q_EMIT session_.rowSelectionRequested(session_.RowOfEntry(entry));
+            if (allRows && match.Rule == 1)
+                Q_EMIT textRowSelectionRequested(row);
+            r.Marker = kAppliedMarker;
+            applied = true;
+        } else {
+            r.Marker = kNotFoundMarker;
+            port_.appendLog(sectionLogPrefix() + QStringLiteral("汉化文本过长 ") + r.Original);
+        }
+    } else if (match.Entries.size() > 1) {
+        r.Marker = QString::number(match.Entries.size());
+        port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + r.Marker + QStringLiteral("处 ") + r.Original);
+    } else {
+        r.Marker = kNotFoundMarker;
+        port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + r.Original);
+    }
+    Q_EMIT markersChanged();
+    return applied;
+}
+
+ApplyCounts LanguagePack::ApplyAllRows()
+{
+    // The candidates and their texts cannot change while the rows are applied, so every row is matched
+    // through an index of the candidates, and the replacements are spliced into the class in one pass.
+    QHash<QString, QList<int>> byRule[4];
+    for (const int entry : session_.ShownRows) {
+        const QString &text = session_.StringEntries[entry].Text;
+        byRule[0][text].append(entry);
+        const qsizetype lead = leadingBlanks(text);
+        const qsizetype trail = lead == text.size() ? 0 : trailingBlanks(text);
+        // A trimmed form equal to the text itself could only match where the exact rule already did.
+        if (lead > 0)
+            byRule[1][text.mid(lead)].append(entry);
+        if (trail > 0)
+            byRule[2][text.left(text.size() - trail)].append(entry);
+        if (lead > 0 || trail > 0)
+            byRule[3][text.mid(lead, text.size() - lead - trail)].append(entry);
+    }
+
+    struct Outcome {
+        int rule = 0;
+        int count = 0;
+        int item = -1; // index into the replacement sequence
+    };
+    QList<Outcome> outcomes(LanguageTextRows.size());
+    QList<std::pair<int, QString>> sequence;
+    for (int row = 0; row < LanguageTextRows.size(); ++row) {
+        const LanguageTextRow &r = LanguageTextRows[row];
+        Outcome &o = outcomes[row];
+        for (int rule = 0; rule < 4; ++rule) {
+            const auto it = byRule[rule].constFind(r.Original);
+            if (it == byRule[rule].constEnd())
+                continue;
+            o.rule = rule + 1;
+            o.count = int(it->size());
+            if (o.count == 1) {
+                const int entry = it->first();
+                o.item = int(sequence.size());
+                sequence.append({entry, ReplacementFor(o.rule, session_.StringEntries[entry].Text, r.Translation)});
+            }
+            break;
+        }
+    }
+
+    const QList<bool> accepted = session_.ReplaceEntries(sequence);
+
+    ApplyCounts counts;
+    int lastReplaced = -1;
+    int lastExactRow = -1;
+    for (int row = 0; row < LanguageTextRows.size(); ++row) {
+        LanguageTextRow &r = LanguageTextRows[row];
+        const Outcome &o = outcomes[row];
+        ++counts.Rows;
+        if (o.count == 1 && accepted[o.item]) {
+            r.Marker = kAppliedMarker;
+            ++counts.Localised;
+            lastReplaced = o.item;
+            if (o.rule == 1)
+                lastExactRow = row;
+        } else if (o.count == 1) {
+            r.Marker = kNotFoundMarker;
+            port_.appendLog(sectionLogPrefix() + QStringLiteral("汉化文本过长 ") + r.Original);
+        } else if (o.count > 1) {
+            r.Marker = QString::number(o.count);
+            port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + r.Marker + QStringLiteral("处 ") + r.Original);
+        } else {
+            r.Marker = kNotFoundMarker;
+            port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + r.Original);
+        }
+    }
+    Q_EMIT markersChanged();
+    // The selections the row-by-row run would have ended with.
+    if (lastReplaced >= 0)
+        Q_EMIT session_.rowSelectionRequested(session_.RowOfEntry(sequence[lastReplaced].first));
+    if (lastExactRow >= 0)
+        Q_EMIT textRowSelectionRequested(lastExactRow);
+    return counts;
+}
+
+bool LanguagePack::ApplyPreconditionsHold(int selectedRow)
+{
+    const bool hold = selectedRow >= 0 && selectedRow < LanguageTextRows.size() && !session_.ShownRows.isEmpty() &&
+                      !LanguageTextRows[selectedRow].Translation.isEmpty() && LanguageTextMatched;
+    if (!hold)
+        port_.setStatus(QStringLiteral("Class或语言包文件未打开 或 语言文本与Class文件未匹配 或 汉化文本内容为空"));
+    return hold;
+}
+
+void LanguagePack::ApplyRowCommand(int selectedRow)
+{
+    if (ApplyPreconditionsHold(selectedRow))
+        ApplyLanguageRow(selectedRow, false);
+}
+
+void LanguagePack::ApplyAllCommand(int selectedRow)
+{
+    if (ApplyPreconditionsHold(selectedRow))
+        ApplyAllRows();
+}
+
+void LanguagePack::SaveLanguagePack()
+{
+    if (session_.ShownRows.isEmpty()) {
+        port_.setStatus(QStringLiteral("本次打开本进行替换操作"));
+        return;
+    }
+    IniPairs pairs;
+    for (const StringEntry &e : std::as_const(session_.StringEntries)) {
+        if (!e.Replacement.isEmpty())
+            pairs.append({e.Text, e.Replacement});
+    }
+    if (pairs.isEmpty())
+        return;
+    QString path = port_.chooseSaveFile(QStringLiteral("语言包文件(*.ini)|*.ini"), QStringLiteral("ini"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".ini");
+    if (QFileInfo::exists(path) &&
+        port_.ask(QStringLiteral("该文件已存在，是否覆盖？"), QuestionKind::YesNo) != Answer::Yes) {
+        port_.setStatus(QStringLiteral("保存语言包失败"));
+        return;
+    }
+    QString error;
+    if (!WriteIniValues(path, session_.ClassName(), pairs, error)) {
+        port_.showError(error);
+        return;
+    }
+    port_.setStatus(QStringLiteral("语言包保存成功"));
+}
+
+} // namespace orvane

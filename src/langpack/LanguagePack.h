@@ -1,0 +1,98 @@
+#pragma once
+// The imported language pack: its class sections, the rows of the section on show, the matched
+// state, and applying and saving language texts.
+
+#include "classfile/ClassSession.h"
+#include "langpack/IniFile.h"
+
+#include <QDateTime>
+#include <QObject>
+
+namespace orvane {
+
+struct LanguageTextRow {
+    QString Marker;      // "－" loaded, "√" applied, "×" not found, or a count of several strings found
+    QString Original;    // the text as found in the class
+    QString Translation; // its translation; may be empty
+};
+
+// Which of the four matching rules decided, and the entries it matched.
+struct RowMatch {
+    int Rule = 0;         // 1..4, 0 when nothing matched
+    QList<int> Entries;   // entry indexes, in the order the candidates are shown
+};
+
+// Outcome counts of applying a section to a class.
+struct ApplyCounts {
+    int Rows = 0;      // rows processed
+    int Localised = 0; // rows that replaced a string
+};
+
+class LanguagePack : public QObject {
+    Q_OBJECT
+public:
+    LanguagePack(ClassSession &session, UserPort &port, QObject *parent = nullptr);
+
+    QString LanguagePackFileName;
+    QStringList LanguageSections;
+    QString LanguageTextSection;
+    QList<LanguageTextRow> LanguageTextRows;
+    bool LanguageTextMatched = false;
+
+    // A section is taken up when its name holds ".class", A-Z folded.
+    static bool IsClassSection(const QString &name);
+
+    // 导入: the file dialog, then ImportLanguagePackFile.
+    void ImportLanguagePack();
+    void ImportLanguagePackFile(const QString &path);
+    // A row of ListView_inilist became selected.
+    void SelectLanguageSection(int row);
+    // Runs after every successful class open.
+    void MatchLanguageSection();
+    // 清空, after its question.
+    void ClearLanguagePack();
+    void LoadLanguageText(const QString &section);
+
+    // The four rules over the candidates (the rows ListView_class shows).
+    RowMatch MatchLanguageRow(const QString &original) const;
+    // The text that replaces a string when `rule` decided on a string whose text is `candidate`.
+    static QString ReplacementFor(int rule, const QString &candidate, const QString &translation);
+    // Applies one row, as 汉化该行 does, or as one step of 汉化全部 when `allRows`.
+    // Returns true when the row replaced a string.
+    bool ApplyLanguageRow(int row, bool allRows);
+    // Every row in order with the results of ApplyLanguageRow(row, true) on each, in one pass over the class.
+    ApplyCounts ApplyAllRows();
+
+    // The preconditions of both apply commands, on the selected row of ListView_text (-1 for none).
+    bool ApplyPreconditionsHold(int selectedRow);
+    void ApplyRowCommand(int selectedRow); // 汉化该行 (also a double click on a row)
+    void ApplyAllCommand(int selectedRow); // 汉化全部
+
+    // 保存语言包: the class's replacements as its section of a pack chosen in the save dialog.
+    void SaveLanguagePack();
+
+    // The pack file as it is on disk now (read again whenever the file changed).
+    const IniFile &PackFile();
+
+Q_SIGNALS:
+    void sectionsChanged();                 // LanguageSections rebuilt
+    void rowsChanged();                     // LanguageTextRows rebuilt
+    void markersChanged();                  // some Marker changed
+    void matchedChanged(bool matched);      // Label4
+    void sectionRowSelectionRequested(int row); // show this row of ListView_inilist as selected
+    void textRowSelectionRequested(int row);    // select, focus and show this row of ListView_text
+    void packImported();                    // enables 清空 and 打开MOD文件夹
+    void packCleared();                     // disables them
+    void modListCleared();                  // ListView_mod must be emptied
+
+private:
+    void setMatched(bool matched);
+    QString sectionLogPrefix() const;
+
+    ClassSession &session_;
+    UserPort &port_;
+    IniFile file_;
+    QString fileKey_;
+};
+
+} // namespace orvane
