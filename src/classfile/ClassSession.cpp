@@ -8,6 +8,35 @@
 
 namespace orvane {
 
+namespace {
+
+// Writes a temporary file beside `path` and renames it over `path`, keeping the file's permissions.
+// QSaveFile flushes its buffer when it commits and does not notice a short write there, so a full
+// disk would rename a cut-off file into place; written unbuffered, every short write is seen.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString &reason)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        reason = out.errorString();
+        return false;
+    }
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            reason = out.errorString();
+            return false; // the temporary file goes with `out`
+        }
+        done += n;
+    }
+    if (!out.commit()) {
+        reason = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ClassSession::ClassSession(UserPort &port, QObject *parent) : QObject(parent), port_(port) {}
 
 QString ClassSession::ClassName() const { return QFileInfo(ClassFileName).fileName(); }
@@ -94,24 +123,21 @@ OpenOutcome ClassSession::OpenClassFile(const QString &path)
 
 bool ClassSession::SaveClassFile(SaveCaller caller)
 {
-    const QString backup = ClassFileName + QStringLiteral(".bak");
     // The backup is the file as it is on disk just before this save; a failed copy does not stop
     // the save.
     {
         QFile current(ClassFileName);
-        QSaveFile copy(backup);
-        if (current.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) {
+        if (current.open(QIODevice::ReadOnly)) {
             const QByteArray old = current.readAll();
-            if (current.error() == QFileDevice::NoError && copy.write(old) == old.size())
-                copy.commit();
+            QString ignored;
+            if (current.error() == QFileDevice::NoError)
+                writeFileAtomically(ClassFileName + QStringLiteral(".bak"), old, ignored);
         }
     }
 
-    QSaveFile out(ClassFileName);
-    const QByteArray &bytes = ClassHexText.bytes();
-    const bool written = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-    if (!written) {
-        port_.showError(QStringLiteral("无法保存【%1】：%2").arg(ClassFileName, out.errorString()));
+    QString reason;
+    if (!writeFileAtomically(ClassFileName, ClassHexText.bytes(), reason)) {
+        port_.showError(QStringLiteral("无法保存【%1】：%2").arg(ClassFileName, reason));
         return false;
     }
     port_.setStatus(QStringLiteral("保存【") + ClassName() + QStringLiteral("】文件成功！"));
