@@ -23,7 +23,7 @@ public:
     void showError(const QString &text) override
     {
         QuietPort::showError(text);
-        std::fputs(text.toUtf8().append('\n').constData(), stderr);
+        std::fputs(QByteArray("orvane-cli: ").append(text.toUtf8()).append('\n').constData(), stderr);
     }
 };
 

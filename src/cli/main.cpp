@@ -20,11 +20,13 @@ const char kUsage[] =
     "  strings FILE\n"
     "      List the strings of a class that look like display text, one per line:\n"
     "      number, length, position and text, separated by tabs. In the text a backslash is\n"
-    "      written \\\\, tab \\t, line feed \\n, carriage return \\r, other control characters\n"
-    "      and U+007F as \\xHH, and a lone surrogate as \\uHHHH.\n"
+    "      written \\\\, tab \\t, line feed \\n, carriage return \\r, the other control characters\n"
+    "      (U+0000 to U+001F and U+007F to U+009F) as \\xHH, and a lone surrogate as \\uHHHH.\n"
     "  replace FILE NUMBER TEXT [NUMBER TEXT]...\n"
     "      Replace the strings with those numbers (as 'strings' prints them) by the texts, in\n"
-    "      order, and save the class, keeping the previous file as FILE.bak.\n"
+    "      order, and save the class, keeping the previous file as FILE.bak. Prints the status\n"
+    "      line of each replacement and of the save. Nothing is written when a number names no\n"
+    "      string or a text is refused.\n"
     "  apply --pack PACK.ini FILE.class...\n"
     "      For each class in order: when the pack has a section named exactly like the class's\n"
     "      file name, apply every language text of it (as 'translate all' does) and save the class,\n"
@@ -59,13 +61,13 @@ QString escapeText(const QString &text)
             out += QStringLiteral("\\n");
         } else if (c == u'\r') {
             out += QStringLiteral("\\r");
-        } else if (c < 0x20 || c == 0x7F) {
-            out += QStringLiteral("\\x%1").arg(int(c), 2, 16, QLatin1Char('0')).toUpper();
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            out += QStringLiteral("\\x") + QString::number(int(c), 16).rightJustified(2, u'0').toUpper();
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             out += text[i];
             out += text[++i];
         } else if (QChar::isSurrogate(c)) {
-            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper();
+            out += QStringLiteral("\\u") + QString::number(int(c), 16).rightJustified(4, u'0').toUpper();
         } else {
             out += QChar(c);
         }
@@ -103,11 +105,17 @@ int runStrings(const QStringList &args)
     return 0;
 }
 
+// Keeps the status line for the command to print where it belongs: a refusal goes to stderr.
+class HeldStatusPort : public CliPort {
+public:
+    void setStatus(const QString &text) override { QuietPort::setStatus(text); }
+};
+
 int runReplace(const QStringList &args)
 {
     if (args.size() < 3 || args.size() % 2 != 1)
         return usage();
-    CliPort port;
+    HeldStatusPort port;
     ClassSession session(port);
     if (!openClass(session, args[0]))
         return 1;
@@ -124,19 +132,18 @@ int runReplace(const QStringList &args)
         }
         entries.append(number - 1);
     }
-    bool allReplaced = true;
-    for (int k = 0; k < entries.size(); ++k)
-        allReplaced = session.ReplaceEntry(entries[k], args[2 * k + 2]) && allReplaced;
-    if (!allReplaced)
+    for (int k = 0; k < entries.size(); ++k) {
+        if (!session.ReplaceEntry(entries[k], args[2 * k + 2])) {
+            printErr(QStringLiteral("orvane-cli: ") + port.status() + u'\n');
+            return 1;
+        }
+        printOut(port.status() + u'\n');
+    }
+    if (!session.SaveClassFile(SaveCaller::SaveButton))
         return 1;
-    return session.SaveClassFile(SaveCaller::SaveButton) ? 0 : 1;
+    printOut(port.status() + u'\n');
+    return 0;
 }
-
-// The apply command speaks through its log lines and its own lines, not the status line.
-class ApplyPort : public CliPort {
-public:
-    void setStatus(const QString &text) override { QuietPort::setStatus(text); }
-};
 
 int runApply(QStringList args)
 {
@@ -147,7 +154,8 @@ int runApply(QStringList args)
         printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】\n").arg(packPath));
         return 1;
     }
-    ApplyPort port;
+    // The apply command speaks through its log lines and its own lines, not the status line.
+    HeldStatusPort port;
     ClassSession session(port);
     LanguagePack pack(session, port);
     pack.ImportLanguagePackFile(packPath);

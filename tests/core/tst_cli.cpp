@@ -1,0 +1,308 @@
+// orvane-cli run as a program: the strings listing and its escapes, replace with its backup, and what
+// it prints and returns for bad files, bad numbers and wrong arguments.
+
+#include "FixtureCopy.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace orvane::test;
+
+namespace
+{
+
+QString out(const ProcessResult &r)
+{
+    return QString::fromUtf8(r.out);
+}
+QString err(const ProcessResult &r)
+{
+    return QString::fromUtf8(r.err);
+}
+
+// The lines a run printed, without the empty text after the last line break.
+QStringList linesOf(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Texts are listed from the first constant on; makeClassBytes puts its length byte at offset 10.
+constexpr int kFirstPosition = 10 * 3 + 1;
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init();
+
+    void stringsEscapesText_data();
+    void stringsEscapesText();
+    void stringsListsTheModTexts();
+    void refusedFiles_data();
+    void refusedFiles();
+    void wrongArguments_data();
+    void wrongArguments();
+    void help();
+
+    void replaceSavesWithBackup();
+    void refusedReplacementWritesNothing_data();
+    void refusedReplacementWritesNothing();
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestCli::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestCli::stringsEscapesText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain") << QByteArray("Iron Sword") << QStringLiteral("Iron Sword");
+    QTest::newRow("backslash") << QByteArray("C:\\Games") << QStringLiteral("C:\\\\Games");
+    QTest::newRow("tab") << QByteArray("Name:\tSteve") << QStringLiteral("Name:\\tSteve");
+    QTest::newRow("line feed") << QByteArray("one\ntwo") << QStringLiteral("one\\ntwo");
+    QTest::newRow("carriage return") << QByteArray("one\r\ntwo") << QStringLiteral("one\\r\\ntwo");
+    QTest::newRow("bell") << QByteArray("a\x07z") << QStringLiteral("a\\x07z");
+    QTest::newRow("escape") << QByteArray("\x1B[0m") << QStringLiteral("\\x1B[0m");
+    QTest::newRow("DEL") << QByteArray("a\x7Fz") << QStringLiteral("a\\x7Fz");
+    QTest::newRow("U+0000 written C0 80") << QByteArray("a\xC0\x80z") << QStringLiteral("a\\x00z");
+    QTest::newRow("C1 control U+0085") << QByteArray("a\xC2\x85z") << QStringLiteral("a\\x85z");
+    QTest::newRow("lone high surrogate") << QByteArray("a\xED\xA0\x80z") << QStringLiteral("a\\uD800z");
+    QTest::newRow("lone low surrogate") << QByteArray("a\xED\xBF\xBFz") << QStringLiteral("a\\uDFFFz");
+    QTest::newRow("surrogate pair is its character")
+        << QByteArray("\xED\xA0\xBD\xED\xB8\x80!") << QString::fromUtf8("\xF0\x9F\x98\x80!");
+    QTest::newRow("Chinese and accents")
+        << QByteArray("\xE9\x93\x81\xE5\x89\x91 Caf\xC3\xA9") << QStringLiteral("铁剑 Café");
+    QTest::newRow("byte that is not UTF-8") << QByteArray("a\xFFz") << QStringLiteral("a\uFFFDz");
+}
+
+void TestCli::stringsEscapesText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString path = dir_->filePath(QStringLiteral("Texts.class"));
+    QVERIFY(writeFile(path, makeClassBytes({bytes, "Start"})));
+
+    const ProcessResult r = runCli({QStringLiteral("strings"), path});
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(err(r), QString());
+    const int second = kFirstPosition + (int(bytes.size()) + 3) * 3;
+    QCOMPARE(linesOf(r.out),
+             QStringList({QStringLiteral("1\t%1\t%2\t").arg(bytes.size()).arg(kFirstPosition) + shown,
+                          QStringLiteral("2\t5\t%1\tStart").arg(second)}));
+}
+
+void TestCli::stringsListsTheModTexts()
+{
+    const QString path = copyFixture(QStringLiteral("java/ModTexts.class"), dir_->path());
+    QVERIFY(!path.isEmpty());
+
+    const ProcessResult r = runCli({QStringLiteral("strings"), path});
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(err(r), QString());
+    const QStringList lines = linesOf(r.out);
+    QStringList texts, lengths;
+    qsizetype lastPosition = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(u'\t');
+        QCOMPARE(fields.size(), 4);
+        QCOMPARE(fields[0], QString::number(i + 1));
+        QVERIFY(fields[2].toLongLong() > lastPosition);
+        lastPosition = fields[2].toLongLong();
+        lengths.append(fields[1]);
+        texts.append(fields[3]);
+    }
+    // The display texts, in the order of the class, and nothing of the 311-byte text.
+    const QStringList display = {QStringLiteral("Start"),
+                                 QStringLiteral("  Start"),
+                                 QStringLiteral("Press a key"),
+                                 QStringLiteral("Iron Sword"),
+                                 QStringLiteral("Open the gate"),
+                                 QStringLiteral("Name:\\tSteve"),
+                                 QStringLiteral("Saves in C:\\\\Games\\\\World"),
+                                 QStringLiteral("Café")};
+    const qsizetype first = texts.indexOf(display.first());
+    QVERIFY(first >= 0);
+    QCOMPARE(texts.mid(first, display.size()), display);
+    QCOMPARE(
+        lengths.mid(first, display.size()),
+        QStringList({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("11"), QStringLiteral("10"),
+                     QStringLiteral("13"), QStringLiteral("11"), QStringLiteral("23"), QStringLiteral("5")}));
+    for (const QString &text : texts)
+        QVERIFY2(!text.contains(QStringLiteral("miner")), qPrintable(text));
+}
+
+void TestCli::refusedFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("empty") << QStringLiteral("empty");
+    QTest::newRow("text named .class") << QStringLiteral("text");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void TestCli::refusedFiles()
+{
+    QFETCH(QString, kind);
+    const QString path = dir_->filePath(QStringLiteral("Refused.class"));
+    if (kind == u"empty")
+        QVERIFY(writeFile(path, {}));
+    else if (kind == u"text")
+        QVERIFY(writeFile(path, "Start=开始\n"));
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkdir(path));
+
+    const ProcessResult r = runCli({QStringLiteral("strings"), path});
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(out(r), QString());
+    const QStringList lines = linesOf(r.err);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("Refused.class")), qPrintable(lines.first()));
+}
+
+void TestCli::wrongArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList();
+    QTest::newRow("unknown command") << QStringList({QStringLiteral("list"), QStringLiteral("A.class")});
+    QTest::newRow("strings without a file") << QStringList({QStringLiteral("strings")});
+    QTest::newRow("strings with two files")
+        << QStringList({QStringLiteral("strings"), QStringLiteral("A.class"), QStringLiteral("B.class")});
+    QTest::newRow("replace without a pair")
+        << QStringList({QStringLiteral("replace"), QStringLiteral("A.class")});
+    QTest::newRow("replace, number without text")
+        << QStringList({QStringLiteral("replace"), QStringLiteral("A.class"), QStringLiteral("1")});
+    QTest::newRow("replace, a pair and a half")
+        << QStringList({QStringLiteral("replace"), QStringLiteral("A.class"), QStringLiteral("1"),
+                        QStringLiteral("开始"), QStringLiteral("2")});
+}
+
+void TestCli::wrongArguments()
+{
+    QFETCH(QStringList, args);
+    const ProcessResult r = runCli(args);
+    QCOMPARE(r.exitCode, 2);
+    QCOMPARE(out(r), QString());
+    QVERIFY2(err(r).startsWith(QStringLiteral("usage: orvane-cli")), qPrintable(err(r)));
+}
+
+void TestCli::help()
+{
+    const ProcessResult r = runCli({QStringLiteral("--help")});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(err(r), QString());
+    QVERIFY(out(r).startsWith(QStringLiteral("usage: orvane-cli")));
+    for (const char *command : {"strings FILE", "replace FILE NUMBER TEXT"})
+        QVERIFY2(out(r).contains(QString::fromLatin1(command)), command);
+}
+
+void TestCli::replaceSavesWithBackup()
+{
+    const QString path = copyFixture(QStringLiteral("java/ModTexts.class"), dir_->path());
+    QVERIFY(!path.isEmpty());
+    const QByteArray original = readFile(path);
+    const QStringList before = linesOf(runCli({QStringLiteral("strings"), path}).out);
+    int start = -1, sword = -1;
+    for (const QString &line : before) {
+        const QStringList fields = line.split(u'\t');
+        if (fields[3] == u"Start")
+            start = fields[0].toInt();
+        else if (fields[3] == u"Iron Sword")
+            sword = fields[0].toInt();
+    }
+    QVERIFY(start > 0 && sword > 0);
+
+    const ProcessResult r = runCli({QStringLiteral("replace"), path, QString::number(start),
+                                    QStringLiteral("开始"), QString::number(sword), QStringLiteral("铁剑")});
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(err(r), QString());
+    QCOMPARE(linesOf(r.out), QStringList({QStringLiteral("【Start】 替换为 【开始】"),
+                                          QStringLiteral("【Iron Sword】 替换为 【铁剑】"),
+                                          QStringLiteral("保存【ModTexts.class】文件成功！")}));
+    QCOMPARE(readFile(path + QStringLiteral(".bak")), original);
+    const QByteArray saved = readFile(path);
+    QCOMPARE(saved.size(), original.size() + (6 - 5) + (6 - 10));
+    const QStringList after = linesOf(runCli({QStringLiteral("strings"), path}).out);
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after[start - 1].section(u'\t', 3), QStringLiteral("开始"));
+    QCOMPARE(after[sword - 1].section(u'\t', 3), QStringLiteral("铁剑"));
+    QCOMPARE(after[start - 1].section(u'\t', 1, 1), QStringLiteral("6"));
+}
+
+void TestCli::refusedReplacementWritesNothing_data()
+{
+    QTest::addColumn<QString>("file"); // "class", "text", "missing"
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<QString>("named"); // what the error line must name
+
+    const QString ok = QStringLiteral("开始");
+    QTest::newRow("number 0") << QStringLiteral("class") << QStringList({QStringLiteral("0"), ok})
+                              << QStringLiteral("0");
+    QTest::newRow("number past the end")
+        << QStringLiteral("class") << QStringList({QStringLiteral("3"), ok}) << QStringLiteral("3");
+    QTest::newRow("not a number") << QStringLiteral("class") << QStringList({QStringLiteral("one"), ok})
+                                  << QStringLiteral("one");
+    QTest::newRow("good number, then a bad one")
+        << QStringLiteral("class") << QStringList({QStringLiteral("1"), ok, QStringLiteral("9"), ok})
+        << QStringLiteral("9");
+    QTest::newRow("text over 65535 bytes")
+        << QStringLiteral("class") << QStringList({QStringLiteral("1"), QString(65536, u'a')})
+        << QStringLiteral("65536");
+    QTest::newRow("text file named .class")
+        << QStringLiteral("text") << QStringList({QStringLiteral("1"), ok}) << QStringLiteral("Mod.class");
+    QTest::newRow("missing file") << QStringLiteral("missing") << QStringList({QStringLiteral("1"), ok})
+                                  << QStringLiteral("Mod.class");
+}
+
+void TestCli::refusedReplacementWritesNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, pairs);
+    QFETCH(QString, named);
+
+    const QString path = dir_->filePath(QStringLiteral("Mod.class"));
+    QByteArray bytes;
+    if (file == u"class")
+        bytes = makeClassBytes({"Hello", "Start"});
+    else if (file == u"text")
+        bytes = "Hello=你好\n";
+    if (file != u"missing")
+        QVERIFY(writeFile(path, bytes));
+
+    const ProcessResult r = runCli(QStringList({QStringLiteral("replace"), path}) + pairs);
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(out(r), QString());
+    const QStringList lines = linesOf(r.err);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(named), qPrintable(lines.first()));
+    QCOMPARE(QFile::exists(path), file != u"missing");
+    if (file != u"missing")
+        QCOMPARE(readFile(path), bytes);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             file == u"missing" ? QStringList() : QStringList({QStringLiteral("Mod.class")}));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
