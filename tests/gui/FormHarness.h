@@ -1,0 +1,131 @@
+#pragma once
+// A window for tests: TForm1 shown offscreen, its modal parts answered by a recording port, pages
+// recorded instead of opened, and small helpers that act through the real widgets.
+
+#include "ClassListModel.h"
+#include "RecordingPort.h"
+#include "ReportList.h"
+#include "TForm1.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+namespace orvane::test
+{
+
+// Also keeps the titles of the OK boxes.
+class FormPort : public RecordingPort
+{
+  public:
+    QStringList informTitles;
+    void inform(const QString &text, const QString &title) override
+    {
+        RecordingPort::inform(text, title);
+        informTitles.append(title);
+    }
+};
+
+struct FormHarness {
+    FormPort port;
+    TForm1 form{&port};
+    QList<QUrl> openedUrls;
+
+    FormHarness()
+    {
+        form.ShowExitBox = false;
+        form.SetUrlOpener([this](const QUrl &url) { openedUrls.append(url); });
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qWarning("the window was not exposed");
+    }
+
+    template <class T = QWidget> T *find(const char *name)
+    {
+        T *w = form.findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qWarning("no control named %s", name);
+        return w;
+    }
+
+    QString statusText() { return find<QLabel>("StatusMessagePanel")->text(); }
+    QAbstractItemModel *classModel() { return find<ClassListView>("ListView_class")->model(); }
+    int classRows() { return classModel()->rowCount(); }
+    QString classCell(int row, int column) { return classModel()->index(row, column).data().toString(); }
+    QStringList classColumn(int column)
+    {
+        QStringList cells;
+        for (int r = 0; r < classRows(); ++r)
+            cells.append(classCell(r, column));
+        return cells;
+    }
+
+    // Clicks a row of ListView_class as the user would.
+    void clickClassRow(int row)
+    {
+        auto *view = find<ClassListView>("ListView_class");
+        const QModelIndex index = view->model()->index(row, ClassListModel::TextColumn);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+    int selectedClassRow()
+    {
+        const auto rows = find<ClassListView>("ListView_class")->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    // Opens a class through "打开Class" with the dialog answering `path`.
+    void openByDialog(const QString &path)
+    {
+        port.openChoices.append(path);
+        QTest::mouseClick(find<QWidget>("Button_openclass"), Qt::LeftButton);
+    }
+
+    // Drags files from the file manager and drops them at a point of `target`, delivered to the
+    // window as the platform does, so the window decides which control gets them. Returns whether
+    // a control took the drag.
+    bool dropFiles(QWidget *target, const QStringList &paths, QPoint at = {})
+    {
+        QList<QUrl> urls;
+        for (const QString &p : paths)
+            urls.append(QUrl::fromLocalFile(p));
+        QMimeData mime;
+        mime.setUrls(urls);
+        // File managers offer the paths as plain text too, which editable controls would take.
+        mime.setText(paths.join(u'\n'));
+        const QPoint local = at.isNull() ? target->rect().center() : at;
+        const QPoint pos = target->mapTo(&form, local);
+        QWindow *window = form.windowHandle();
+        QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        if (!move.isAccepted()) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(window, &leave);
+            return false;
+        }
+        QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        return drop.isAccepted();
+    }
+};
+
+// Writes a class holding the given text constants; returns its path.
+inline QString writeClass(const QTemporaryDir &dir, const QString &name, const QList<QByteArray> &constants)
+{
+    const QString path = dir.filePath(name);
+    writeFile(path, makeClassBytes(constants));
+    return path;
+}
+
+} // namespace orvane::test

@@ -1,0 +1,242 @@
+// The window's own small commands: the log labels, the edit boxes' double click, the menu items that
+// open pages or show a box, the box at exit, and the file dialog filters.
+
+#include "ClickLabel.h"
+#include "FileFilter.h"
+#include "FormHarness.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace orvane;
+using namespace orvane::test;
+
+class TestWindowActions : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void logLabels();
+    void labelHover_data();
+    void labelHover();
+    void doubleClickSelectsAll_data();
+    void doubleClickSelectsAll();
+    void pageItems_data();
+    void pageItems();
+    void linkLabelOpensItsAddress();
+    void boxItems_data();
+    void boxItems();
+    void exitBox_data();
+    void exitBox();
+    void itemsForLaterCommandsDoNothing();
+    void fileFilters_data();
+    void fileFilters();
+};
+
+void TestWindowActions::logLabels()
+{
+    FormHarness h;
+    auto *memo = h.find<QPlainTextEdit>("Memo1");
+    const QString contact = memo->toPlainText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QTest::mouseClick(h.find("Label7"), Qt::LeftButton);
+    QCOMPARE(h.statusText(), QStringLiteral("记录复制成功"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), contact);
+
+    h.form.appendLog(QStringLiteral("【Foo】未汉化"));
+    QTest::mouseClick(h.find("Label7"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), contact + u"\n【Foo】未汉化"_qs);
+
+    QTest::mouseClick(h.find("Label6"), Qt::LeftButton);
+    QCOMPARE(h.statusText(), QStringLiteral("记录清空完成"));
+    QVERIFY(memo->toPlainText().isEmpty());
+
+    // Copying the emptied log still reports success.
+    h.form.setStatus(QString());
+    QTest::mouseClick(h.find("Label7"), Qt::LeftButton);
+    QCOMPARE(h.statusText(), QStringLiteral("记录复制成功"));
+
+    // A press that leaves the label before it is let go is no click.
+    h.form.setStatus(QString());
+    QWidget *label6 = h.find("Label6");
+    QTest::mousePress(label6, Qt::LeftButton);
+    QTest::mouseRelease(label6, Qt::LeftButton, {}, QPoint(label6->width() + 20, 2));
+    QVERIFY(h.statusText().isEmpty());
+}
+
+void TestWindowActions::labelHover_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Label6") << u"Label6"_qs;
+    QTest::newRow("Label7") << u"Label7"_qs;
+}
+
+void TestWindowActions::labelHover()
+{
+    QFETCH(QString, name);
+    FormHarness h;
+    auto *label = h.form.findChild<ClickLabel *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->TextColor(), QColor(Qt::blue));
+    const QPointF inside(2, 2);
+    QEnterEvent enter(inside, inside, label->mapToGlobal(inside));
+    QCoreApplication::sendEvent(label, &enter);
+    QCOMPARE(label->TextColor(), QColor(Qt::red));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(label, &leave);
+    QCOMPARE(label->TextColor(), QColor(Qt::blue));
+}
+
+void TestWindowActions::doubleClickSelectsAll_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Edit_change") << u"Edit_change"_qs;
+    QTest::newRow("Edit_search") << u"Edit_search"_qs;
+}
+
+void TestWindowActions::doubleClickSelectsAll()
+{
+    QFETCH(QString, name);
+    FormHarness h;
+    auto *edit = h.form.findChild<QLineEdit *>(name);
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("Open the door 开门"));
+    // A double click on a word would select only that word; here it takes the whole text.
+    QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(6, edit->height() / 2));
+    QCOMPARE(edit->selectedText(), edit->text());
+}
+
+void TestWindowActions::pageItems_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<WebAddress>("page");
+
+    QTest::newRow("Orvane1") << u"Orvane1"_qs << WebAddress::ProductPage;
+    QTest::newRow("class1") << u"class1"_qs << WebAddress::SiblingToolPage;
+    QTest::newRow("Patch1") << u"Patch1"_qs << WebAddress::LanguagePatchPage;
+    QTest::newRow("Orvane2") << u"Orvane2"_qs << WebAddress::PublisherHome;
+    QTest::newRow("N11") << u"N11"_qs << WebAddress::ForumBoard;
+    QTest::newRow("Minecraft1") << u"Minecraft1"_qs << WebAddress::MinecraftForum;
+    QTest::newRow("Minecraft2") << u"Minecraft2"_qs << WebAddress::MinecraftDownload;
+    QTest::newRow("N16") << u"N16"_qs << WebAddress::FeedbackPage;
+    QTest::newRow("N14") << u"N14"_qs << WebAddress::DictionaryPage;
+}
+
+void TestWindowActions::pageItems()
+{
+    QFETCH(QString, item);
+    QFETCH(WebAddress, page);
+
+    // The address in effect is the one opened, also when a setting overrides the default.
+    const QByteArray variable = "ORVANE_URL_" + WebAddressName(page).toUpper().toLatin1();
+    const QString overridden = QStringLiteral("http://127.0.0.1:9/") + item + QStringLiteral(".html");
+    qputenv(variable.constData(), overridden.toUtf8());
+    FormHarness h;
+    h.find<QAction>(item.toLatin1().constData())->trigger();
+    qunsetenv(variable.constData());
+
+    QCOMPARE(h.openedUrls, QList<QUrl>{QUrl(overridden)});
+    QVERIFY(h.port.informs.isEmpty());
+}
+
+void TestWindowActions::linkLabelOpensItsAddress()
+{
+    FormHarness h;
+    QTest::mouseClick(h.find("RzURLLabel1"), Qt::LeftButton);
+    QCOMPARE(h.openedUrls, QList<QUrl>{QUrl(WebAddressUrl(WebAddress::PublisherHome))});
+}
+
+void TestWindowActions::boxItems_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // empty: left to the product, but not empty
+
+    QTest::newRow("N13 about") << u"N13"_qs << u"关于软件"_qs << QString();
+    QTest::newRow("N17 notice") << u"N17"_qs << u"【Pellatra】公告"_qs << u"马上就来，敬请期待……"_qs;
+}
+
+void TestWindowActions::boxItems()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    FormHarness h;
+    h.find<QAction>(item.toLatin1().constData())->trigger();
+    QCOMPARE(h.port.informTitles, QStringList{title});
+    QCOMPARE(h.port.informs.size(), 1);
+    if (text.isEmpty())
+        QVERIFY(h.port.informs[0].contains(QStringLiteral("Pellatra")));
+    else
+        QCOMPARE(h.port.informs[0], text);
+    QVERIFY(h.openedUrls.isEmpty());
+}
+
+void TestWindowActions::exitBox_data()
+{
+    QTest::addColumn<bool>("showExitBox");
+    QTest::newRow("shown") << true;
+    QTest::newRow("turned off") << false;
+}
+
+void TestWindowActions::exitBox()
+{
+    QFETCH(bool, showExitBox);
+    QTemporaryDir dir;
+    const QString path = writeClass(dir, QStringLiteral("Exit.class"), {"Hello"});
+    const QByteArray original = readFile(path);
+
+    FormHarness h;
+    h.form.ShowExitBox = showExitBox;
+    h.openByDialog(path);
+    h.clickClassRow(0);
+    h.find<QLineEdit>("Edit_change")->setText(QStringLiteral("你好"));
+    QTest::mouseClick(h.find("Button_change"), Qt::LeftButton);
+
+    QVERIFY(h.form.close());
+    QCOMPARE(h.port.informs, showExitBox ? QStringList{u"1"_qs} : QStringList());
+    // Closing asks nothing and saves nothing.
+    QVERIFY(h.port.questions.isEmpty());
+    QCOMPARE(readFile(path), original);
+}
+
+void TestWindowActions::itemsForLaterCommandsDoNothing()
+{
+    FormHarness h;
+    for (const char *name : {"N1", "N2", "N3", "N6", "N7", "N8", "N15"})
+        h.find<QAction>(name)->trigger();
+    QVERIFY(h.statusText().isEmpty());
+    QVERIFY(h.openedUrls.isEmpty());
+    QVERIFY(h.port.informs.isEmpty());
+    QVERIFY(h.port.questions.isEmpty());
+}
+
+void TestWindowActions::fileFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("patterns in the description")
+        << u"class格式文件(*.class)|*.class"_qs << QStringList{u"class格式文件(*.class)"_qs};
+    QTest::newRow("bare description") << u"语言包文件|*.ini"_qs << QStringList{u"语言包文件 (*.ini)"_qs};
+    QTest::newRow("several patterns")
+        << u"文本(*.txt;*.log)|*.txt;*.log"_qs << QStringList{u"文本(*.txt;*.log) (*.txt *.log)"_qs};
+    QTest::newRow("two entries") << u"A(*.a)|*.a|All|*.*"_qs << QStringList{u"A(*.a)"_qs, u"All (*.*)"_qs};
+    QTest::newRow("no pattern") << u"Everything"_qs << QStringList{u"Everything (*)"_qs};
+    QTest::newRow("empty") << QString() << QStringList();
+}
+
+void TestWindowActions::fileFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(QtNameFilters(filter), expected);
+}
+
+QTEST_MAIN(TestWindowActions)
+#include "tst_window_actions.moc"

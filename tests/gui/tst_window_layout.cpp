@@ -1,0 +1,401 @@
+// The window as it starts: every control's place, caption, state and hint; the lists' columns; the
+// status bar; the log; the menus; the dictionary panel's start rule.
+
+#include "ClickLabel.h"
+#include "FormHarness.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+
+using namespace orvane;
+using namespace orvane::test;
+
+class TestWindowLayout : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void controls_data();
+    void controls();
+    void windowFrame();
+    void listColumns_data();
+    void listColumns();
+    void listsAreReports();
+    void statusPanels_data();
+    void statusPanels();
+    void logAndLabels();
+    void menuItems_data();
+    void menuItems();
+    void contextMenus_data();
+    void contextMenus();
+    void dictionaryPanel_data();
+    void dictionaryPanel();
+};
+
+void TestWindowLayout::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry"); // an empty size checks only the place
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("hint");
+
+    const QString none;
+    const auto row = [](const char *name, const char *parent, const QString &caption, QRect geometry,
+                        bool enabled, const QString &hint = {}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << caption << geometry
+                            << enabled << hint;
+    };
+    row("GroupBox2", "ClientArea", QStringLiteral("语言包"), {6, 7, 156, 258}, true);
+    row("Button_openini", "GroupBox2", QStringLiteral("导入"), {19, 20, 49, 29}, true);
+    row("Button_clearini", "GroupBox2", QStringLiteral("清空"), {87, 21, 49, 25}, false);
+    row("ListView_inilist", "GroupBox2", none, {9, 56, 137, 193}, true);
+    row("GroupBox4", "ClientArea", QStringLiteral("Mod Class 列表"), {6, 272, 155, 241}, true);
+    row("Button_openmod", "GroupBox4", QStringLiteral("打开MOD文件夹"), {25, 18, 105, 29}, false);
+    row("ListView_mod", "GroupBox4", none, {9, 53, 137, 180}, true);
+    row("GroupBox3", "ClientArea", QStringLiteral("语言文本"), {171, 7, 257, 370}, true);
+    row("Label3", "GroupBox3", QStringLiteral("语言文本与Class文件匹配情况："), {26, 28, 0, 0}, true);
+    row("Label4", "GroupBox3", QStringLiteral("未匹配"), {194, 28, 0, 0}, true);
+    row("ListView_text", "GroupBox3", none, {8, 56, 241, 305}, true);
+    row("GroupBox5", "ClientArea", QStringLiteral("记录"), {171, 384, 257, 105}, true);
+    row("Label7", "GroupBox5", QStringLiteral("复制"), {192, 0, 0, 0}, true);
+    row("Label6", "GroupBox5", QStringLiteral("清空"), {224, 0, 0, 0}, true);
+    row("Memo1", "GroupBox5", none, {8, 20, 241, 73}, true);
+    row("RzURLLabel1", "ClientArea", QStringLiteral("更多实用工具，请访问 Pellatra 官网"),
+        {171, 497, 257, 13}, true);
+    row("GroupBox1", "ClientArea", QStringLiteral("汉化工具"), {437, 7, 524, 506}, true);
+    row("Button_openclass", "GroupBox1", QStringLiteral("打开Class"), {16, 19, 73, 29}, true);
+    row("Button_saveclass", "GroupBox1", QStringLiteral("保存Class"), {96, 19, 73, 29}, false);
+    row("Button_getclass", "GroupBox1", QStringLiteral("打开所在文件夹"), {197, 19, 96, 29}, false);
+    row("Button_saveini", "GroupBox1", QStringLiteral("保存语言包"), {306, 9, 88, 22}, false);
+    row("Button_savetxt", "GroupBox1", QStringLiteral("添加到词典"), {306, 32, 88, 22}, false);
+    row("CheckBox1", "GroupBox1", QStringLiteral("只显示替换项目"), {405, 27, 105, 17}, false);
+    row("ListView_class", "GroupBox1", none, {8, 56, 505, 361}, true);
+    row("Label1", "GroupBox1", QStringLiteral("替换："), {13, 437, 0, 0}, true);
+    row("Edit_change", "GroupBox1", none, {52, 428, 241, 32}, true, QStringLiteral("双击编辑框全选文本"));
+    row("Button_change", "GroupBox1", QStringLiteral("替换"), {302, 426, 58, 35}, false);
+    row("Label2", "GroupBox1", QStringLiteral("搜索："), {369, 437, 0, 0}, true);
+    row("Edit_search", "GroupBox1", none, {407, 428, 105, 32}, true, QStringLiteral("双击编辑框全选文本"));
+    row("Button1_fanyi", "GroupBox1", QStringLiteral("谷歌翻译"), {88, 469, 78, 29}, false,
+        QStringLiteral("使用谷歌翻译"));
+    row("Button_txt", "GroupBox1", QStringLiteral("查询词典"), {192, 469, 78, 29}, false,
+        QStringLiteral("第一次点击，自动加载自定义词典"));
+    row("CheckBox2", "GroupBox1", QStringLiteral("区分大小写"), {372, 471, 81, 25}, false);
+    row("Button_search", "GroupBox1", QStringLiteral("搜索"), {458, 469, 55, 29}, false);
+}
+
+void TestWindowLayout::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parentName);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, enabled);
+    QFETCH(QString, hint);
+
+    FormHarness h;
+    QWidget *w = h.form.findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget()->objectName(), parentName);
+    if (geometry.size().isEmpty())
+        QCOMPARE(w->pos(), geometry.topLeft());
+    else
+        QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->isEnabled(), enabled);
+    QCOMPARE(w->toolTip(), hint);
+    if (auto *box = qobject_cast<QGroupBox *>(w))
+        QCOMPARE(box->title(), caption);
+    else if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w))
+        QCOMPARE(w->property("text").toString(), caption);
+    if (auto *check = qobject_cast<QCheckBox *>(w))
+        QVERIFY(!check->isChecked());
+}
+
+void TestWindowLayout::windowFrame()
+{
+    FormHarness h;
+    QWidget *client = h.find("ClientArea");
+    auto *bar = h.find<QStatusBar>("StatusBar1");
+    QCOMPARE(h.form.centralWidget(), client);
+    QCOMPARE(client->size(), QSize(974, 519));
+    // The status bar fills the last 19 rows of the 974 x 538 client area below the menu bar.
+    QCOMPARE(bar->geometry(), QRect(0, client->geometry().top() + 519, 974, 19));
+    QCOMPARE(client->geometry().top(), h.find<QMenuBar>("MainMenu1")->geometry().bottom() + 1);
+    QVERIFY(!bar->isSizeGripEnabled());
+    QCOMPARE(h.form.minimumSize(), h.form.maximumSize());
+    QVERIFY(!(h.form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(h.form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(h.form.windowTitle().startsWith(QStringLiteral("Orvane mod汉化工具【")));
+    QVERIFY(h.form.windowTitle().contains(QStringLiteral("Pellatra")));
+}
+
+void TestWindowLayout::listColumns_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QList<int>>("widths");
+
+    QTest::newRow("ListView_inilist") << QStringLiteral("ListView_inilist")
+                                      << QStringList{QStringLiteral("语言包内class列表")} << QList<int>{130};
+    QTest::newRow("ListView_mod") << QStringLiteral("ListView_mod")
+                                  << QStringList{QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径")}
+                                  << QList<int>{130, 1};
+    QTest::newRow("ListView_text") << QStringLiteral("ListView_text")
+                                   << QStringList{QStringLiteral("替"), QStringLiteral("原文本"),
+                                                  QStringLiteral("汉化文本")}
+                                   << QList<int>{29, 100, 105};
+    QTest::newRow("ListView_class") << QStringLiteral("ListView_class")
+                                    << QStringList{QStringLiteral(" 序号"), QStringLiteral("字符串"),
+                                                   QStringLiteral("替换文本"), QStringLiteral("长度"),
+                                                   QStringLiteral("位置")}
+                                    << QList<int>{42, 230, 229, 0, 0};
+}
+
+void TestWindowLayout::listColumns()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, captions);
+    QFETCH(QList<int>, widths);
+
+    FormHarness h;
+    auto *view = h.form.findChild<QTableView *>(name);
+    QVERIFY(view);
+    QCOMPARE(view->model()->columnCount(), captions.size());
+    QCOMPARE(view->model()->rowCount(), 0);
+    for (int c = 0; c < captions.size(); ++c) {
+        QCOMPARE(view->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
+        QCOMPARE(view->columnWidth(c), widths[c]);
+        // The user cannot drag a column wider or narrower.
+        QCOMPARE(view->horizontalHeader()->sectionResizeMode(c), QHeaderView::Fixed);
+    }
+}
+
+void TestWindowLayout::listsAreReports()
+{
+    FormHarness h;
+    const auto views = h.form.findChildren<QTableView *>();
+    QCOMPARE(views.size(), 4);
+    for (QTableView *view : views) {
+        QVERIFY2(view->showGrid(), qPrintable(view->objectName()));
+        QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(view->verticalHeader()->isHidden());
+        // The selected row stays marked while another control has the focus.
+        QCOMPARE(view->palette().color(QPalette::Inactive, QPalette::Highlight),
+                 view->palette().color(QPalette::Active, QPalette::Highlight));
+    }
+}
+
+void TestWindowLayout::statusPanels_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("0") << 0 << QStringLiteral("StatusPanel0") << QStringLiteral("[版本]") << 42;
+    QTest::newRow("1") << 1 << QStringLiteral("VersionPanel") << QStringLiteral("v3.5") << 64;
+    QTest::newRow("2") << 2 << QStringLiteral("StatusPanel2") << QStringLiteral("[自定义词典]") << 82;
+    QTest::newRow("3") << 3 << QStringLiteral("DictionaryStatePanel") << QStringLiteral("未发现") << 180;
+    QTest::newRow("4") << 4 << QStringLiteral("StatusPanel4") << QStringLiteral("[提示文本]") << 70;
+}
+
+void TestWindowLayout::statusPanels()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+
+    FormHarness h;
+    QLabel *panel = h.form.Panel(index);
+    QVERIFY(panel);
+    QCOMPARE(panel->objectName(), name);
+    QCOMPARE(panel->text(), text);
+    QCOMPARE(panel->width(), width);
+    QCOMPARE(panel->parentWidget(), h.find("StatusBar1"));
+
+    // The message panel starts empty and takes what is left of the bar, however long its text.
+    QLabel *message = h.form.Panel(5);
+    QCOMPARE(message->objectName(), QStringLiteral("StatusMessagePanel"));
+    QVERIFY(message->text().isEmpty());
+    const int right = message->geometry().right();
+    QVERIFY(right > 974 - 60);
+    h.form.setStatus(QString(300, u'字'));
+    QCoreApplication::processEvents();
+    QCOMPARE(h.find<QStatusBar>("StatusBar1")->width(), 974);
+    QCOMPARE(message->geometry().right(), right);
+    QCOMPARE(panel->width(), width);
+}
+
+void TestWindowLayout::logAndLabels()
+{
+    FormHarness h;
+    auto *memo = h.find<QPlainTextEdit>("Memo1");
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->palette().color(QPalette::Base), QColor(0xEB, 0xEB, 0xEB));
+    const QStringList lines = memo->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].contains(QStringLiteral("Pellatra")));
+
+    QCOMPARE(LabelColor(h.find<QLabel>("Label4")), QColor(Qt::red));
+    QCOMPARE(LabelColor(h.find<QLabel>("Label6")), QColor(Qt::blue));
+    QCOMPARE(LabelColor(h.find<QLabel>("Label7")), QColor(Qt::blue));
+    auto *link = h.find<QLabel>("RzURLLabel1");
+    QCOMPARE(LabelColor(link), QColor(Qt::red));
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->alignment(), Qt::AlignCenter);
+}
+
+void TestWindowLayout::menuItems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("caption"); // empty: left to the product, but not empty
+
+    const auto row = [](const char *name, const char *menu, const QString &caption = {}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(menu) << caption;
+    };
+    row("d1", "MainMenu1", QStringLiteral("Orvane系列软件"));
+    row("Orvane1", "d1");
+    row("class1", "d1");
+    row("N17", "d1");
+    row("h1", "MainMenu1", QStringLiteral("汉化补丁推荐"));
+    row("Patch1", "h1");
+    row("N9", "MainMenu1", QStringLiteral("网站导航"));
+    row("Orvane2", "N9", QStringLiteral("Orvane官网"));
+    row("N11", "N9", QStringLiteral("Minecraft中文论坛"));
+    row("Minecraft1", "N9", QStringLiteral("Minecraft贴吧"));
+    row("Minecraft2", "N9", QStringLiteral("Minecraft中文下载站"));
+    row("N10", "MainMenu1", QStringLiteral("帮助说明"));
+    row("N16", "N10", QStringLiteral("交流反馈"));
+    row("N12", "N10", QStringLiteral("帮助文档"));
+    row("N14", "N12", QStringLiteral("自定义词典使用说明"));
+    row("N15", "N10", QStringLiteral("检查更新"));
+    row("N13", "N10", QStringLiteral("关于软件"));
+}
+
+namespace
+{
+
+// The menu (or menu bar) that shows an action.
+QString holderOf(QAction *action)
+{
+    for (QObject *w : action->associatedObjects()) {
+        if (qobject_cast<QMenu *>(w) || qobject_cast<QMenuBar *>(w))
+            return w->objectName();
+    }
+    return {};
+}
+
+} // namespace
+
+void TestWindowLayout::menuItems()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, menu);
+    QFETCH(QString, caption);
+
+    FormHarness h;
+    auto *action = h.form.findChild<QAction *>(name);
+    QVERIFY(action);
+    QCOMPARE(holderOf(action), menu);
+    if (caption.isEmpty())
+        QVERIFY(!action->text().isEmpty());
+    else
+        QCOMPARE(action->text(), caption);
+    // No item gets an access key of its own.
+    QVERIFY(!action->text().contains(u'&'));
+    QVERIFY(action->isEnabled());
+}
+
+void TestWindowLayout::contextMenus_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<QStringList>("items"); // name=caption, in order; a sub-menu's items follow it
+
+    QTest::newRow("ListView_text") << QStringLiteral("ListView_text") << QStringLiteral("PopupMenu1")
+                                   << QStringList{QStringLiteral("N1=汉化该行"),
+                                                  QStringLiteral("N2=汉化全部")};
+    QTest::newRow("ListView_mod") << QStringLiteral("ListView_mod") << QStringLiteral("PopupMenu2")
+                                  << QStringList{QStringLiteral("N8=一键汉化"),
+                                                 QStringLiteral("N5=提取class文件"),
+                                                 QStringLiteral("N6=提取所选class"),
+                                                 QStringLiteral("N7=提取全部class"),
+                                                 QStringLiteral("N3=打开所在文件夹")};
+    QTest::newRow("ListView_class") << QStringLiteral("ListView_class") << QStringLiteral("PopupMenu3")
+                                    << QStringList{QStringLiteral("N4=撤销该行汉化"),
+                                                   QStringLiteral("c1=撤销全部汉化")};
+}
+
+void TestWindowLayout::contextMenus()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, popup);
+    QFETCH(QStringList, items);
+
+    FormHarness h;
+    auto *view = h.form.findChild<QAbstractItemView *>(list);
+    auto *menu = h.form.findChild<QMenu *>(popup);
+    QVERIFY(view && menu);
+    QCOMPARE(view->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QStringList shown;
+    const std::function<void(QMenu *)> walk = [&](QMenu *m) {
+        for (QAction *a : m->actions()) {
+            shown.append(a->objectName() + u'=' + a->text());
+            if (a->menu())
+                walk(a->menu());
+        }
+    };
+    walk(menu);
+    QCOMPARE(shown, items);
+
+    // A right click on the list opens its menu.
+    Q_EMIT view->customContextMenuRequested(QPoint(10, 10));
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+}
+
+void TestWindowLayout::dictionaryPanel_data()
+{
+    QTest::addColumn<bool>("inWorkingDirectory");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("file in the working directory") << true << QStringLiteral("未加载");
+    // The program's folder does not count for this test, only the working directory.
+    QTest::newRow("no file there") << false << QStringLiteral("未发现");
+}
+
+void TestWindowLayout::dictionaryPanel()
+{
+    QFETCH(bool, inWorkingDirectory);
+    QFETCH(QString, expected);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    if (inWorkingDirectory)
+        QVERIFY(writeFile(work.filePath(QStringLiteral("自定义词典.txt")), "apple=苹果\r\n"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    {
+        FormHarness h;
+        QCOMPARE(h.find<QLabel>("DictionaryStatePanel")->text(), expected);
+    }
+    QVERIFY(QDir::setCurrent(before));
+}
+
+QTEST_MAIN(TestWindowLayout)
+#include "tst_window_layout.moc"
