@@ -122,10 +122,9 @@ void TForm1::BuildLayout()
         palette.setColor(QPalette::Base, kLogBackground);
         Memo1->setPalette(palette);
     }
-    Memo1->setPlainText(QStringLiteral("Orvane mod汉化工具 v3.5 —— Pellatra 出品\n") +
-                        QStringLiteral("官方网站：") + WebAddressUrl(WebAddress::PublisherHome) +
-                        QStringLiteral("\n更新与教程：菜单“帮助说明”\n") +
-                        QStringLiteral("意见反馈：菜单“帮助说明 → 交流反馈”"));
+    Memo1->setPlainText(QStringLiteral("Orvane mod汉化工具 · Pellatra 出品\n官网：") +
+                        QUrl(WebAddressUrl(WebAddress::PublisherHome)).host() +
+                        QStringLiteral("\n更新与教程：菜单“帮助说明”\n意见反馈：菜单“帮助说明→交流反馈”"));
     // The two labels sit on the group box's top edge and cover its line, as a caption would.
     Label7 = named(new ClickLabel(QStringLiteral("复制"), kBlue, kRed, GroupBox5), "Label7");
     Label6 = named(new ClickLabel(QStringLiteral("清空"), kBlue, kRed, GroupBox5), "Label6");
@@ -198,7 +197,8 @@ void TForm1::BuildStatusBar()
     const int last = int(std::size(kPanels)) - 1;
     for (int i = 0; i <= last; ++i) {
         auto *panel = named(new QLabel(QString::fromUtf16(kPanels[i].text), StatusBar1), kPanels[i].name);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // The bar is 19 pixels high; a frame round each panel would leave too little for the text.
+        panel->setFrameStyle(QFrame::NoFrame);
         if (i < last) {
             panel->setFixedWidth(kPanels[i].width);
             StatusBar1->addWidget(panel, 0);
