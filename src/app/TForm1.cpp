@@ -94,13 +94,18 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::keyPressEvent(QKeyEvent *event)
 {
     // Button_change is the window's default button: Enter presses it from any control that does not
-    // use Enter itself, once it is enabled.
+    // use Enter itself, once it is enabled. A button that has the focus takes Enter for itself, as
+    // the default button gives way to it.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (enter && plain && Button_change->isEnabled()) {
-        event->accept();
-        Button_change->click();
-        return;
+    if (enter && plain) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        QPushButton *pressed = focused && focused->isEnabled() ? focused : Button_change;
+        if (pressed->isEnabled()) {
+            event->accept();
+            pressed->click();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
 }

@@ -17,7 +17,10 @@ void TForm1::ConnectClassHandlers()
 {
     connect(Button_openclass, &QPushButton::clicked, this, &TForm1::Button_openclassClick);
     connect(Button_saveclass, &QPushButton::clicked, this, &TForm1::Button_saveclassClick);
-    connect(ListView_class, &ClassListView::filesDropped, this, &TForm1::ListView_classDropFiles);
+    // The drop is finished first and the files are opened afterwards, so that a question box never
+    // holds the file manager's drag open.
+    connect(ListView_class, &ClassListView::filesDropped, this, &TForm1::ListView_classDropFiles,
+            Qt::QueuedConnection);
     connect(Button_change, &QPushButton::clicked, this, &TForm1::Button_changeClick);
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
     connect(c1, &QAction::triggered, this, &TForm1::c1Click);

@@ -116,6 +116,8 @@ struct FormHarness {
         }
         QDropEvent drop(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &drop);
+        // The window opens the files once the drop is over.
+        QCoreApplication::processEvents();
         return drop.isAccepted();
     }
 };

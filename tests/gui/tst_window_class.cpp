@@ -36,6 +36,8 @@ class TestWindowClass : public QObject
     void openThroughDialog();
     void dropOnList_data();
     void dropOnList();
+    void dropWithUnsavedChanges_data();
+    void dropWithUnsavedChanges();
     void dropElsewhereDoesNothing_data();
     void dropElsewhereDoesNothing();
     void unsavedQuestion_data();
@@ -47,6 +49,7 @@ class TestWindowClass : public QObject
     void replaceRefusals();
     void enterPressesChange_data();
     void enterPressesChange();
+    void enterOnFocusedButton();
     void undoRow_data();
     void undoRow();
     void undoAll_data();
@@ -125,6 +128,52 @@ void TestWindowClass::dropOnList()
     QCOMPARE(h.classRows(), loaded.isEmpty() ? 0 : 2);
     if (!loaded.isEmpty())
         QCOMPARE(h.classCell(0, 1), loaded);
+}
+
+void TestWindowClass::dropWithUnsavedChanges_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("yes, class") << Answer::Yes << u"Next.class"_qs << u"Next.class"_qs << true
+                                << u"打开【Next.class】文件成功！"_qs;
+    // After a Yes a refused name shows nothing but the save.
+    QTest::newRow("yes, not a class")
+        << Answer::Yes << u"notes.txt"_qs << u"Now.class"_qs << true << u"保存【Now.class】文件成功！"_qs;
+    QTest::newRow("no, not a class") << Answer::No << u"notes.txt"_qs << u"Now.class"_qs << false
+                                     << u"您拖拽的文件不是class格式文件"_qs;
+    QTest::newRow("cancel") << Answer::Cancel << u"Next.class"_qs << u"Now.class"_qs << false
+                            << u"【Hello】 替换为 【你好】"_qs;
+}
+
+void TestWindowClass::dropWithUnsavedChanges()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QString, dropped);
+    QFETCH(QString, loaded);
+    QFETCH(bool, saved);
+    QFETCH(QString, status);
+
+    QTemporaryDir dir;
+    const QString now = writeClass(dir, QStringLiteral("Now.class"), kStrings);
+    const QString next = writeClass(dir, dropped, {"Next text"});
+    const QByteArray original = readFile(now);
+    FormHarness h;
+    h.openByDialog(now);
+    h.clickClassRow(0);
+    h.find<QLineEdit>("Edit_change")->setText(QStringLiteral("你好"));
+    QTest::mouseClick(h.find("Button_change"), Qt::LeftButton);
+
+    h.port.answers = {answer};
+    QVERIFY(h.dropFiles(h.find<ClassListView>("ListView_class")->viewport(), {next}));
+    QCOMPARE(h.port.questions, QStringList{QStringLiteral("数据已修改，是否保存？")});
+    QCOMPARE(h.form.session().ClassName(), loaded);
+    QCOMPARE(readFile(now) != original, saved);
+    QCOMPARE(h.statusText(), status);
+    QCOMPARE(h.form.session().DataModified, answer != Answer::Yes && loaded == u"Now.class"_qs);
 }
 
 void TestWindowClass::dropElsewhereDoesNothing_data()
@@ -352,6 +401,24 @@ void TestWindowClass::enterPressesChange()
 
     QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(h.port.statuses.count(QStringLiteral("【Back to game】 替换为 【返回游戏】")), 2);
+}
+
+void TestWindowClass::enterOnFocusedButton()
+{
+    const QString path = writeClass(dir_, QStringLiteral("Focus.class"), kStrings);
+    FormHarness h;
+    h.openByDialog(path);
+    h.clickClassRow(0);
+    h.find<QLineEdit>("Edit_change")->setText(QStringLiteral("你好"));
+    h.find<QLineEdit>("Edit_search")->setText(QStringLiteral("door"));
+
+    // A focused button takes Enter for itself; the replacement is not made.
+    QWidget *search = h.find("Button_search");
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(h.selectedClassRow(), 1);
+    QCOMPARE(h.classCell(0, 2), QString());
+    QVERIFY(!h.form.session().DataModified);
 }
 
 void TestWindowClass::undoRow_data()
