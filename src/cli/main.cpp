@@ -20,8 +20,8 @@ const char kUsage[] =
     "  strings FILE\n"
     "      List the strings of a class that look like display text, one per line:\n"
     "      number, length, position and text, separated by tabs. In the text a backslash is\n"
-    "      written \\\\, tab \\t, line feed \\n, carriage return \\r, the other control characters\n"
-    "      (U+0000 to U+001F and U+007F to U+009F) as \\xHH, and a lone surrogate as \\uHHHH.\n"
+    "      written \\\\, tab \\t, line feed \\n, carriage return \\r, every other character\n"
+    "      below U+0020 and U+007F as \\xHH, and a lone surrogate as \\uHHHH.\n"
     "  replace FILE NUMBER TEXT [NUMBER TEXT]...\n"
     "      Replace the strings with those numbers (as 'strings' prints them) by the texts, in\n"
     "      order, and save the class, keeping the previous file as FILE.bak. Prints the status\n"
@@ -61,7 +61,7 @@ QString escapeText(const QString &text)
             out += QStringLiteral("\\n");
         } else if (c == u'\r') {
             out += QStringLiteral("\\r");
-        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        } else if (c < 0x20 || c == 0x7F) {
             out += QStringLiteral("\\x") + QString::number(int(c), 16).rightJustified(2, u'0').toUpper();
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             out += text[i];

@@ -83,7 +83,7 @@ void TestCli::stringsEscapesText_data()
     QTest::newRow("escape") << QByteArray("\x1B[0m") << QStringLiteral("\\x1B[0m");
     QTest::newRow("DEL") << QByteArray("a\x7Fz") << QStringLiteral("a\\x7Fz");
     QTest::newRow("U+0000 written C0 80") << QByteArray("a\xC0\x80z") << QStringLiteral("a\\x00z");
-    QTest::newRow("C1 control U+0085") << QByteArray("a\xC2\x85z") << QStringLiteral("a\\x85z");
+    QTest::newRow("U+0085 is not escaped") << QByteArray("a\xC2\x85z") << QString::fromUtf8("a\xC2\x85z");
     QTest::newRow("lone high surrogate") << QByteArray("a\xED\xA0\x80z") << QStringLiteral("a\\uD800z");
     QTest::newRow("lone low surrogate") << QByteArray("a\xED\xBF\xBFz") << QStringLiteral("a\\uDFFFz");
     QTest::newRow("surrogate pair is its character")
