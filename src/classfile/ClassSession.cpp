@@ -72,7 +72,7 @@ bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QStrin
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
         return false;
     }
@@ -81,8 +81,17 @@ bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QStrin
                     .arg(name).arg(file.size()).arg(MaxClassFileSize);
         return false;
     }
-    // Read at most one byte more than the limit, in case the file grows while it is read.
-    QByteArray bytes = file.read(MaxClassFileSize + 1);
+    // Read what the file says it holds, then on in small pieces in case it grows while it is read, up
+    // to one byte past the limit. A buffer of the whole limit for every open costs more than reading
+    // a small class.
+    QByteArray bytes = file.read(file.size() + 1);
+    char chunk[16 * 1024];
+    while (file.error() == QFileDevice::NoError && bytes.size() <= MaxClassFileSize) {
+        const qint64 got = file.read(chunk, std::min<qint64>(sizeof chunk, MaxClassFileSize + 1 - bytes.size()));
+        if (got <= 0)
+            break;
+        bytes.append(chunk, got);
+    }
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
         return false;
