@@ -166,30 +166,29 @@ class LineCodec
   public:
     explicit LineCodec(IniEncoding encoding)
     {
-        using F = QStringConverter::Flag;
-        const QStringConverter::Flags flags = F::Stateless | F::ConvertInitialBom;
         switch (encoding) {
         case IniEncoding::Utf16LE:
-            decoder_ = QStringDecoder(QStringConverter::Utf16LE, flags);
-            encoder_ = QStringEncoder(QStringConverter::Utf16LE, F::Stateless);
+            decoder_ = QStringDecoder(QStringConverter::Utf16LE, DecoderFlags);
+            encoder_ = QStringEncoder(QStringConverter::Utf16LE, EncoderFlags);
             break;
         case IniEncoding::Utf16BE:
-            decoder_ = QStringDecoder(QStringConverter::Utf16BE, flags);
-            encoder_ = QStringEncoder(QStringConverter::Utf16BE, F::Stateless);
+            decoder_ = QStringDecoder(QStringConverter::Utf16BE, DecoderFlags);
+            encoder_ = QStringEncoder(QStringConverter::Utf16BE, EncoderFlags);
             break;
-        case IniEncoding::Gb18030:
-            decoder_ = QStringDecoder("GB18030", flags);
-            encoder_ = QStringEncoder("GB18030", F::Stateless);
+        case IniEncoding::Gb18030: {
+            // Qt has the legacy code page only through ICU. Without it such files are read and
+            // written as UTF-8; their other lines still stay byte for byte.
+            QStringDecoder decoder("GB18030", DecoderFlags);
+            QStringEncoder encoder("GB18030", EncoderFlags);
+            if (decoder.isValid() && encoder.isValid()) {
+                decoder_ = std::move(decoder);
+                encoder_ = std::move(encoder);
+            }
             break;
+        }
         case IniEncoding::Utf8:
         case IniEncoding::Utf8Bom:
             break;
-        }
-        // Without the legacy code page (Qt built without ICU) such files are read and written as
-        // UTF-8; their other lines still stay byte for byte.
-        if (!decoder_.isValid() || !encoder_.isValid()) {
-            decoder_ = QStringDecoder(QStringConverter::Utf8, flags);
-            encoder_ = QStringEncoder(QStringConverter::Utf8, F::Stateless);
         }
     }
 
@@ -207,8 +206,13 @@ class LineCodec
     QByteArray encode(QStringView text) { return encoder_.encode(text); }
 
   private:
-    QStringDecoder decoder_;
-    QStringEncoder encoder_;
+    // A U+FEFF that starts a line is text: the file's own BOM is never handed to the decoder.
+    static constexpr QStringConverter::Flags DecoderFlags =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    static constexpr QStringConverter::Flags EncoderFlags = QStringConverter::Flag::Stateless;
+
+    QStringDecoder decoder_{QStringConverter::Utf8, DecoderFlags};
+    QStringEncoder encoder_{QStringConverter::Utf8, EncoderFlags};
     QString buffer_;
 };
 
@@ -499,6 +503,9 @@ struct IniFile::Data {
 
 IniFile IniFile::read(const QString &path)
 {
+    // Only regular files: a device or a pipe could hand out bytes without end, or none ever.
+    if (!QFileInfo(path).isFile())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxIniFileSize)
         return {};
@@ -692,6 +699,11 @@ bool WriteIniValues(const QString &path, const QString &section, const IniPairs 
         error = QStringLiteral("无法写入【%1】：这是一个文件夹，不是语言包").arg(shown);
         return false;
     }
+    if (info.exists() && !info.isFile()) {
+        error = QStringLiteral("无法写入【%1】：这不是一个普通文件").arg(shown);
+        return false;
+    }
+    const QString tooBig = QStringLiteral("无法写入【%1】：文件过大，语言包不会超过 %2 字节");
     QByteArray original;
     if (info.exists()) {
         QFile in(path);
@@ -699,15 +711,18 @@ bool WriteIniValues(const QString &path, const QString &section, const IniPairs 
             error = QStringLiteral("无法读取【%1】：%2").arg(shown, in.errorString());
             return false;
         }
+        if (in.size() > MaxIniFileSize) {
+            error = tooBig.arg(shown).arg(MaxIniFileSize);
+            return false;
+        }
+        // One byte more than the limit, in case the file grows while it is read.
         original = in.read(MaxIniFileSize + 1);
         if (in.error() != QFileDevice::NoError) {
             error = QStringLiteral("无法读取【%1】：%2").arg(shown, in.errorString());
             return false;
         }
         if (original.size() > MaxIniFileSize) {
-            error = QStringLiteral("无法写入【%1】：文件过大，语言包不会超过 %2 字节")
-                        .arg(shown)
-                        .arg(MaxIniFileSize);
+            error = tooBig.arg(shown).arg(MaxIniFileSize);
             return false;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -197,6 +198,8 @@ class TestIniFile : public QObject
     void gb18030StaysGb18030();
     void roundTrip_data();
     void roundTrip();
+    void readNeverFails_data();
+    void readNeverFails();
     void writeCreatesAndUpdates();
     void writeFailures_data();
     void writeFailures();
@@ -609,6 +612,41 @@ void TestIniFile::roundTrip()
     }
 }
 
+void TestIniFile::readNeverFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << u"missing"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+    QTest::newRow("bigger than a pack can be") << u"too big"_s;
+    QTest::newRow("unreadable file") << u"unreadable"_s;
+}
+
+// A pack that cannot be read reads as one without sections.
+void TestIniFile::readNeverFails()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"pack.ini"_s);
+    const QByteArray pack = raw("[A.class]\nStart=开始\n");
+    if (kind == u"folder") {
+        QVERIFY(QDir(dir.path()).mkdir(u"pack.ini"_s));
+    } else if (kind == u"too big") {
+        QVERIFY(test::writeFile(path, pack));
+        QFile file(path);
+        QVERIFY(file.resize(MaxIniFileSize + 1)); // sparse: no disk space taken
+    } else if (kind == u"unreadable") {
+        if (::geteuid() == 0)
+            QSKIP("root may read any file");
+        QVERIFY(test::writeFile(path, pack));
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+    }
+    const IniFile ini = IniFile::read(path);
+    QCOMPARE(ini.sectionNames(), QStringList());
+    QCOMPARE(ini.keys(u"A.class"_s), QStringList());
+    QCOMPARE(ini.value(u"A.class"_s, u"Start"_s), QString());
+}
+
 void TestIniFile::writeCreatesAndUpdates()
 {
     QTemporaryDir dir;
@@ -636,6 +674,7 @@ void TestIniFile::writeFailures_data()
     QTest::newRow("a folder") << u"folder"_s;
     QTest::newRow("missing folder") << u"missing folder"_s;
     QTest::newRow("a file in place of the folder") << u"file as folder"_s;
+    QTest::newRow("bigger than a pack can be") << u"too big"_s;
 }
 
 // A pack that cannot be written gives an error naming it and stays as it was.
@@ -655,6 +694,10 @@ void TestIniFile::writeFailures()
         QVERIFY(QDir(dir.path()).mkdir(u"pack.ini"_s));
     } else if (kind == u"missing folder") {
         path = dir.filePath(u"no/such/pack.ini"_s);
+    } else if (kind == u"too big") {
+        QVERIFY(test::writeFile(path, old));
+        QFile file(path);
+        QVERIFY(file.resize(MaxIniFileSize + 1)); // sparse: no disk space taken
     } else {
         QVERIFY(test::writeFile(dir.filePath(u"file"_s), old));
         path = dir.filePath(u"file/pack.ini"_s);
@@ -663,6 +706,8 @@ void TestIniFile::writeFailures()
     QVERIFY(!WriteIniValues(path, u"A.class"_s, {{u"Start"_s, u"开始游戏"_s}}, error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
     QVERIFY2(!error.endsWith(u"："), qPrintable(error));
+    if (kind == u"too big")
+        QCOMPARE(QFileInfo(path).size(), MaxIniFileSize + 1);
     if (kind == u"read-only") {
         QCOMPARE(test::readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"pack.ini"_s});
