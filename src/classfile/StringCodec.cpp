@@ -1,11 +1,35 @@
 #include "classfile/StringCodec.h"
 
-namespace orvane {
-namespace {
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+namespace orvane
+{
+namespace
+{
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    std::uint64_t high = 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; p < end; ++p)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080u) == 0;
+}
 
 int hexValue(char c)
 {
@@ -22,22 +46,33 @@ int hexValue(char c)
 
 QString DecodeModifiedUtf8(QByteArrayView bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    // Most class strings are ASCII, which the Latin-1 conversion widens many bytes at a time.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    // No sequence gives more UTF-16 units than it has bytes. A string up to the longest one the scan
+    // lists is decoded on the stack and copied once at its exact size; a longer one in place.
+    char16_t stack[256];
+    QString large;
+    char16_t *begin = stack;
+    if (bytes.size() > qsizetype(std::size(stack))) {
+        large = QString(bytes.size(), Qt::Uninitialized);
+        begin = reinterpret_cast<char16_t *>(large.data());
+    }
+    char16_t *dst = begin;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
         const unsigned char b = p[i];
         if (b < 0x80) {
-            out.append(QChar(char16_t(b)));
+            *dst++ = b;
             ++i;
             continue;
         }
         // Two bytes: C2..DF xx, plus C0 80 for U+0000.
         if (b >= 0xC0 && b <= 0xDF) {
             if (i + 1 < n && isContinuation(p[i + 1]) && (b >= 0xC2 || (b == 0xC0 && p[i + 1] == 0x80))) {
-                out.append(QChar(char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F))));
+                *dst++ = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
                 i += 2;
                 continue;
             }
@@ -45,7 +80,7 @@ QString DecodeModifiedUtf8(QByteArrayView bytes)
             // Three bytes, surrogates included: each is one UTF-16 unit, so a pair forms its character.
             const unsigned char min2 = b == 0xE0 ? 0xA0 : 0x80;
             if (i + 2 < n && p[i + 1] >= min2 && p[i + 1] <= 0xBF && isContinuation(p[i + 2])) {
-                out.append(QChar(char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F))));
+                *dst++ = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
                 i += 3;
                 continue;
             }
@@ -55,17 +90,17 @@ QString DecodeModifiedUtf8(QByteArrayView bytes)
             const unsigned char max2 = b == 0xF4 ? 0x8F : 0xBF;
             if (i + 3 < n && p[i + 1] >= min2 && p[i + 1] <= max2 && isContinuation(p[i + 2]) &&
                 isContinuation(p[i + 3])) {
-                const char32_t cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) |
-                                    (p[i + 3] & 0x3F);
-                out.append(QChar::highSurrogate(cp));
-                out.append(QChar::lowSurrogate(cp));
+                const char32_t cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
+                                    ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
+                *dst++ = QChar::highSurrogate(cp);
+                *dst++ = QChar::lowSurrogate(cp);
                 i += 4;
                 continue;
             }
         }
         // Not a valid sequence: one U+FFFD for the lead byte and the part of its sequence that was
         // valid so far (the maximal subpart); a stray byte gives one U+FFFD of its own.
-        out.append(QChar(kReplacement));
+        *dst++ = kReplacement;
         ++i;
         if (b >= 0xE0 && b <= 0xF4 && i < n) {
             const unsigned char min2 = b == 0xE0 ? 0xA0 : (b == 0xF0 ? 0x90 : 0x80);
@@ -77,7 +112,10 @@ QString DecodeModifiedUtf8(QByteArrayView bytes)
             }
         }
     }
-    return out;
+    if (begin == stack)
+        return QString(reinterpret_cast<const QChar *>(stack), dst - begin);
+    large.truncate(dst - begin);
+    return large;
 }
 
 QString DecodeStringBytes(QByteArrayView hexText)

@@ -2,24 +2,61 @@
 
 #include "classfile/StringCodec.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
-namespace orvane {
-namespace {
-
-// Texts that mark package names, method descriptors and resource names rather than display text.
-constexpr std::string_view kRejected[] = {
-    "java", ";)", "init>", "(II)", "(I)", "()", "III)", ".name", ".lang", ".png", ")V",
-};
-
-bool looksLikeDisplayText(std::string_view s)
+namespace orvane
 {
-    if (s.find('\0') != std::string_view::npos || s.find('\x01') != std::string_view::npos)
-        return false;
-    for (const std::string_view bad : kRejected) {
-        if (s.find(bad) != std::string_view::npos)
+namespace
+{
+
+// Texts that mark package names, method descriptors and resource names rather than display text:
+// 'java', ';)', 'init>', '(II)', '(I)', '()', 'III)', '.name', '.lang', '.png', ')V', and the bytes
+// 00 and 01. Each of them holds one of the bytes 00 01 j ) > . at a fixed place, and those bytes are
+// rare in display text, so one pass stops only at them and looks around for the whole texts there.
+constexpr auto kAnchors = [] {
+    std::array<bool, 256> anchors{};
+    for (const char c : std::string_view("\0\x01j)>.", 6))
+        anchors[static_cast<unsigned char>(c)] = true;
+    return anchors;
+}();
+
+// True when `text` starts `back` bytes before `p`, all of it between `begin` and `end`.
+bool standsAt(const char *begin, const char *end, const char *p, ptrdiff_t back, std::string_view text)
+{
+    return p - begin >= back && end - (p - back) >= ptrdiff_t(text.size()) &&
+           std::memcmp(p - back, text.data(), text.size()) == 0;
+}
+
+bool looksLikeDisplayText(const char *begin, const char *end)
+{
+    for (const char *p = begin; p < end; ++p) {
+        if (!kAnchors[static_cast<unsigned char>(*p)])
+            continue;
+        switch (*p) {
+        case 'j':
+            if (standsAt(begin, end, p, 0, "java"))
+                return false;
+            break;
+        case ')':
+            if (standsAt(begin, end, p, 1, ";)") || standsAt(begin, end, p, 1, "()") ||
+                standsAt(begin, end, p, 2, "(I)") || standsAt(begin, end, p, 3, "(II)") ||
+                standsAt(begin, end, p, 3, "III)") || standsAt(begin, end, p, 0, ")V"))
+                return false;
+            break;
+        case '>':
+            if (standsAt(begin, end, p, 4, "init>"))
+                return false;
+            break;
+        case '.':
+            if (standsAt(begin, end, p, 0, ".name") || standsAt(begin, end, p, 0, ".lang") ||
+                standsAt(begin, end, p, 0, ".png"))
+                return false;
+            break;
+        default: // 00 or 01
             return false;
+        }
     }
     return true;
 }
@@ -51,11 +88,10 @@ QList<StringEntry> ScanClassStrings(const HexImage &image)
         if (length <= 1)
             continue;
         const qsizetype available = std::min<qsizetype>(length, size - first);
-        const std::string_view text(data + first, size_t(available));
-        if (!looksLikeDisplayText(text))
+        if (!looksLikeDisplayText(data + first, data + first + available))
             continue;
         StringEntry entry;
-        entry.Text = DecodeModifiedUtf8(QByteArrayView(text.data(), text.size()));
+        entry.Text = DecodeModifiedUtf8(QByteArrayView(data + first, available));
         entry.Length = length;
         entry.Position = HexPositionOf(at + 2);
         entry.OpenedOffset = first;

@@ -6,12 +6,13 @@
 #include <QList>
 #include <QString>
 
-namespace orvane {
+namespace orvane
+{
 
 struct StringEntry {
-    QString Text;          // the bytes as found in the file, decoded; never changes after the scan
-    QString Replacement;   // what the user or a language text gave it; empty when not replaced
-    int Length = 0;        // bytes the string occupies in the class now
+    QString Text;           // the bytes as found in the file, decoded; never changes after the scan
+    QString Replacement;    // what the user or a language text gave it; empty when not replaced
+    int Length = 0;         // bytes the string occupies in the class now
     qsizetype Position = 0; // 1-based hex position of the string's low length byte
 
     // Where the string's bytes stood in the file as opened, so undo can write them back exactly.
@@ -24,3 +25,6 @@ struct StringEntry {
 QList<StringEntry> ScanClassStrings(const HexImage &image);
 
 } // namespace orvane
+
+// Its members move as plain bytes, so a growing table is moved without copying each text.
+Q_DECLARE_TYPEINFO(orvane::StringEntry, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,55 @@
+// Opening a 4 MiB class with 50,000 text constants (read, hex image, scan, decoding) against reading
+// the same file and passing once over its bytes.
+
+#include "BenchSupport.h"
+#include "classfile/ClassSession.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace orvane;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Synthetic.class"));
+    const QByteArray bytes = bench::makeSyntheticClass(4 * 1024 * 1024, 50000);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "bench_class_open: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+
+    QuietPort port;
+    ClassSession session(port);
+    qsizetype listed = 0;
+    constexpr int runs = 9;
+    const double openMs = bench::medianMs(runs, [&] {
+        if (session.OpenClassFile(path) != OpenOutcome::Loaded)
+            std::abort();
+        listed = session.StringEntries.size();
+    });
+
+    volatile unsigned sink = 0;
+    const double floorMs = bench::medianMs(runs, [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        const QByteArray read = file.readAll();
+        unsigned sum = 0;
+        for (const char c : read)
+            sum = sum * 31 + static_cast<unsigned char>(c);
+        sink = sink + sum;
+    });
+
+    std::printf(
+        "bench_class_open: class of %lld bytes, 50000 text constants, %lld strings listed, median of %d\n",
+        static_cast<long long>(bytes.size()), static_cast<long long>(listed), runs);
+    bench::report("open (read, hex image, scan, decode)", openMs,
+                  "floor (read the file, one pass over its bytes)", floorMs, 5);
+    return 0;
+}
