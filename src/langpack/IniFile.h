@@ -23,11 +23,11 @@
 // Escapes: \\ \" \n \r \t and \uXXXX (one UTF-16 code unit, four hex digits). A written marked form
 // holds no raw double quote, no control character and no lone surrogate, and a key in it holds no "="
 // at all (it is written \u003D, since the first "=" of a line ends the key whatever stands before it),
-// so no text can end its line early or start a line or a section of its own. The reader takes a name, key or
-// value as marked only when it has exactly this shape (starts with ~", ends with ", every backslash starts
-// one of these escapes, no raw double quote inside); anything else reads as it stands, as the Windows
-// functions read it. A plain pack reads differently only where a text itself starts with ~" and has that
-// shape.
+// so no text can end its line early or start a line or a section of its own.
+// The reader takes a name, key or value as marked only when it has exactly this shape (starts with ~",
+// ends with ", every backslash starts one of these escapes, no raw double quote inside); anything else
+// reads as it stands, as the Windows functions read it. A plain pack reads differently only where a
+// text itself starts with ~" and has that shape.
 //   - Marked: texts holding a control character other than an inner tab (line breaks included), U+2028,
 //     U+2029 or a lone surrogate; texts starting with ~"; names and keys with blanks at an end; keys
 //     holding "=" or starting with "[" or ";".
