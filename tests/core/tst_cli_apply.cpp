@@ -1,0 +1,244 @@
+// orvane-cli apply: a language pack applied to class files from the command line, and the result run
+// on the JVM.
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvane::test;
+
+namespace
+{
+
+QList<QByteArray> utf8(const QStringList &texts)
+{
+    QList<QByteArray> out;
+    for (const QString &t : texts)
+        out.append(t.toUtf8());
+    return out;
+}
+
+QStringList lines(const QByteArray &out)
+{
+    QString text = QString::fromUtf8(out);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.split(u'\n');
+}
+
+} // namespace
+
+class TestCliApply : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void appliesEveryNamedClassAndGoesOnAfterABadOne();
+    void classWithoutMatchesIsStillWrittenBack();
+    void arguments_data();
+    void arguments();
+    void appliedClassRunsOnTheJvm();
+
+  private:
+    QString put(const QString &name, const QByteArray &bytes);
+    QString path(const QString &name) const { return dir_->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestCliApply::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestCliApply::cleanup()
+{
+    dir_.reset();
+}
+
+QString TestCliApply::put(const QString &name, const QByteArray &bytes)
+{
+    const QString p = path(name);
+    if (!writeFile(p, bytes))
+        qWarning("cannot write %s", qPrintable(p));
+    return p;
+}
+
+void TestCliApply::appliesEveryNamedClassAndGoesOnAfterABadOne()
+{
+    const QByteArray a =
+        makeClassBytes(utf8({QStringLiteral("Start"), QStringLiteral("Quit"), QStringLiteral("Dup"),
+                             QStringLiteral("Dup"), QStringLiteral("  Menu")}));
+    const QByteArray b = makeClassBytes({"Start"});
+    const QByteArray c("not a class at all");
+    const QByteArray d = makeClassBytes({"x"}); // its one string is too short to be listed
+    const QByteArray e = makeClassBytes({"Start"});
+    const QStringList files = {put(QStringLiteral("A.class"), a), put(QStringLiteral("B.class"), b),
+                               put(QStringLiteral("C.class"), c), put(QStringLiteral("D.class"), d),
+                               put(QStringLiteral("E.class"), e)};
+    const QString pack = put(QStringLiteral("p.ini"), QStringLiteral("[A.class]\n"
+                                                                     "Start=开始\n"
+                                                                     "Dup=重\n"
+                                                                     "Missing=缺\n"
+                                                                     "Menu=菜单\n"
+                                                                     "[C.class]\n"
+                                                                     "Start=开始\n"
+                                                                     "[D.class]\n"
+                                                                     "x=叉\n"
+                                                                     "Start=开始\n"
+                                                                     "[E.class]\n"
+                                                                     "Start=开始吧\n")
+                                                          .toUtf8());
+
+    const ProcessResult r =
+        runCli(QStringList{QStringLiteral("apply"), QStringLiteral("--pack"), pack} + files);
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(lines(r.out), (QStringList{
+                               QStringLiteral("【A.class】有2处 Dup"),
+                               QStringLiteral("【A.class】未找到 Missing"),
+                               QStringLiteral("保存【A.class】文件成功！"),
+                               QStringLiteral("【B.class】语言包中没有这个class的语言文本，未修改"),
+                               QStringLiteral("【D.class】未找到 x"),
+                               QStringLiteral("【D.class】未找到 Start"),
+                               QStringLiteral("保存【E.class】文件成功！"),
+                               QStringLiteral("语言文本总计7处，其中汉化成功3处！"),
+                           }));
+    QCOMPARE(lines(r.err).size(), 1);
+    QVERIFY2(r.err.contains("C.class"), r.err.constData());
+
+    QCOMPARE(readFile(files[0]),
+             makeClassBytes(utf8({QStringLiteral("开始"), QStringLiteral("Quit"), QStringLiteral("Dup"),
+                                  QStringLiteral("Dup"), QStringLiteral("  菜单")})));
+    QCOMPARE(readFile(files[0] + QStringLiteral(".bak")), a);
+    QCOMPARE(readFile(files[1]), b);
+    QCOMPARE(readFile(files[2]), c);
+    QCOMPARE(readFile(files[3]), d);
+    QCOMPARE(readFile(files[4]), makeClassBytes({QStringLiteral("开始吧").toUtf8()}));
+    QCOMPARE(readFile(files[4] + QStringLiteral(".bak")), e);
+    for (const int untouched : {1, 2, 3})
+        QVERIFY(!QFileInfo::exists(files[untouched] + QStringLiteral(".bak")));
+}
+
+void TestCliApply::classWithoutMatchesIsStillWrittenBack()
+{
+    const QByteArray original = makeClassBytes({"Start", "Quit"});
+    const QString file = put(QStringLiteral("A.class"), original);
+    const QString pack = put(QStringLiteral("p.ini"), QStringLiteral("[A.class]\nStart=开始\n").toUtf8());
+    const QStringList args = {QStringLiteral("apply"), QStringLiteral("--pack"), pack, file};
+
+    QCOMPARE(runCli(args).exitCode, 0);
+    const QByteArray first = readFile(file);
+    QCOMPARE(first, makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"}));
+
+    // Now nothing matches: the class is written back as it is, and its backup replaced by it.
+    const ProcessResult again = runCli(args);
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(lines(again.out), (QStringList{QStringLiteral("【A.class】未找到 Start"),
+                                            QStringLiteral("保存【A.class】文件成功！"),
+                                            QStringLiteral("语言文本总计1处，其中汉化成功0处！")}));
+    QCOMPARE(readFile(file), first);
+    QCOMPARE(readFile(file + QStringLiteral(".bak")), first);
+}
+
+void TestCliApply::arguments_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" stands for the test folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no command") << QStringList() << 2 << QStringLiteral("usage");
+    QTest::newRow("no pack") << QStringList{QStringLiteral("apply")} << 2 << QStringLiteral("usage");
+    QTest::newRow("no class") << QStringList{QStringLiteral("apply"), QStringLiteral("--pack"),
+                                             QStringLiteral("@/p.ini")}
+                              << 2 << QStringLiteral("usage");
+    QTest::newRow("misspelt option") << QStringList{QStringLiteral("apply"), QStringLiteral("--pak"),
+                                                    QStringLiteral("@/p.ini"), QStringLiteral("@/A.class")}
+                                     << 2 << QStringLiteral("usage");
+    QTest::newRow("missing pack") << QStringList{QStringLiteral("apply"), QStringLiteral("--pack"),
+                                                 QStringLiteral("@/gone.ini"), QStringLiteral("@/A.class")}
+                                  << 1 << QStringLiteral("gone.ini");
+    QTest::newRow("pack is a folder") << QStringList{QStringLiteral("apply"), QStringLiteral("--pack"),
+                                                     QStringLiteral("@"), QStringLiteral("@/A.class")}
+                                      << 1 << QStringLiteral("语言包");
+}
+
+void TestCliApply::arguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    const QByteArray original = makeClassBytes({"Start"});
+    put(QStringLiteral("A.class"), original);
+    put(QStringLiteral("p.ini"), QStringLiteral("[A.class]\nStart=开始\n").toUtf8());
+    args.replaceInStrings(QStringLiteral("@"), dir_->path());
+
+    const ProcessResult r = runCli(args);
+
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(QString::fromUtf8(r.err).contains(error), r.err.constData());
+    QCOMPARE(readFile(path(QStringLiteral("A.class"))), original);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("A.class.bak"))));
+}
+
+void TestCliApply::appliedClassRunsOnTheJvm()
+{
+    const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
+    if (java.isEmpty())
+        QSKIP("no java on this machine");
+    const QStringList javaArgs = {QStringLiteral("-Dfile.encoding=UTF-8"),
+                                  QStringLiteral("-Dsun.stdout.encoding=UTF-8"),
+                                  QStringLiteral("-Dstdout.encoding=UTF-8"),
+                                  QStringLiteral("-cp"),
+                                  dir_->path(),
+                                  QStringLiteral("ModTexts")};
+    const QString file =
+        put(QStringLiteral("ModTexts.class"), readFile(dataPath(QStringLiteral("java/ModTexts.class"))));
+
+    const ProcessResult before = runProgram(java, javaArgs);
+    QCOMPARE(before.exitCode, 0);
+    const QStringList original = lines(before.out);
+    QCOMPARE(original.size(), 9);
+    QCOMPARE(original[0], QStringLiteral("Start"));
+
+    // An empty translation empties the string; blanks and backslashes inside texts stay as they are.
+    const QString pack =
+        put(QStringLiteral("p.ini"), QStringLiteral("[ModTexts.class]\n"
+                                                    "Start=开始\n"
+                                                    "Press a key=按任意键\n"
+                                                    "Iron Sword=\n"
+                                                    "Open the gate=打开大门\n"
+                                                    "Name:\tSteve=名字：\t史蒂夫\n"
+                                                    "Saves in C:\\Games\\World=存档位于 C:\\游戏\n"
+                                                    "Café=咖啡馆\n")
+                                         .toUtf8());
+    const ProcessResult applied = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, file});
+    QCOMPARE(applied.exitCode, 0);
+    QCOMPARE(lines(applied.out).last(), QStringLiteral("语言文本总计7处，其中汉化成功7处！"));
+
+    const ProcessResult after = runProgram(java, javaArgs);
+    QVERIFY2(after.exitCode == 0, after.err.constData());
+    QStringList expected = original;
+    expected[0] = QStringLiteral("开始");
+    expected[2] = QStringLiteral("按任意键");
+    expected[3] = QString();
+    expected[4] = QStringLiteral("打开大门");
+    expected[5] = QStringLiteral("名字：\t史蒂夫");
+    expected[6] = QStringLiteral("存档位于 C:\\游戏");
+    expected[7] = QStringLiteral("咖啡馆");
+    QCOMPARE(lines(after.out), expected);
+}
+
+QTEST_GUILESS_MAIN(TestCliApply)
+#include "tst_cli_apply.moc"
