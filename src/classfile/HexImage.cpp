@@ -1,7 +1,9 @@
 #include "classfile/HexImage.h"
 
-namespace orvane {
-namespace {
+namespace orvane
+{
+namespace
+{
 
 int hexValue(char c)
 {

@@ -7,15 +7,17 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-namespace orvane {
+namespace orvane
+{
 
-class HexImage {
-public:
+class HexImage
+{
+  public:
     HexImage() = default;
     explicit HexImage(QByteArray bytes) : bytes_(std::move(bytes)) {}
 
-    // Reads text of the form "CA FE BA BE " (the trailing blank optional); nullopt-like empty image
-    // and ok=false when it is not whole groups of two hex digits and a blank.
+    // Reads text of the form "CA FE BA BE " (the trailing blank optional); gives the empty image and
+    // ok=false when it is not whole groups of two hex digits and a blank.
     static HexImage fromHexText(QByteArrayView text, bool *ok = nullptr);
     // The hex text itself: three characters per byte, the last byte followed by a blank too.
     QByteArray toHexText() const;
@@ -32,13 +34,19 @@ public:
     // of `piece`. Characters past the end are not there to replace.
     void splice(qsizetype position, qsizetype count, QByteArrayView piece);
 
-private:
+  private:
     QByteArray bytes_;
 };
 
 // Byte offset of the byte whose first digit stands at the 1-based hex position.
-constexpr qsizetype ByteOffsetOf(qsizetype hexPosition) { return (hexPosition - 1) / 3; }
+constexpr qsizetype ByteOffsetOf(qsizetype hexPosition)
+{
+    return (hexPosition - 1) / 3;
+}
 // 1-based hex position of the first digit of the byte at `offset`.
-constexpr qsizetype HexPositionOf(qsizetype offset) { return offset * 3 + 1; }
+constexpr qsizetype HexPositionOf(qsizetype offset)
+{
+    return offset * 3 + 1;
+}
 
 } // namespace orvane

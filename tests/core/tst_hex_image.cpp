@@ -36,6 +36,8 @@ class TestHexImage : public QObject
     void toHexText_data();
     void toHexText();
     void everyByteValue();
+    void readClassHexText_data();
+    void readClassHexText();
     void fromHexText_data();
     void fromHexText();
     void hexTextRoundTrip();
@@ -111,6 +113,32 @@ void TestHexImage::everyByteValue()
         QCOMPARE(HexPositionOf(b), qsizetype(b * 3 + 1));
         QCOMPARE(ByteOffsetOf(HexPositionOf(b)), qsizetype(b));
     }
+}
+
+void TestHexImage::readClassHexText_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("missing file") << false << QByteArray() << QByteArray();
+    QTest::newRow("empty file") << true << QByteArray() << QByteArray();
+    QTest::newRow("CA FE BA") << true << QByteArray("\xCA\xFE\xBA") << QByteArray("CA FE BA ");
+}
+
+void TestHexImage::readClassHexText()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, text);
+    const QString path = dir_->filePath(QStringLiteral("Read.class"));
+    if (exists)
+        QVERIFY(test::writeFile(path, bytes));
+    HexImage image(QByteArray("stale"));
+    QString error;
+    QVERIFY(ClassSession::ReadClassHexText(path, image, error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(image.toHexText(), text);
 }
 
 void TestHexImage::fromHexText_data()
