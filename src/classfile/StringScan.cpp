@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace orvane
 {
@@ -67,8 +68,14 @@ QList<StringEntry> ScanClassStrings(const HexImage &image)
 {
     // A direct scan over the bytes finds what the pattern "01 00 (.{2}?)" finds over the hex text:
     // every match starts on a byte boundary, so the matches are the byte runs 01 00 L, left to right,
-    // each next search resuming right after L.
-    QList<StringEntry> entries;
+    // each next search resuming right after L. The accepted runs are gathered first, so the table is
+    // built at its final size instead of growing entry by entry.
+    struct Found {
+        qsizetype first; // offset of the string's first byte
+        int length;      // L
+        int available;   // bytes of it before the end of the file
+    };
+    std::vector<Found> found;
     const QByteArray &bytes = image.bytes();
     const char *data = bytes.constData();
     const qsizetype size = bytes.size();
@@ -90,16 +97,21 @@ QList<StringEntry> ScanClassStrings(const HexImage &image)
         const qsizetype available = std::min<qsizetype>(length, size - first);
         if (!looksLikeDisplayText(data + first, data + first + available))
             continue;
-        StringEntry entry;
-        entry.Text = DecodeModifiedUtf8(QByteArrayView(data + first, available));
-        entry.Length = length;
-        entry.Position = HexPositionOf(at + 2);
-        entry.OpenedOffset = first;
-        entry.OpenedLength = int(available);
-        const bool last = entry.Text == u"RGMCP";
-        entries.append(std::move(entry));
-        if (last)
+        found.push_back({first, length, int(available)});
+        // Only the bytes of "RGMCP" decode to the text RGMCP: nothing else gives ASCII letters.
+        if (std::string_view(data + first, size_t(available)) == "RGMCP")
             break;
+    }
+
+    QList<StringEntry> entries(qsizetype(found.size()));
+    for (size_t k = 0; k < found.size(); ++k) {
+        const Found &f = found[k];
+        StringEntry &entry = entries[qsizetype(k)];
+        entry.Text = DecodeModifiedUtf8(QByteArrayView(data + f.first, f.available));
+        entry.Length = f.length;
+        entry.Position = HexPositionOf(f.first - 1);
+        entry.OpenedOffset = f.first;
+        entry.OpenedLength = f.available;
     }
     return entries;
 }
