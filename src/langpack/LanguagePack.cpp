@@ -3,11 +3,16 @@
 #include <QFileInfo>
 #include <QHash>
 
-namespace orvane {
-namespace {
+namespace orvane
+{
+namespace
+{
 
 // A blank is any character up to U+0020: the space and every control character.
-bool isBlank(QChar c) { return c.unicode() <= 0x20; }
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
 
 qsizetype leadingBlanks(const QString &s)
 {
@@ -25,9 +30,18 @@ qsizetype trailingBlanks(const QString &s)
     return n;
 }
 
-QString leftTrimmed(const QString &s) { return s.mid(leadingBlanks(s)); }
-QString rightTrimmed(const QString &s) { return s.left(s.size() - trailingBlanks(s)); }
-QString bothTrimmed(const QString &s) { return rightTrimmed(leftTrimmed(s)); }
+QString leftTrimmed(const QString &s)
+{
+    return s.mid(leadingBlanks(s));
+}
+QString rightTrimmed(const QString &s)
+{
+    return s.left(s.size() - trailingBlanks(s));
+}
+QString bothTrimmed(const QString &s)
+{
+    return rightTrimmed(leftTrimmed(s));
+}
 
 const QString kLoadedMarker = QStringLiteral("－");
 const QString kAppliedMarker = QStringLiteral("√");
@@ -117,8 +131,8 @@ void LanguagePack::ImportLanguagePackFile(const QString &path)
     const QString packName = QFileInfo(path).fileName();
     setMatched(matching >= 0);
     if (matching >= 0)
-        port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功，自动选择【") + className +
-                        QStringLiteral("】语言文本"));
+        port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功，自动选择【") +
+                        className + QStringLiteral("】语言文本"));
     else
         port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功"));
 }
@@ -145,8 +159,8 @@ void LanguagePack::MatchLanguageSection()
     LoadLanguageText(LanguageSections[last]);
     Q_EMIT sectionRowSelectionRequested(last);
     setMatched(true);
-    port_.setStatus(QStringLiteral("打开【") + className + QStringLiteral("】文件成功！【") + LanguageSections[last] +
-                    QStringLiteral("】语言文本已选择"));
+    port_.setStatus(QStringLiteral("打开【") + className + QStringLiteral("】文件成功！【") +
+                    LanguageSections[last] + QStringLiteral("】语言文本已选择"));
 }
 
 void LanguagePack::ClearLanguagePack()
@@ -214,7 +228,8 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
     bool applied = false;
     if (match.Entries.size() == 1) {
         const int entry = match.Entries.first();
-        const QString replacement = ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
+        const QString replacement =
+            ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
         if (session_.ReplaceEntry(entry, replacement)) {
             Q_EMIT session_.rowSelectionRequested(session_.RowOfEntry(entry));
             if (allRows && match.Rule == 1)
@@ -227,7 +242,8 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
         }
     } else if (match.Entries.size() > 1) {
         r.Marker = QString::number(match.Entries.size());
-        port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + r.Marker + QStringLiteral("处 ") + r.Original);
+        port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + r.Marker + QStringLiteral("处 ") +
+                        r.Original);
     } else {
         r.Marker = kNotFoundMarker;
         port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + r.Original);
@@ -238,21 +254,49 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
 
 ApplyCounts LanguagePack::ApplyAllRows()
 {
-    // The candidates and their texts cannot change while the rows are applied, so every row is matched
-    // through an index of the candidates, and the replacements are spliced into the class in one pass.
-    QHash<QString, QList<int>> byRule[4];
+    // The candidates and their texts cannot change while the rows are applied, so one walk over the
+    // candidates, looking up each one's four forms among the rows' texts, finds every row's outcome;
+    // the replacements are then spliced into the class in one pass. The index holds the section's
+    // texts, not the class's, and its keys are views: the walk allocates nothing per string.
+    struct Found {
+        int count[4] = {0, 0, 0, 0};
+        int entry[4] = {-1, -1, -1, -1}; // the candidate a rule matched, when it matched only one
+    };
+    const QList<LanguageTextRow> &rows = std::as_const(LanguageTextRows);
+    const QList<StringEntry> &entries = std::as_const(session_.StringEntries);
+    QHash<QStringView, int> textIndex; // rows naming the same text share one Found
+    textIndex.reserve(rows.size());
+    QList<Found> found;
+    QList<int> foundOfRow(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringView original(rows[row].Original);
+        auto it = textIndex.constFind(original);
+        if (it == textIndex.constEnd()) {
+            it = textIndex.insert(original, int(found.size()));
+            found.append(Found());
+        }
+        foundOfRow[row] = *it;
+    }
+    auto note = [&](int rule, QStringView form, int entry) {
+        const auto it = textIndex.constFind(form);
+        if (it == textIndex.constEnd())
+            return;
+        Found &f = found[*it];
+        if (f.count[rule]++ == 0)
+            f.entry[rule] = entry;
+    };
     for (const int entry : session_.ShownRows) {
-        const QString &text = session_.StringEntries[entry].Text;
-        byRule[0][text].append(entry);
-        const qsizetype lead = leadingBlanks(text);
-        const qsizetype trail = lead == text.size() ? 0 : trailingBlanks(text);
+        const QStringView text(entries[entry].Text);
+        note(0, text, entry);
+        const qsizetype lead = leadingBlanks(entries[entry].Text);
+        const qsizetype trail = lead == text.size() ? 0 : trailingBlanks(entries[entry].Text);
         // A trimmed form equal to the text itself could only match where the exact rule already did.
         if (lead > 0)
-            byRule[1][text.mid(lead)].append(entry);
+            note(1, text.sliced(lead), entry);
         if (trail > 0)
-            byRule[2][text.left(text.size() - trail)].append(entry);
+            note(2, text.first(text.size() - trail), entry);
         if (lead > 0 || trail > 0)
-            byRule[3][text.mid(lead, text.size() - lead - trail)].append(entry);
+            note(3, text.sliced(lead, text.size() - lead - trail), entry);
     }
 
     struct Outcome {
@@ -260,25 +304,25 @@ ApplyCounts LanguagePack::ApplyAllRows()
         int count = 0;
         int item = -1; // index into the replacement sequence
     };
-    QList<Outcome> outcomes(LanguageTextRows.size());
+    QList<Outcome> outcomes(rows.size());
     QList<std::pair<int, QString>> sequence;
-    for (int row = 0; row < LanguageTextRows.size(); ++row) {
-        const LanguageTextRow &r = LanguageTextRows[row];
+    for (int row = 0; row < rows.size(); ++row) {
+        const Found &f = found[foundOfRow[row]];
         Outcome &o = outcomes[row];
         for (int rule = 0; rule < 4; ++rule) {
-            const auto it = byRule[rule].constFind(r.Original);
-            if (it == byRule[rule].constEnd())
+            if (f.count[rule] == 0)
                 continue;
             o.rule = rule + 1;
-            o.count = int(it->size());
+            o.count = f.count[rule];
             if (o.count == 1) {
-                const int entry = it->first();
+                const int entry = f.entry[rule];
                 o.item = int(sequence.size());
-                sequence.append({entry, ReplacementFor(o.rule, session_.StringEntries[entry].Text, r.Translation)});
+                sequence.append({entry, ReplacementFor(o.rule, entries[entry].Text, rows[row].Translation)});
             }
             break;
         }
     }
+    textIndex.clear(); // its keys view the rows, whose markers change below
 
     const QList<bool> accepted = session_.ReplaceEntries(sequence);
 
@@ -300,7 +344,8 @@ ApplyCounts LanguagePack::ApplyAllRows()
             port_.appendLog(sectionLogPrefix() + QStringLiteral("汉化文本过长 ") + r.Original);
         } else if (o.count > 1) {
             r.Marker = QString::number(o.count);
-            port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + r.Marker + QStringLiteral("处 ") + r.Original);
+            port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + r.Marker + QStringLiteral("处 ") +
+                            r.Original);
         } else {
             r.Marker = kNotFoundMarker;
             port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + r.Original);
@@ -317,10 +362,12 @@ ApplyCounts LanguagePack::ApplyAllRows()
 
 bool LanguagePack::ApplyPreconditionsHold(int selectedRow)
 {
-    const bool hold = selectedRow >= 0 && selectedRow < LanguageTextRows.size() && !session_.ShownRows.isEmpty() &&
-                      !LanguageTextRows[selectedRow].Translation.isEmpty() && LanguageTextMatched;
+    const bool hold = selectedRow >= 0 && selectedRow < LanguageTextRows.size() &&
+                      !session_.ShownRows.isEmpty() && !LanguageTextRows[selectedRow].Translation.isEmpty() &&
+                      LanguageTextMatched;
     if (!hold)
-        port_.setStatus(QStringLiteral("Class或语言包文件未打开 或 语言文本与Class文件未匹配 或 汉化文本内容为空"));
+        port_.setStatus(
+            QStringLiteral("Class或语言包文件未打开 或 语言文本与Class文件未匹配 或 汉化文本内容为空"));
     return hold;
 }
 
