@@ -50,6 +50,6 @@ int main(int argc, char **argv)
         "bench_class_open: class of %lld bytes, 50000 text constants, %lld strings listed, median of %d\n",
         static_cast<long long>(bytes.size()), static_cast<long long>(listed), runs);
     bench::report("open (read, hex image, scan, decode)", openMs,
-                  "floor (read the file, one pass over its bytes)", floorMs, 5);
+                  "floor (read the file, hash each byte once)", floorMs, 5);
     return 0;
 }
