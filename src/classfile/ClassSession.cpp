@@ -1,6 +1,7 @@
 #include "classfile/ClassSession.h"
 
 #include "classfile/StringCodec.h"
+#include "common/BoundedRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,18 +82,8 @@ bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QStrin
                     .arg(name).arg(file.size()).arg(MaxClassFileSize);
         return false;
     }
-    // Read what the file says it holds, then on in small pieces in case it grows while it is read, up
-    // to one byte past the limit. A buffer of the whole limit for every open costs more than reading
-    // a small class.
-    QByteArray bytes = file.read(file.size() + 1);
-    char chunk[16 * 1024];
-    while (file.error() == QFileDevice::NoError && bytes.size() <= MaxClassFileSize) {
-        const qint64 got = file.read(chunk, std::min<qint64>(sizeof chunk, MaxClassFileSize + 1 - bytes.size()));
-        if (got <= 0)
-            break;
-        bytes.append(chunk, got);
-    }
-    if (file.error() != QFileDevice::NoError) {
+    QByteArray bytes;
+    if (!ReadBounded(file, MaxClassFileSize, bytes)) {
         error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
         return false;
     }

@@ -1,5 +1,7 @@
 #include "langpack/IniFile.h"
 
+#include "common/BoundedRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -509,9 +511,8 @@ IniFile IniFile::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxIniFileSize)
         return {};
-    // One byte more than the limit, in case the file grows while it is read.
-    const QByteArray bytes = file.read(MaxIniFileSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > MaxIniFileSize)
+    QByteArray bytes;
+    if (!ReadBounded(file, MaxIniFileSize, bytes) || bytes.size() > MaxIniFileSize)
         return {};
     return parse(bytes);
 }
@@ -715,9 +716,7 @@ bool WriteIniValues(const QString &path, const QString &section, const IniPairs 
             error = tooBig.arg(shown).arg(MaxIniFileSize);
             return false;
         }
-        // One byte more than the limit, in case the file grows while it is read.
-        original = in.read(MaxIniFileSize + 1);
-        if (in.error() != QFileDevice::NoError) {
+        if (!ReadBounded(in, MaxIniFileSize, original)) {
             error = QStringLiteral("无法读取【%1】：%2").arg(shown, in.errorString());
             return false;
         }
