@@ -2,6 +2,8 @@
 // What the class benchmarks share: a synthetic class of mod size, medians, and the report line.
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QList>
 #include <QRandomGenerator>
@@ -57,6 +59,20 @@ inline QByteArray makeSyntheticClass(qsizetype targetSize, int constants)
     while (bytes.size() < targetSize)
         bytes += char(rng.bounded(256));
     return bytes;
+}
+
+// Writes makeSyntheticClass(targetSize, constants) as Synthetic.class into `dir`; the path, or an empty
+// text (after a line on stderr) when it cannot be written.
+inline QString writeSyntheticClass(const QString &dir, qsizetype targetSize, int constants)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("Synthetic.class"));
+    const QByteArray bytes = makeSyntheticClass(targetSize, constants);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return {};
+    }
+    return path;
 }
 
 // Median of `runs` timings of `work`, in milliseconds.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace orvane;
@@ -14,15 +15,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Synthetic.class"));
-    const QByteArray bytes = bench::makeSyntheticClass(4 * 1024 * 1024, 50000);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "bench_class_open: cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-    }
+    const QString path = bench::writeSyntheticClass(dir.path(), 4 * 1024 * 1024, 50000);
+    if (path.isEmpty())
+        return 1;
 
     QuietPort port;
     ClassSession session(port);
@@ -48,7 +43,7 @@ int main(int argc, char **argv)
 
     std::printf(
         "bench_class_open: class of %lld bytes, 50000 text constants, %lld strings listed, median of %d\n",
-        static_cast<long long>(bytes.size()), static_cast<long long>(listed), runs);
+        static_cast<long long>(QFileInfo(path).size()), static_cast<long long>(listed), runs);
     bench::report("open (read, hex image, scan, decode)", openMs,
                   "floor (read the file, hash each byte once)", floorMs, 5);
     return 0;

@@ -16,15 +16,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Synthetic.class"));
-    const QByteArray bytes = bench::makeSyntheticClass(4 * 1024 * 1024, 50000);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "bench_replace: cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-    }
+    const QString path = bench::writeSyntheticClass(dir.path(), 4 * 1024 * 1024, 50000);
+    if (path.isEmpty())
+        return 1;
 
     QuietPort port;
     ClassSession session(port);
