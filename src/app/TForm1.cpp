@@ -53,6 +53,8 @@ TForm1::TForm1(UserPort *modalPort, QWidget *parent)
     BuildMenus();
     ConnectLogAndEdits();
     ConnectClassHandlers();
+    langpack_ = std::make_unique<LanguagePack>(session_, *this);
+    ConnectLanguagePackHandlers();
 
     // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included.
     setFixedSize(974, MainMenu1->sizeHint().height() + 538);

@@ -5,11 +5,13 @@
 #include "classfile/ClassSession.h"
 #include "common/UserPort.h"
 #include "common/WebAddresses.h"
+#include "langpack/LanguagePack.h"
 
 #include <QMainWindow>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -21,6 +23,7 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
+class QTableView;
 class QTableWidget;
 
 namespace orvane
@@ -29,6 +32,7 @@ namespace orvane
 class ClassListModel;
 class ClassListView;
 class ClickLabel;
+class LanguageTextModel;
 
 class TForm1 : public QMainWindow, public UserPort
 {
@@ -41,6 +45,7 @@ class TForm1 : public QMainWindow, public UserPort
     ~TForm1() override;
 
     ClassSession &session() { return session_; }
+    LanguagePack &languagePack() { return *langpack_; }
 
     // Opens a web page. The default hands the address to the desktop's browser; a run without one
     // replaces it to see which address would have been opened.
@@ -97,6 +102,22 @@ class TForm1 : public QMainWindow, public UserPort
     // Selects and focuses a shown row and scrolls it into view; runs ListView_classSelectItem.
     void SelectClassRow(int row);
 
+    // Language packs.
+    void Button_openiniClick();
+    void Button_cleariniClick();
+    void ListView_inilistSelectItem();
+    void ListView_textDblClick();
+    void N1Click();
+    void N2Click();
+    void Button_saveiniClick();
+    // The row selected in ListView_inilist or ListView_text, or -1.
+    int SelectedSectionRow() const;
+    int SelectedTextRow() const;
+    // Selects a row of ListView_inilist and scrolls it into view, without choosing the section again.
+    void SelectSectionRow(int row);
+    // Selects and focuses a row of ListView_text and scrolls it into view.
+    void SelectTextRow(int row);
+
     // Group box "语言包".
     QGroupBox *GroupBox2 = nullptr;
     QPushButton *Button_openini = nullptr;
@@ -112,7 +133,8 @@ class TForm1 : public QMainWindow, public UserPort
     QGroupBox *GroupBox3 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
-    QTableWidget *ListView_text = nullptr;
+    QTableView *ListView_text = nullptr;
+    LanguageTextModel *LanguageTextModel1 = nullptr;
 
     // Group box "记录" and the link label below it.
     QGroupBox *GroupBox5 = nullptr;
@@ -192,6 +214,7 @@ class TForm1 : public QMainWindow, public UserPort
     void BuildMenus();
     void ConnectLogAndEdits();
     void ConnectClassHandlers();
+    void ConnectLanguagePackHandlers();
 
     // What the session's signals change in the window.
     void ClassOpened();
@@ -199,8 +222,17 @@ class TForm1 : public QMainWindow, public UserPort
     void ClassEntryRestored(int index);
     void ClassSaved(SaveCaller caller);
 
+    // What the pack's signals change in the window.
+    void ShowLanguageSections();
+    void ShowMatched(bool matched);
+    void EnablePackButtons(bool enabled);
+
     UserPort *modalPort_ = nullptr;
     ClassSession session_;
+    // Made once the window's own steps of a class open are connected, so that they run before the
+    // pack matches its section to the new class.
+    std::unique_ptr<LanguagePack> langpack_;
+    bool selectingSectionFromCode_ = false;
     UrlOpener urlOpener_;
     QList<QLabel *> panels_;
 };

@@ -108,9 +108,9 @@ void TForm1::BuildLayout()
     Label3 = label(GroupBox3, "Label3", QStringLiteral("语言文本与Class文件匹配情况："), 26, 28);
     Label4 = label(GroupBox3, "Label4", QStringLiteral("未匹配"), 194, 28);
     SetLabelColor(Label4, kRed);
-    ListView_text = reportList(GroupBox3, "ListView_text",
-                               {QStringLiteral("替"), QStringLiteral("原文本"), QStringLiteral("汉化文本")},
-                               {29, 100, 105}, 8, 56, 241, 305);
+    // Its columns come with its model, over the pack's rows (ConnectLanguagePackHandlers).
+    ListView_text = named(new QTableView(GroupBox3), "ListView_text");
+    ListView_text->setGeometry(8, 56, 241, 305);
 
     GroupBox5 = groupBox(client, "GroupBox5", QStringLiteral("记录"), 171, 384, 257, 105);
     Memo1 = named(new QPlainTextEdit(GroupBox5), "Memo1");

@@ -208,7 +208,7 @@ void TestWindowActions::exitBox()
 void TestWindowActions::itemsForLaterCommandsDoNothing()
 {
     FormHarness h;
-    for (const char *name : {"N1", "N2", "N3", "N6", "N7", "N8", "N15"})
+    for (const char *name : {"N3", "N6", "N7", "N8", "N15"})
         h.find<QAction>(name)->trigger();
     QVERIFY(h.statusText().isEmpty());
     QVERIFY(h.openedUrls.isEmpty());

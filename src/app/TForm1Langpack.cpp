@@ -1,0 +1,182 @@
+// The language-pack commands of the window: import, choosing a section, clearing, applying language
+// text to the class and saving a pack. Each calls the pack and draws what it changed.
+
+#include "TForm1.h"
+
+#include "ClickLabel.h"
+#include "LanguageTextModel.h"
+#include "ReportList.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace orvane
+{
+
+namespace
+{
+
+const QColor kMatchedColor(0x00, 0x80, 0x00);
+const QColor kUnmatchedColor(0xFF, 0x00, 0x00);
+
+// Reports every double click in a list, on a row or not: the command decides by the selection.
+class DoubleClickWatcher : public QObject
+{
+  public:
+    DoubleClickWatcher(QWidget *viewport, std::function<void()> onDoubleClick)
+        : QObject(viewport), onDoubleClick_(std::move(onDoubleClick))
+    {
+        viewport->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            onDoubleClick_();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> onDoubleClick_;
+};
+
+int selectedRowOf(const QAbstractItemView *view)
+{
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+} // namespace
+
+void TForm1::ConnectLanguagePackHandlers()
+{
+    LanguageTextModel1 = new LanguageTextModel(*langpack_, this);
+    LanguageTextModel1->setObjectName(QStringLiteral("LanguageTextModel1"));
+    ListView_text->setModel(LanguageTextModel1);
+    StyleReportList(ListView_text, {29, 100, 105});
+
+    connect(Button_openini, &QPushButton::clicked, this, &TForm1::Button_openiniClick);
+    connect(Button_clearini, &QPushButton::clicked, this, &TForm1::Button_cleariniClick);
+    connect(Button_saveini, &QPushButton::clicked, this, &TForm1::Button_saveiniClick);
+    connect(ListView_inilist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TForm1::ListView_inilistSelectItem);
+    new DoubleClickWatcher(ListView_text->viewport(), [this] { ListView_textDblClick(); });
+    connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+    connect(N2, &QAction::triggered, this, &TForm1::N2Click);
+
+    LanguagePack *pack = langpack_.get();
+    connect(pack, &LanguagePack::sectionsChanged, this, &TForm1::ShowLanguageSections);
+    connect(pack, &LanguagePack::matchedChanged, this, &TForm1::ShowMatched);
+    connect(pack, &LanguagePack::sectionRowSelectionRequested, this, &TForm1::SelectSectionRow);
+    connect(pack, &LanguagePack::textRowSelectionRequested, this, &TForm1::SelectTextRow);
+    connect(pack, &LanguagePack::packImported, this, [this] { EnablePackButtons(true); });
+    connect(pack, &LanguagePack::packCleared, this, [this] { EnablePackButtons(false); });
+    connect(pack, &LanguagePack::modListCleared, this, [this] { ListView_mod->setRowCount(0); });
+}
+
+void TForm1::Button_openiniClick()
+{
+    langpack_->ImportLanguagePack();
+}
+
+void TForm1::Button_cleariniClick()
+{
+    langpack_->ClearLanguagePack();
+}
+
+void TForm1::ListView_inilistSelectItem()
+{
+    // A selection made by the pack itself has already loaded its section; a removed selection
+    // chooses nothing.
+    if (selectingSectionFromCode_)
+        return;
+    const int row = SelectedSectionRow();
+    if (row >= 0)
+        langpack_->SelectLanguageSection(row);
+}
+
+void TForm1::ListView_textDblClick()
+{
+    if (SelectedTextRow() >= 0)
+        N1Click();
+}
+
+void TForm1::N1Click()
+{
+    langpack_->ApplyRowCommand(SelectedTextRow());
+}
+
+void TForm1::N2Click()
+{
+    langpack_->ApplyAllCommand(SelectedTextRow());
+}
+
+void TForm1::Button_saveiniClick()
+{
+    langpack_->SaveLanguagePack();
+}
+
+int TForm1::SelectedSectionRow() const
+{
+    return selectedRowOf(ListView_inilist);
+}
+
+int TForm1::SelectedTextRow() const
+{
+    return selectedRowOf(ListView_text);
+}
+
+void TForm1::SelectSectionRow(int row)
+{
+    const QModelIndex index = ListView_inilist->model()->index(row, 0);
+    if (!index.isValid())
+        return;
+    const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
+    ListView_inilist->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+    ListView_inilist->scrollTo(index);
+}
+
+void TForm1::SelectTextRow(int row)
+{
+    const QModelIndex index = LanguageTextModel1->index(row, LanguageTextModel::MarkerColumn);
+    if (!index.isValid())
+        return;
+    ListView_text->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+    ListView_text->setFocus();
+    ListView_text->scrollTo(index);
+}
+
+void TForm1::ShowLanguageSections()
+{
+    // Emptying the list removes its selection, which chooses no section.
+    const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
+    const QStringList &sections = langpack_->LanguageSections;
+    ListView_inilist->clearContents();
+    ListView_inilist->setRowCount(int(sections.size()));
+    for (int row = 0; row < sections.size(); ++row)
+        ListView_inilist->setItem(row, 0, new QTableWidgetItem(sections[row]));
+}
+
+void TForm1::ShowMatched(bool matched)
+{
+    Label4->setText(matched ? QStringLiteral("已匹配") : QStringLiteral("未匹配"));
+    SetLabelColor(Label4, matched ? kMatchedColor : kUnmatchedColor);
+    Label4->adjustSize();
+}
+
+void TForm1::EnablePackButtons(bool enabled)
+{
+    Button_clearini->setEnabled(enabled);
+    Button_openmod->setEnabled(enabled);
+}
+
+} // namespace orvane
