@@ -57,7 +57,9 @@ int selectedRowOf(const QAbstractItemView *view)
 
 void TForm1::ConnectLanguagePackHandlers()
 {
-    LanguageTextModel1 = new LanguageTextModel(*langpack_, this);
+    // The model goes with the pack it shows; the list is left with no rows rather than a model over
+    // a pack that is gone.
+    LanguageTextModel1 = new LanguageTextModel(*langpack_, langpack_.get());
     LanguageTextModel1->setObjectName(QStringLiteral("LanguageTextModel1"));
     ListView_text->setModel(LanguageTextModel1);
     StyleReportList(ListView_text, {29, 100, 105});
