@@ -1,46 +1,22 @@
 #include "classfile/ClassSession.h"
 
 #include "classfile/StringCodec.h"
-#include "common/BoundedRead.h"
+#include "common/FileIO.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-namespace orvane {
-
-namespace {
-
-// Writes a temporary file beside `path` and renames it over `path`, keeping the file's permissions.
-// QSaveFile flushes its buffer when it commits and does not notice a short write there, so a full
-// disk would rename a cut-off file into place; written unbuffered, every short write is seen.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString &reason)
+namespace orvane
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = out.errorString();
-        return false;
-    }
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            reason = out.errorString();
-            return false; // the temporary file goes with `out`
-        }
-        done += n;
-    }
-    if (!out.commit()) {
-        reason = out.errorString();
-        return false;
-    }
-    return true;
+
+ClassSession::ClassSession(UserPort &port, QObject *parent) : QObject(parent), port_(port)
+{
 }
 
-} // namespace
-
-ClassSession::ClassSession(UserPort &port, QObject *parent) : QObject(parent), port_(port) {}
-
-QString ClassSession::ClassName() const { return QFileInfo(ClassFileName).fileName(); }
+QString ClassSession::ClassName() const
+{
+    return QFileInfo(ClassFileName).fileName();
+}
 
 int ClassSession::EntryOfRow(int row) const
 {
@@ -79,7 +55,9 @@ bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QStrin
     }
     if (file.size() > MaxClassFileSize) {
         error = QStringLiteral("无法打开【%1】：文件过大（%2 字节），class文件不会超过 %3 字节")
-                    .arg(name).arg(file.size()).arg(MaxClassFileSize);
+                    .arg(name)
+                    .arg(file.size())
+                    .arg(MaxClassFileSize);
         return false;
     }
     QByteArray bytes;
@@ -88,7 +66,9 @@ bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QStrin
         return false;
     }
     if (bytes.size() > MaxClassFileSize) {
-        error = QStringLiteral("无法打开【%1】：文件过大，class文件不会超过 %2 字节").arg(name).arg(MaxClassFileSize);
+        error = QStringLiteral("无法打开【%1】：文件过大，class文件不会超过 %2 字节")
+                    .arg(name)
+                    .arg(MaxClassFileSize);
         return false;
     }
     image = HexImage(std::move(bytes));
@@ -131,12 +111,12 @@ bool ClassSession::SaveClassFile(SaveCaller caller)
             const QByteArray old = current.readAll();
             QString ignored;
             if (current.error() == QFileDevice::NoError)
-                writeFileAtomically(ClassFileName + QStringLiteral(".bak"), old, ignored);
+                WriteFileAtomically(ClassFileName + QStringLiteral(".bak"), old, ignored);
         }
     }
 
     QString reason;
-    if (!writeFileAtomically(ClassFileName, ClassHexText.bytes(), reason)) {
+    if (!WriteFileAtomically(ClassFileName, ClassHexText.bytes(), reason)) {
         port_.showError(QStringLiteral("无法保存【%1】：%2").arg(ClassFileName, reason));
         return false;
     }
@@ -182,6 +162,12 @@ void ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength
     Q_EMIT entryChanged(index);
 }
 
+QString ClassSession::replacedStatus(int index, const QString &replacement) const
+{
+    return QStringLiteral("【") + StringEntries[index].Text + QStringLiteral("】 替换为 【") + replacement +
+           QStringLiteral("】");
+}
+
 bool ClassSession::ReplaceEntry(int index, const QString &replacement)
 {
     if (index < 0 || index >= StringEntries.size())
@@ -189,13 +175,14 @@ bool ClassSession::ReplaceEntry(int index, const QString &replacement)
     const QByteArray bytes = EncodeModifiedUtf8(replacement);
     if (bytes.size() > MaxStringBytes) {
         port_.setStatus(QStringLiteral("替换文本过长（%1 字节），class字符串最多 %2 字节，未替换")
-                            .arg(bytes.size()).arg(MaxStringBytes));
+                            .arg(bytes.size())
+                            .arg(MaxStringBytes));
         return false;
     }
     StringEntry &e = StringEntries[index];
     e.Replacement = replacement;
     splice(index, bytes);
-    port_.setStatus(QStringLiteral("【") + e.Text + QStringLiteral("】 替换为 【") + replacement + QStringLiteral("】"));
+    port_.setStatus(replacedStatus(index, replacement));
     DataModified = true;
     Q_EMIT entryReplaced(index);
     return true;
@@ -322,7 +309,8 @@ void ClassSession::UndoAllCommand(int row)
         RestoreEntry(entry);
         restoredAny = true;
     }
-    port_.setStatus(restoredAny ? QStringLiteral("撤销全部汉化完成") : QStringLiteral("本次打开，还未进行过汉化操作"));
+    port_.setStatus(restoredAny ? QStringLiteral("撤销全部汉化完成")
+                                : QStringLiteral("本次打开，还未进行过汉化操作"));
 }
 
 bool ClassSession::ReplacedOnlyCommand(bool ticked)
@@ -339,7 +327,8 @@ bool ClassSession::ReplacedOnlyCommand(bool ticked)
     return false;
 }
 
-namespace {
+namespace
+{
 
 // Folds A-Z only; every other character is compared as it is.
 QString foldAsciiCase(const QString &s)

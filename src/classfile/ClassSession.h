@@ -12,12 +12,13 @@
 
 #include <utility>
 
-namespace orvane {
+namespace orvane
+{
 
 enum class OpenOutcome {
-    Loaded,   // the file was a class and is now the loaded class
+    Loaded,    // the file was a class and is now the loaded class
     NotAClass, // missing, empty or without CA FE BA BE: nothing changed, nothing reported
-    Failed,   // exists but could not be read (or is too big or a folder): error box shown, nothing changed
+    Failed,    // exists but could not be read (or is too big or a folder): error box shown, nothing changed
 };
 
 enum class SaveCaller {
@@ -32,14 +33,15 @@ constexpr qint64 MaxClassFileSize = 16 * 1024 * 1024;
 // The longest replacement the two-byte length of a class string can hold.
 constexpr int MaxStringBytes = 65535;
 
-class ClassSession : public QObject {
+class ClassSession : public QObject
+{
     Q_OBJECT
-public:
+  public:
     explicit ClassSession(UserPort &port, QObject *parent = nullptr);
 
     // Program-wide state of the loaded class.
     HexImage ClassHexText;
-    QString ClassFileName;             // full path; empty until the first successful open
+    QString ClassFileName; // full path; empty until the first successful open
     QList<StringEntry> StringEntries;
     bool DataModified = false;
     qsizetype HexLengthBefore = 0;
@@ -90,12 +92,12 @@ public:
     Answer AskUnsavedChanges();
 
     // The commands of the string list. `row` is the selected shown row, or -1 for none.
-    void OpenClassByDialog();                 // 打开Class
-    void SaveByButton();                      // 保存Class
+    void OpenClassByDialog(); // 打开Class
+    void SaveByButton();      // 保存Class
     void OpenDroppedFiles(const QStringList &paths);
     void ReplaceCommand(int row, const QString &text); // 替换
-    void UndoRowCommand(int row);             // 撤销该行汉化
-    void UndoAllCommand(int row);             // 撤销全部汉化
+    void UndoRowCommand(int row);                      // 撤销该行汉化
+    void UndoAllCommand(int row);                      // 撤销全部汉化
     // 只显示替换项目 changed to `ticked`; returns the state the box must end in.
     bool ReplacedOnlyCommand(bool ticked);
     void SearchCommand(const QString &keyword, bool caseSensitive); // 搜索
@@ -105,18 +107,20 @@ public:
 
     UserPort &port() { return port_; }
 
-Q_SIGNALS:
-    void classOpened();                  // a class was loaded (state and list rebuilt)
-    void listFilled();                   // ShownRows was rebuilt
-    void entryChanged(int index);        // Replacement or Length of one entry changed
-    void entriesChanged();               // any entry's fields may have changed (a batch replacement)
+  Q_SIGNALS:
+    void classOpened();                    // a class was loaded (state and list rebuilt)
+    void listFilled();                     // ShownRows was rebuilt
+    void entryChanged(int index);          // Replacement or Length of one entry changed
+    void entriesChanged();                 // any entry's fields may have changed (a batch replacement)
     void positionsShifted(int afterIndex); // Position of every entry after this one changed
-    void entryReplaced(int index);       // a replacement was made (enables the save buttons)
-    void entryRestored(int index);       // an undo was made (Edit_change := Text)
+    void entryReplaced(int index);         // a replacement was made (enables the save buttons)
+    void entryRestored(int index);         // an undo was made (Edit_change := Text)
     void classSaved(orvane::SaveCaller caller);
     void rowSelectionRequested(int row); // select, focus and show this shown row
 
-private:
+  private:
+    // The status line of a replacement of entry `index` by `replacement`.
+    QString replacedStatus(int index, const QString &replacement) const;
     // Writes the two length bytes (newBytes' count, or declaredLength when given) and newBytes.
     void splice(int index, QByteArrayView newBytes, int declaredLength = -1);
 

@@ -6,7 +6,8 @@
 #include <QHash>
 #include <map>
 
-namespace orvane {
+namespace orvane
+{
 
 QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &sequence)
 {
@@ -78,8 +79,7 @@ QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &s
     if (!sequence.isEmpty()) {
         const auto &[index, text] = sequence.last();
         if (accepted.last())
-            port_.setStatus(QStringLiteral("【") + StringEntries[index].Text + QStringLiteral("】 替换为 【") + text +
-                            QStringLiteral("】"));
+            port_.setStatus(replacedStatus(index, text));
         else if (index >= 0 && index < StringEntries.size())
             ReplaceEntry(index, text); // refuses again, with its message, and changes nothing
     }

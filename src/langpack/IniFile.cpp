@@ -1,12 +1,11 @@
 #include "langpack/IniFile.h"
 
-#include "common/BoundedRead.h"
+#include "common/FileIO.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -728,9 +727,9 @@ bool WriteIniValues(const QString &path, const QString &section, const IniPairs 
     const QByteArray updated = UpdateIniBytes(original, section, pairs);
     if (info.exists() && updated == original)
         return true;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(updated) != updated.size() || !out.commit()) {
-        error = QStringLiteral("无法写入【%1】：%2").arg(shown, out.errorString());
+    QString reason;
+    if (!WriteFileAtomically(path, updated, reason)) {
+        error = QStringLiteral("无法写入【%1】：%2").arg(shown, reason);
         return false;
     }
     return true;

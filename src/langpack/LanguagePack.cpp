@@ -219,6 +219,24 @@ QString LanguagePack::sectionLogPrefix() const
     return QStringLiteral("【") + LanguageTextSection + QStringLiteral("】");
 }
 
+void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied)
+{
+    if (applied) {
+        row.Marker = kAppliedMarker;
+    } else if (matched == 1) {
+        // The one string found could not take the translation: more than a class string can hold.
+        row.Marker = kNotFoundMarker;
+        port_.appendLog(sectionLogPrefix() + QStringLiteral("汉化文本过长 ") + row.Original);
+    } else if (matched > 1) {
+        row.Marker = QString::number(matched);
+        port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + row.Marker + QStringLiteral("处 ") +
+                        row.Original);
+    } else {
+        row.Marker = kNotFoundMarker;
+        port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + row.Original);
+    }
+}
+
 bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
 {
     if (row < 0 || row >= LanguageTextRows.size())
@@ -230,24 +248,14 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
         const int entry = match.Entries.first();
         const QString replacement =
             ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
-        if (session_.ReplaceEntry(entry, replacement)) {
+        applied = session_.ReplaceEntry(entry, replacement);
+        if (applied) {
             Q_EMIT session_.rowSelectionRequested(session_.RowOfEntry(entry));
             if (allRows && match.Rule == 1)
                 Q_EMIT textRowSelectionRequested(row);
-            r.Marker = kAppliedMarker;
-            applied = true;
-        } else {
-            r.Marker = kNotFoundMarker;
-            port_.appendLog(sectionLogPrefix() + QStringLiteral("汉化文本过长 ") + r.Original);
         }
-    } else if (match.Entries.size() > 1) {
-        r.Marker = QString::number(match.Entries.size());
-        port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + r.Marker + QStringLiteral("处 ") +
-                        r.Original);
-    } else {
-        r.Marker = kNotFoundMarker;
-        port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + r.Original);
     }
+    markRow(r, int(match.Entries.size()), applied);
     Q_EMIT markersChanged();
     return applied;
 }
@@ -333,22 +341,13 @@ ApplyCounts LanguagePack::ApplyAllRows()
         LanguageTextRow &r = LanguageTextRows[row];
         const Outcome &o = outcomes[row];
         ++counts.Rows;
-        if (o.count == 1 && accepted[o.item]) {
-            r.Marker = kAppliedMarker;
+        const bool applied = o.count == 1 && accepted[o.item];
+        markRow(r, o.count, applied);
+        if (applied) {
             ++counts.Localised;
             lastReplaced = o.item;
             if (o.rule == 1)
                 lastExactRow = row;
-        } else if (o.count == 1) {
-            r.Marker = kNotFoundMarker;
-            port_.appendLog(sectionLogPrefix() + QStringLiteral("汉化文本过长 ") + r.Original);
-        } else if (o.count > 1) {
-            r.Marker = QString::number(o.count);
-            port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + r.Marker + QStringLiteral("处 ") +
-                            r.Original);
-        } else {
-            r.Marker = kNotFoundMarker;
-            port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + r.Original);
         }
     }
     Q_EMIT markersChanged();

@@ -8,7 +8,8 @@
 #include <QDateTime>
 #include <QObject>
 
-namespace orvane {
+namespace orvane
+{
 
 struct LanguageTextRow {
     QString Marker;      // "－" loaded, "√" applied, "×" not found, or a count of several strings found
@@ -18,8 +19,8 @@ struct LanguageTextRow {
 
 // Which of the four matching rules decided, and the entries it matched.
 struct RowMatch {
-    int Rule = 0;         // 1..4, 0 when nothing matched
-    QList<int> Entries;   // entry indexes, in the order the candidates are shown
+    int Rule = 0;       // 1..4, 0 when nothing matched
+    QList<int> Entries; // entry indexes, in the order the candidates are shown
 };
 
 // Outcome counts of applying a section to a class.
@@ -28,9 +29,10 @@ struct ApplyCounts {
     int Localised = 0; // rows that replaced a string
 };
 
-class LanguagePack : public QObject {
+class LanguagePack : public QObject
+{
     Q_OBJECT
-public:
+  public:
     LanguagePack(ClassSession &session, UserPort &port, QObject *parent = nullptr);
 
     QString LanguagePackFileName;
@@ -74,20 +76,22 @@ public:
     // The pack file as it is on disk now (read again whenever the file changed).
     const IniFile &PackFile();
 
-Q_SIGNALS:
-    void sectionsChanged();                 // LanguageSections rebuilt
-    void rowsChanged();                     // LanguageTextRows rebuilt
-    void markersChanged();                  // some Marker changed
-    void matchedChanged(bool matched);      // Label4
+  Q_SIGNALS:
+    void sectionsChanged();                     // LanguageSections rebuilt
+    void rowsChanged();                         // LanguageTextRows rebuilt
+    void markersChanged();                      // some Marker changed
+    void matchedChanged(bool matched);          // Label4
     void sectionRowSelectionRequested(int row); // show this row of ListView_inilist as selected
     void textRowSelectionRequested(int row);    // select, focus and show this row of ListView_text
-    void packImported();                    // enables 清空 and 打开MOD文件夹
-    void packCleared();                     // disables them
-    void modListCleared();                  // ListView_mod must be emptied
+    void packImported();                        // enables 清空 and 打开MOD文件夹
+    void packCleared();                         // disables them
+    void modListCleared();                      // ListView_mod must be emptied
 
-private:
+  private:
     void setMatched(bool matched);
     QString sectionLogPrefix() const;
+    // Sets a row's Marker from its outcome and logs the rows that were not applied.
+    void markRow(LanguageTextRow &row, int matched, bool applied);
 
     ClassSession &session_;
     UserPort &port_;
