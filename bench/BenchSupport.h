@@ -3,8 +3,8 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QRandomGenerator>
 

@@ -5,7 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace orvane {
+namespace orvane
+{
 
 // Decodes modified UTF-8: C0 80 is U+0000, an encoded surrogate (ED A0..BF xx) is that UTF-16 code
 // unit, so a 6-byte surrogate pair reads as its supplementary character. A byte that neither begins

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 
-namespace orvane {
+namespace orvane
+{
 
-class CliPort : public QuietPort {
-public:
+class CliPort : public QuietPort
+{
+  public:
     void setStatus(const QString &text) override
     {
         QuietPort::setStatus(text);

@@ -11,7 +11,8 @@
 
 using namespace orvane;
 
-namespace {
+namespace
+{
 
 const char kUsage[] =
     "usage: orvane-cli COMMAND ...\n"
@@ -37,8 +38,14 @@ const char kUsage[] =
     "\n"
     "exit status: 0 done, 1 a file or number was refused, 2 wrong arguments.\n";
 
-void printOut(const QString &s) { std::fputs(s.toUtf8().constData(), stdout); }
-void printErr(const QString &s) { std::fputs(s.toUtf8().constData(), stderr); }
+void printOut(const QString &s)
+{
+    std::fputs(s.toUtf8().constData(), stdout);
+}
+void printErr(const QString &s)
+{
+    std::fputs(s.toUtf8().constData(), stderr);
+}
 
 int usage()
 {
@@ -80,7 +87,8 @@ bool openClass(ClassSession &session, const QString &path)
 {
     const OpenOutcome outcome = session.OpenClassFile(path);
     if (outcome == OpenOutcome::NotAClass)
-        printErr(QStringLiteral("orvane-cli: 【%1】不是class文件（文件不存在、为空或不含 CA FE BA BE）\n").arg(path));
+        printErr(QStringLiteral("orvane-cli: 【%1】不是class文件（文件不存在、为空或不含 CA FE BA BE）\n")
+                     .arg(path));
     return outcome == OpenOutcome::Loaded;
 }
 
@@ -98,16 +106,17 @@ int runStrings(const QStringList &args)
     QString out;
     for (int i = 0; i < session.StringEntries.size(); ++i) {
         const StringEntry &e = session.StringEntries[i];
-        out += QString::number(i + 1) + u'\t' + QString::number(e.Length) + u'\t' + QString::number(e.Position) +
-               u'\t' + escapeText(e.Text) + u'\n';
+        out += QString::number(i + 1) + u'\t' + QString::number(e.Length) + u'\t' +
+               QString::number(e.Position) + u'\t' + escapeText(e.Text) + u'\n';
     }
     printOut(out);
     return 0;
 }
 
 // Keeps the status line for the command to print where it belongs: a refusal goes to stderr.
-class HeldStatusPort : public CliPort {
-public:
+class HeldStatusPort : public CliPort
+{
+  public:
     void setStatus(const QString &text) override { QuietPort::setStatus(text); }
 };
 

@@ -4,16 +4,21 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvane {
+namespace orvane
+{
 
 enum class Answer { Yes, No, Cancel };
 enum class QuestionKind { YesNo, YesNoCancel };
 
 // Title of every question box of the product.
-inline QString ReminderTitle() { return QStringLiteral("【Kelvary】提醒"); }
+inline QString ReminderTitle()
+{
+    return QStringLiteral("【Kelvary】提醒");
+}
 
-class UserPort {
-public:
+class UserPort
+{
+  public:
     virtual ~UserPort() = default;
 
     // StatusMessagePanel: one line, replacing the previous one.
@@ -41,8 +46,9 @@ public:
 };
 
 // A port for runs without a user: it keeps the status line and log, answers No, chooses nothing.
-class QuietPort : public UserPort {
-public:
+class QuietPort : public UserPort
+{
+  public:
     void setStatus(const QString &text) override { status_ = text; }
     QString status() const override { return status_; }
     void appendLog(const QString &line) override { log_.append(line); }
@@ -57,7 +63,7 @@ public:
     const QStringList &log() const { return log_; }
     const QString &lastError() const { return lastError_; }
 
-private:
+  private:
     QString status_;
     QStringList log_;
     QString lastError_;

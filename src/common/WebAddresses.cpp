@@ -2,8 +2,10 @@
 
 #include <QSettings>
 
-namespace orvane {
-namespace {
+namespace orvane
+{
+namespace
+{
 
 struct AddressRow {
     WebAddress which;
@@ -37,9 +39,15 @@ const AddressRow &rowOf(WebAddress which)
 
 } // namespace
 
-QString WebAddressName(WebAddress which) { return QString::fromLatin1(rowOf(which).name); }
+QString WebAddressName(WebAddress which)
+{
+    return QString::fromLatin1(rowOf(which).name);
+}
 
-QString WebAddressDefault(WebAddress which) { return QString::fromLatin1(rowOf(which).defaultUrl); }
+QString WebAddressDefault(WebAddress which)
+{
+    return QString::fromLatin1(rowOf(which).defaultUrl);
+}
 
 QString WebAddressUrl(WebAddress which)
 {

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvane {
+namespace orvane
+{
 
 enum class WebAddress {
     PublisherHome,     // the publisher's home page

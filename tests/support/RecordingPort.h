@@ -6,16 +6,18 @@
 #include <QList>
 #include <QStringList>
 
-namespace orvane::test {
+namespace orvane::test
+{
 
-class RecordingPort : public UserPort {
-public:
+class RecordingPort : public UserPort
+{
+  public:
     // What the user was shown.
-    QStringList statuses;          // every status line, in order
-    QStringList log;               // Memo1
-    QStringList questions;         // texts of ask()
-    QStringList informs;           // texts of OK boxes
-    QStringList errors;            // texts of error boxes
+    QStringList statuses;  // every status line, in order
+    QStringList log;       // Memo1
+    QStringList questions; // texts of ask()
+    QStringList informs;   // texts of OK boxes
+    QStringList errors;    // texts of error boxes
     QStringList openFilters, saveFilters;
 
     // Scripted answers, taken from the front; when empty: No, and cancelled file choices.
@@ -43,7 +45,10 @@ public:
         saveFilters.append(filter);
         return saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
     }
-    QString chooseFolder() override { return folderChoices.isEmpty() ? QString() : folderChoices.takeFirst(); }
+    QString chooseFolder() override
+    {
+        return folderChoices.isEmpty() ? QString() : folderChoices.takeFirst();
+    }
 };
 
 } // namespace orvane::test

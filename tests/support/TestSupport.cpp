@@ -3,9 +3,13 @@
 #include <QFile>
 #include <QProcess>
 
-namespace orvane::test {
+namespace orvane::test
+{
 
-QString dataPath(const QString &relative) { return QStringLiteral(ORVANE_TEST_DATA "/") + relative; }
+QString dataPath(const QString &relative)
+{
+    return QStringLiteral(ORVANE_TEST_DATA "/") + relative;
+}
 
 QByteArray makeClassBytes(const QList<QByteArray> &constants)
 {
@@ -48,6 +52,9 @@ ProcessResult runProgram(const QString &program, const QStringList &args, const 
     return r;
 }
 
-ProcessResult runCli(const QStringList &args) { return runProgram(QStringLiteral(ORVANE_CLI_PATH), args); }
+ProcessResult runCli(const QStringList &args)
+{
+    return runProgram(QStringLiteral(ORVANE_CLI_PATH), args);
+}
 
 } // namespace orvane::test

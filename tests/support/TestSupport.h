@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace orvane::test {
+namespace orvane::test
+{
 
 // Path of a file under tests/data.
 QString dataPath(const QString &relative);
