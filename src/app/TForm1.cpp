@@ -75,7 +75,6 @@ void TForm1::FormCreate()
     setAcceptDrops(false);
     ListView_class->setAcceptDrops(true);
 
-    session_.DataModified = false;
     if (QFileInfo::exists(QString::fromUtf16(kDictionaryFileName)))
         DictionaryStatePanel->setText(QStringLiteral("未加载"));
 }
