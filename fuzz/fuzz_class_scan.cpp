@@ -43,7 +43,7 @@ void checkEntries(const QByteArray &bytes, const QList<StringEntry> &entries)
         const QByteArrayView text = QByteArrayView(bytes).sliced(e.OpenedOffset, e.OpenedLength);
         check(!text.contains('\0') && !text.contains('\x01'));
         check(e.Text == DecodeModifiedUtf8(text));
-        check(e.Replacement.isEmpty());
+        check(e.Replacement.isEmpty() && !e.Replaced);
         check(i + 1 == entries.size() || e.Text != u"RGMCP");
     }
 }

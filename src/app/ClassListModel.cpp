@@ -2,6 +2,8 @@
 
 #include "classfile/ClassSession.h"
 
+#include <QBrush>
+
 namespace orvane
 {
 
@@ -16,6 +18,7 @@ ClassListModel::ClassListModel(ClassSession &session, QObject *parent)
     });
     connect(&session_, &ClassSession::entryChanged, this, &ClassListModel::entryChanged);
     connect(&session_, &ClassSession::positionsShifted, this, &ClassListModel::positionsShifted);
+    connect(&session_, &ClassSession::entriesChanged, this, &ClassListModel::entriesChanged);
 }
 
 int ClassListModel::rowCount(const QModelIndex &parent) const
@@ -30,12 +33,19 @@ int ClassListModel::columnCount(const QModelIndex &parent) const
 
 QVariant ClassListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole)
         return {};
     const int entry = session_.EntryOfRow(index.row());
     if (entry < 0 || entry >= session_.StringEntries.size())
         return {};
     const StringEntry &e = session_.StringEntries[entry];
+    // A string replaced by the empty text would look untouched; the cell says it was emptied. The
+    // mark is only shown: the cell's edit value, like the entry, stays empty.
+    const bool emptied = index.column() == ReplacementColumn && e.Replaced && e.Replacement.isEmpty();
+    if (role == Qt::ForegroundRole)
+        return emptied ? QVariant(QBrush(Qt::gray)) : QVariant();
+    if (emptied && role == Qt::DisplayRole)
+        return EmptiedMark();
     switch (index.column()) {
     case NumberColumn:
         return QString::number(entry + 1);
@@ -77,6 +87,14 @@ void ClassListModel::entryChanged(int index)
     const int row = session_.RowOfEntry(index);
     if (row >= 0)
         Q_EMIT dataChanged(this->index(row, ReplacementColumn), this->index(row, LengthColumn));
+}
+
+void ClassListModel::entriesChanged()
+{
+    // A batch may have replaced any entry and moved every later one.
+    const int rows = rowCount();
+    if (rows > 0)
+        Q_EMIT dataChanged(index(0, ReplacementColumn), index(rows - 1, PositionColumn));
 }
 
 void ClassListModel::positionsShifted(int afterIndex)

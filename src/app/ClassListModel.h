@@ -16,6 +16,9 @@ class ClassListModel : public QAbstractTableModel
 
     explicit ClassListModel(ClassSession &session, QObject *parent = nullptr);
 
+    // What the 替换文本 cell shows for a string replaced by the empty text.
+    static QString EmptiedMark() { return QStringLiteral("（空）"); }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -23,6 +26,7 @@ class ClassListModel : public QAbstractTableModel
 
   private:
     void entryChanged(int index);
+    void entriesChanged();
     void positionsShifted(int afterIndex);
 
     ClassSession &session_;

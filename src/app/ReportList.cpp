@@ -55,6 +55,25 @@ QTableWidget *MakeReportList(const QStringList &captions, const QList<int> &widt
     return list;
 }
 
+int SelectedRow(const QAbstractItemView *view)
+{
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool SelectAndShowRow(QAbstractItemView *view, int row, int column, RowFocus focus)
+{
+    const QModelIndex index = view->model() ? view->model()->index(row, column) : QModelIndex();
+    if (!index.isValid())
+        return false;
+    view->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (focus == RowFocus::Take)
+        view->setFocus();
+    view->scrollTo(index);
+    return true;
+}
+
 ClassListView::ClassListView(QWidget *parent) : QTableView(parent)
 {
     setAcceptDrops(true);

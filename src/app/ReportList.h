@@ -17,6 +17,14 @@ void StyleReportList(QTableView *view, const QList<int> &columnWidths);
 // A report list with the given column captions and widths.
 QTableWidget *MakeReportList(const QStringList &captions, const QList<int> &widths, QWidget *parent);
 
+// The row selected in a report list, or -1.
+int SelectedRow(const QAbstractItemView *view);
+
+enum class RowFocus { Take, Leave };
+// Selects a row of a report list (its current cell in `column`) and scrolls it into view; with
+// RowFocus::Take the list gets the focus too. Returns false, changing nothing, when there is no such row.
+bool SelectAndShowRow(QAbstractItemView *view, int row, int column, RowFocus focus);
+
 class ClassListView : public QTableView
 {
     Q_OBJECT

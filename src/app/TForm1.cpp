@@ -75,7 +75,6 @@ void TForm1::FormCreate()
     setAcceptDrops(false);
     ListView_class->setAcceptDrops(true);
 
-    session_.DataModified = false;
     if (QFileInfo::exists(QString::fromUtf16(kDictionaryFileName)))
         DictionaryStatePanel->setText(QStringLiteral("未加载"));
 }
@@ -88,7 +87,12 @@ void TForm1::FormDestroy()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // Unsaved replacements are dropped without a question.
+    // Unsaved replacements are asked about first; a window that stays open shows no parting box.
+    // Cancel, or a Yes whose save failed, keeps the window and its class as they are.
+    if (session_.AskUnsavedChanges() == Answer::Cancel) {
+        event->ignore();
+        return;
+    }
     FormDestroy();
     event->accept();
 }

@@ -86,25 +86,19 @@ void TForm1::ListView_classSelectItem()
     if (entry < 0)
         return;
     const StringEntry &e = session_.StringEntries[entry];
-    Edit_change->setText(e.Replacement.isEmpty() ? e.Text : e.Replacement);
+    Edit_change->setText(e.Replaced ? e.Replacement : e.Text);
 }
 
 int TForm1::SelectedClassRow() const
 {
-    const QModelIndexList rows = ListView_class->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    return SelectedRow(ListView_class);
 }
 
 void TForm1::SelectClassRow(int row)
 {
-    const QModelIndex index = ClassListModel1->index(row, ClassListModel::NumberColumn);
-    if (!index.isValid())
+    const bool alreadySelected = row >= 0 && SelectedClassRow() == row;
+    if (!SelectAndShowRow(ListView_class, row, ClassListModel::NumberColumn, RowFocus::Take))
         return;
-    const bool alreadySelected = SelectedClassRow() == row;
-    ListView_class->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                 QItemSelectionModel::Rows);
-    ListView_class->setFocus();
-    ListView_class->scrollTo(index);
     // Selecting the row that is already selected changes nothing the list reports, yet the caller
     // counts on Edit_change showing the row.
     if (alreadySelected)
@@ -130,7 +124,9 @@ void TForm1::ClassEntryReplaced()
 
 void TForm1::ClassEntryRestored(int index)
 {
-    Button_saveclass->setEnabled(true);
+    // The button follows DataModified: an undo that left the class as last saved has nothing to save.
+    if (session_.DataModified)
+        Button_saveclass->setEnabled(true);
     Edit_change->setText(session_.StringEntries[index].Text);
 }
 

@@ -47,12 +47,6 @@ class DoubleClickWatcher : public QObject
     std::function<void()> onDoubleClick_;
 };
 
-int selectedRowOf(const QAbstractItemView *view)
-{
-    const QModelIndexList rows = view->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
-}
-
 } // namespace
 
 void TForm1::ConnectLanguagePackHandlers()
@@ -127,34 +121,23 @@ void TForm1::Button_saveiniClick()
 
 int TForm1::SelectedSectionRow() const
 {
-    return selectedRowOf(ListView_inilist);
+    return SelectedRow(ListView_inilist);
 }
 
 int TForm1::SelectedTextRow() const
 {
-    return selectedRowOf(ListView_text);
+    return SelectedRow(ListView_text);
 }
 
 void TForm1::SelectSectionRow(int row)
 {
-    const QModelIndex index = ListView_inilist->model()->index(row, 0);
-    if (!index.isValid())
-        return;
     const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
-    ListView_inilist->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                   QItemSelectionModel::Rows);
-    ListView_inilist->scrollTo(index);
+    SelectAndShowRow(ListView_inilist, row, 0, RowFocus::Leave);
 }
 
 void TForm1::SelectTextRow(int row)
 {
-    const QModelIndex index = LanguageTextModel1->index(row, LanguageTextModel::MarkerColumn);
-    if (!index.isValid())
-        return;
-    ListView_text->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
-    ListView_text->setFocus();
-    ListView_text->scrollTo(index);
+    SelectAndShowRow(ListView_text, row, LanguageTextModel::MarkerColumn, RowFocus::Take);
 }
 
 void TForm1::ShowLanguageSections()

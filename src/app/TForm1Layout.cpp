@@ -167,6 +167,9 @@ void TForm1::BuildLayout()
 
     Label1 = label(GroupBox1, "Label1", QStringLiteral("替换："), 13, 437);
     Edit_change = lineEdit(GroupBox1, "Edit_change", 52, 428, 241, 32);
+    // A class string holds up to MaxStringBytes bytes of modified UTF-8, so never more characters;
+    // Qt's default of 32,767 would cut a long replacement when the row is selected and replaced again.
+    Edit_change->setMaxLength(MaxStringBytes);
     Button_change = button(GroupBox1, "Button_change", QStringLiteral("替换"), 302, 426, 58, 35, false);
     Label2 = label(GroupBox1, "Label2", QStringLiteral("搜索："), 369, 437);
     Edit_search = lineEdit(GroupBox1, "Edit_search", 407, 428, 105, 32);

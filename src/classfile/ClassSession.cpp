@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace orvane
 {
 
@@ -132,13 +134,13 @@ void ClassSession::FillClassList(bool replacedOnly)
     ShownRows.clear();
     ShownRows.reserve(StringEntries.size());
     for (int i = 0; i < StringEntries.size(); ++i) {
-        if (!replacedOnly || !StringEntries[i].Replacement.isEmpty())
+        if (!replacedOnly || StringEntries[i].Replaced)
             ShownRows.append(i);
     }
     Q_EMIT listFilled();
 }
 
-void ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength)
+bool ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength)
 {
     StringEntry &e = StringEntries[index];
     const auto n = declaredLength < 0 ? newBytes.size() : declaredLength;
@@ -148,6 +150,12 @@ void ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength
     piece.append(char((n >> 8) & 0xFF));
     piece.append(char(n & 0xFF));
     piece.append(newBytes.data(), newBytes.size());
+
+    // A string cut off by the end of the file occupies fewer bytes than its length says.
+    const QByteArray &old = ClassHexText.bytes();
+    const qsizetype high = ByteOffsetOf(e.Position) - 1;
+    const qsizetype occupied = std::min<qsizetype>(qsizetype(e.Length) + 2, old.size() - high);
+    const bool changed = QByteArrayView(old).sliced(high, occupied) != QByteArrayView(piece);
 
     HexLengthBefore = ClassHexText.length();
     ClassHexText.splice(e.Position - 3, qsizetype(e.Length + 2) * 3, piece);
@@ -160,6 +168,7 @@ void ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength
         Q_EMIT positionsShifted(index);
     }
     Q_EMIT entryChanged(index);
+    return changed;
 }
 
 QString ClassSession::replacedStatus(int index, const QString &replacement) const
@@ -181,6 +190,7 @@ bool ClassSession::ReplaceEntry(int index, const QString &replacement)
     }
     StringEntry &e = StringEntries[index];
     e.Replacement = replacement;
+    e.Replaced = true;
     splice(index, bytes);
     port_.setStatus(replacedStatus(index, replacement));
     DataModified = true;
@@ -194,10 +204,14 @@ void ClassSession::RestoreEntry(int index)
         return;
     StringEntry &e = StringEntries[index];
     e.Replacement.clear();
+    e.Replaced = false;
     // A string cut off by the end of the file declared more bytes than it has: its length goes back
     // as it was read, so the file comes back byte for byte.
     const int declared = static_cast<unsigned char>(openedBytes_[e.OpenedOffset - 1]);
-    splice(index, QByteArrayView(openedBytes_).sliced(e.OpenedOffset, e.OpenedLength), declared);
+    // After a save the file on disk holds the replacement; writing the opened bytes back is then a
+    // change to save like any other.
+    if (splice(index, QByteArrayView(openedBytes_).sliced(e.OpenedOffset, e.OpenedLength), declared))
+        DataModified = true;
     Q_EMIT entryRestored(index);
 }
 
@@ -244,8 +258,8 @@ void ClassSession::OpenDroppedFiles(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
-    // Only the first file counts, and only the first 253 characters of its path arrive.
-    const QString path = paths.first().left(253);
+    // Only the first file counts, with its whole path however long.
+    const QString path = paths.first();
     const bool wasModified = DataModified;
     Answer answer = Answer::No;
     if (wasModified) {
@@ -270,11 +284,22 @@ void ClassSession::ReplaceCommand(int row, const QString &text)
         port_.setStatus(QStringLiteral("还未选择需要替换的项目"));
         return;
     }
-    if (text.isEmpty()) {
-        port_.setStatus(QStringLiteral("请输入替换内容"));
+    const QString refusal = TypedTextRefusal(text);
+    if (!refusal.isEmpty()) {
+        port_.setStatus(refusal);
         return;
     }
     ReplaceEntry(entry, text);
+}
+
+QString ClassSession::TypedTextRefusal(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("请输入替换内容") : QString();
+}
+
+void ClassSession::requestRowSelection(int row)
+{
+    Q_EMIT rowSelectionRequested(row);
 }
 
 void ClassSession::UndoRowCommand(int row)
@@ -284,7 +309,7 @@ void ClassSession::UndoRowCommand(int row)
         port_.setStatus(QStringLiteral("class文件未打开"));
         return;
     }
-    if (StringEntries[entry].Replacement.isEmpty()) {
+    if (!StringEntries[entry].Replaced) {
         port_.setStatus(QStringLiteral("本次打开，该行未汉化"));
         return;
     }
@@ -303,7 +328,7 @@ void ClassSession::UndoAllCommand(int row)
     bool restoredAny = false;
     for (int r = 0; r < ShownRows.size(); ++r) {
         const int entry = ShownRows[r];
-        if (StringEntries[entry].Replacement.isEmpty())
+        if (!StringEntries[entry].Replaced)
             continue;
         Q_EMIT rowSelectionRequested(r);
         RestoreEntry(entry);

@@ -33,6 +33,23 @@ constexpr qint64 MaxClassFileSize = 16 * 1024 * 1024;
 // The longest replacement the two-byte length of a class string can hold.
 constexpr int MaxStringBytes = 65535;
 
+// DataModified reads as a bool anywhere, but only the session assigns it: whether the class holds
+// changes not yet saved is decided by the session's own operations, never by a caller.
+class ModifiedFlag
+{
+  public:
+    operator bool() const { return value_; }
+
+  private:
+    friend class ClassSession;
+    ModifiedFlag &operator=(bool value)
+    {
+        value_ = value;
+        return *this;
+    }
+    bool value_ = false;
+};
+
 class ClassSession : public QObject
 {
     Q_OBJECT
@@ -43,7 +60,7 @@ class ClassSession : public QObject
     HexImage ClassHexText;
     QString ClassFileName; // full path; empty until the first successful open
     QList<StringEntry> StringEntries;
-    bool DataModified = false;
+    ModifiedFlag DataModified;
     qsizetype HexLengthBefore = 0;
     qsizetype HexLengthAfter = 0;
     QString SearchKeyword;
@@ -77,9 +94,15 @@ class ClassSession : public QObject
     void FillClassList(bool replacedOnly);
 
     // Splices a new text into the class for entry `index`; refuses (status line, false) a text of
-    // more than MaxStringBytes encoded bytes.
+    // more than MaxStringBytes encoded bytes. The empty text is a replacement like any other: the
+    // entry counts as Replaced.
     bool ReplaceEntry(int index, const QString &replacement);
-    // Writes back exactly the bytes the string had when the class was opened.
+    // Why a text the user typed cannot replace a string, or the empty text when it can. An empty
+    // text is taken for a slip rather than a wish to erase the string ("请输入替换内容"); only a
+    // language text may empty a string.
+    static QString TypedTextRefusal(const QString &text);
+    // Writes back exactly the bytes the string had when the class was opened and clears Replaced.
+    // DataModified is set when that changed the class's bytes.
     void RestoreEntry(int index);
 
     // The same as ReplaceEntry on each (entry, text) in order — same bytes, fields, positions, splice
@@ -102,6 +125,9 @@ class ClassSession : public QObject
     bool ReplacedOnlyCommand(bool ticked);
     void SearchCommand(const QString &keyword, bool caseSensitive); // 搜索
 
+    // Asks the window to select, focus and show a shown row (rowSelectionRequested).
+    void requestRowSelection(int row);
+
     // The name test of a dropped file: the last five characters, A-Z folded, are "class".
     static bool DropNameTest(const QString &path);
 
@@ -110,7 +136,7 @@ class ClassSession : public QObject
   Q_SIGNALS:
     void classOpened();                    // a class was loaded (state and list rebuilt)
     void listFilled();                     // ShownRows was rebuilt
-    void entryChanged(int index);          // Replacement or Length of one entry changed
+    void entryChanged(int index);          // Replaced, Replacement or Length of one entry changed
     void entriesChanged();                 // any entry's fields may have changed (a batch replacement)
     void positionsShifted(int afterIndex); // Position of every entry after this one changed
     void entryReplaced(int index);         // a replacement was made (enables the save buttons)
@@ -122,7 +148,8 @@ class ClassSession : public QObject
     // The status line of a replacement of entry `index` by `replacement`.
     QString replacedStatus(int index, const QString &replacement) const;
     // Writes the two length bytes (newBytes' count, or declaredLength when given) and newBytes.
-    void splice(int index, QByteArrayView newBytes, int declaredLength = -1);
+    // Returns whether the class's bytes changed.
+    bool splice(int index, QByteArrayView newBytes, int declaredLength = -1);
 
     UserPort &port_;
     QByteArray openedBytes_; // the file as opened, for byte-exact undo

@@ -38,6 +38,7 @@ QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &s
         lastPrevLength = lengthNow.contains(index) ? lengthNow[index] : currentBytes(index);
         lengthNow[index] = int(bytes.size());
         StringEntries[index].Replacement = sequence[k].second;
+        StringEntries[index].Replaced = true;
         finalBytes[index] = std::move(bytes);
         lastAccepted = int(k);
     }

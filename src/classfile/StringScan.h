@@ -11,7 +11,8 @@ namespace orvane
 
 struct StringEntry {
     QString Text;           // the bytes as found in the file, decoded; never changes after the scan
-    QString Replacement;    // what the user or a language text gave it; empty when not replaced
+    QString Replacement;    // what the user or a language text gave it; may be empty when replaced
+    bool Replaced = false;  // a replacement stands in the class (an empty Replacement included)
     int Length = 0;         // bytes the string occupies in the class now
     qsizetype Position = 0; // 1-based hex position of the string's low length byte
 

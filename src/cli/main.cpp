@@ -141,6 +141,14 @@ int runReplace(const QStringList &args)
         }
         entries.append(number - 1);
     }
+    // A text is refused as the window refuses it when typed, before anything is replaced.
+    for (int k = 2; k < args.size(); k += 2) {
+        const QString refusal = ClassSession::TypedTextRefusal(args[k]);
+        if (!refusal.isEmpty()) {
+            printErr(QStringLiteral("orvane-cli: ") + refusal + u'\n');
+            return 1;
+        }
+    }
     for (int k = 0; k < entries.size(); ++k) {
         if (!session.ReplaceEntry(entries[k], args[2 * k + 2])) {
             printErr(QStringLiteral("orvane-cli: ") + port.status() + u'\n');

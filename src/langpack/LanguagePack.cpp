@@ -250,7 +250,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
             ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
         applied = session_.ReplaceEntry(entry, replacement);
         if (applied) {
-            Q_EMIT session_.rowSelectionRequested(session_.RowOfEntry(entry));
+            session_.requestRowSelection(session_.RowOfEntry(entry));
             if (allRows && match.Rule == 1)
                 Q_EMIT textRowSelectionRequested(row);
         }
@@ -353,7 +353,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
     Q_EMIT markersChanged();
     // The selections the row-by-row run would have ended with.
     if (lastReplaced >= 0)
-        Q_EMIT session_.rowSelectionRequested(session_.RowOfEntry(sequence[lastReplaced].first));
+        session_.requestRowSelection(session_.RowOfEntry(sequence[lastReplaced].first));
     if (lastExactRow >= 0)
         Q_EMIT textRowSelectionRequested(lastExactRow);
     return counts;
@@ -389,8 +389,9 @@ void LanguagePack::SaveLanguagePack()
         return;
     }
     IniPairs pairs;
+    // A string replaced by the empty text is saved as "key=", so the pack erases it again.
     for (const StringEntry &e : std::as_const(session_.StringEntries)) {
-        if (!e.Replacement.isEmpty())
+        if (e.Replaced)
             pairs.append({e.Text, e.Replacement});
     }
     if (pairs.isEmpty())

@@ -139,15 +139,19 @@ QString difference(const Side &fast, const Side &direct)
     for (int i = 0; i < a.StringEntries.size(); ++i) {
         const StringEntry &x = a.StringEntries[i];
         const StringEntry &y = b.StringEntries[i];
-        if (x.Text != y.Text || x.Replacement != y.Replacement || x.Length != y.Length ||
-            x.Position != y.Position || x.OpenedOffset != y.OpenedOffset || x.OpenedLength != y.OpenedLength)
-            return QStringLiteral("entry %1: length %2/%3, position %4/%5, replacement [%6]/[%7]")
+        if (x.Text != y.Text || x.Replacement != y.Replacement || x.Replaced != y.Replaced ||
+            x.Length != y.Length || x.Position != y.Position || x.OpenedOffset != y.OpenedOffset ||
+            x.OpenedLength != y.OpenedLength)
+            return QStringLiteral(
+                       "entry %1: length %2/%3, position %4/%5, replacement [%6]/[%7], replaced %8/%9")
                 .arg(i)
                 .arg(x.Length)
                 .arg(y.Length)
                 .arg(x.Position)
                 .arg(y.Position)
-                .arg(x.Replacement.left(20), y.Replacement.left(20));
+                .arg(x.Replacement.left(20), y.Replacement.left(20))
+                .arg(x.Replaced)
+                .arg(y.Replaced);
     }
     if (a.HexLengthBefore != b.HexLengthBefore || a.HexLengthAfter != b.HexLengthAfter)
         return QStringLiteral("splice lengths %1,%2 / %3,%4")

@@ -39,6 +39,7 @@ struct Snapshot {
     QByteArray bytes;
     QString fileName;
     QStringList texts, replacements;
+    QList<bool> replaced;
     QList<int> lengths;
     QList<qsizetype> positions;
     QList<int> shownRows;
@@ -48,11 +49,12 @@ struct Snapshot {
 
 Snapshot snapshot(const ClassSession &s)
 {
-    Snapshot shot{s.ClassHexText.bytes(), s.ClassFileName, {}, {}, {}, {}, s.ShownRows,
+    Snapshot shot{s.ClassHexText.bytes(), s.ClassFileName, {}, {}, {}, {}, {}, s.ShownRows,
                   s.ShowReplacedOnly,     s.DataModified};
     for (const StringEntry &e : s.StringEntries) {
         shot.texts.append(e.Text);
         shot.replacements.append(e.Replacement);
+        shot.replaced.append(e.Replaced);
         shot.lengths.append(e.Length);
         shot.positions.append(e.Position);
     }
@@ -65,6 +67,7 @@ void compareSnapshots(const Snapshot &now, const Snapshot &before)
     QCOMPARE(now.fileName, before.fileName);
     QCOMPARE(now.texts, before.texts);
     QCOMPARE(now.replacements, before.replacements);
+    QCOMPARE(now.replaced, before.replaced);
     QCOMPARE(now.lengths, before.lengths);
     QCOMPARE(now.positions, before.positions);
     QCOMPARE(now.shownRows, before.shownRows);
@@ -619,8 +622,12 @@ void TestClassSession::openDroppedFiles_data()
     QTest::newRow("path of 253 characters")
         << QStringList({QStringLiteral("<253 chars>")}) << false << Answer::No << QStringLiteral("Deep.class")
         << QStringList({QStringLiteral("打开【Deep.class】文件成功！")}) << false;
-    QTest::newRow("path of 254 characters is cut") << QStringList({QStringLiteral("<254 chars>")}) << false
-                                                   << Answer::No << loaded << QStringList({refusal}) << false;
+    QTest::newRow("path of 254 characters")
+        << QStringList({QStringLiteral("<254 chars>")}) << false << Answer::No << QStringLiteral("Deep.class")
+        << QStringList({QStringLiteral("打开【Deep.class】文件成功！")}) << false;
+    QTest::newRow("path of 278 characters")
+        << QStringList({QStringLiteral("<278 chars>")}) << false << Answer::No << QStringLiteral("Deep.class")
+        << QStringList({QStringLiteral("打开【Deep.class】文件成功！")}) << false;
     QTest::newRow("nothing dropped") << QStringList() << false << Answer::No << loaded << none << false;
 
     QTest::newRow("modified, class, Yes")
@@ -797,6 +804,7 @@ void TestClassSession::replaceCommand()
     QCOMPARE(session_->DataModified, done);
     if (done) {
         QCOMPARE(session_->StringEntries[row].Replacement, text);
+        QVERIFY(session_->StringEntries[row].Replaced);
         QCOMPARE(stringBytesAt(*session_, row), withLength(text.toUtf8()));
     } else {
         COMPARE_SNAPSHOT(snapshot(*session_), before);
@@ -812,6 +820,7 @@ void TestClassSession::replaceSplicesLengthAndBytes_data()
     QTest::newRow("Chinese, one byte longer")
         << QStringLiteral("你好") << QByteArray::fromHex("0006E4BDA0E5A5BD");
     QTest::newRow("shorter") << QStringLiteral("Hi") << QByteArray::fromHex("00024869");
+    QTest::newRow("empty text empties the string") << QString() << QByteArray::fromHex("0000");
     QTest::newRow("emoji as two surrogates")
         << QString::fromUtf8("\xF0\x9F\x98\x80") << QByteArray::fromHex("0006EDA0BDEDB880");
     QTest::newRow("U+0000 as C0 80") << QString(QChar(0)) << QByteArray::fromHex("0002C080");
@@ -842,6 +851,8 @@ void TestClassSession::replaceSplicesLengthAndBytes()
         return;
     }
     const qsizetype shift = (written.size() - 2 - 5) * 3; // Hello had 5 bytes
+    QVERIFY(session_->StringEntries[0].Replaced);
+    QVERIFY(session_->DataModified);
     QCOMPARE(stringBytesAt(*session_, 0), written);
     QCOMPARE(session_->StringEntries[0].Length, int(written.size() - 2));
     QCOMPARE(session_->StringEntries[0].Position, before.positions[0]);
@@ -893,13 +904,24 @@ void TestClassSession::undoRowCommand_data()
 {
     QTest::addColumn<bool>("loaded");
     QTest::addColumn<int>("row");
-    QTest::addColumn<bool>("replaceFirst");
+    QTest::addColumn<bool>("replaceFirst"); // entry 5 replaced by `replacement`, then saved
+    QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("modifiedAfter");
 
-    QTest::newRow("nothing loaded") << false << 0 << false << QStringLiteral("class文件未打开");
-    QTest::newRow("no row selected") << true << -1 << true << QStringLiteral("class文件未打开");
-    QTest::newRow("row not replaced") << true << 1 << false << QStringLiteral("本次打开，该行未汉化");
-    QTest::newRow("replaced row") << true << 4 << true << QStringLiteral("该行已还原为【Café】");
+    const QString restored = QStringLiteral("该行已还原为【Café】");
+    QTest::newRow("nothing loaded") << false << 0 << false << QString() << QStringLiteral("class文件未打开")
+                                    << false;
+    QTest::newRow("no row selected") << true << -1 << true << QStringLiteral("咖啡馆")
+                                     << QStringLiteral("class文件未打开") << false;
+    QTest::newRow("row not replaced")
+        << true << 1 << false << QString() << QStringLiteral("本次打开，该行未汉化") << false;
+    // The saved file holds the replacement: the undo is a change to save.
+    QTest::newRow("replaced row") << true << 4 << true << QStringLiteral("咖啡馆") << restored << true;
+    QTest::newRow("row emptied") << true << 4 << true << QString() << restored << true;
+    // Nothing comes back that the saved file does not already hold.
+    QTest::newRow("row replaced by its own text")
+        << true << 4 << true << QStringLiteral("Café") << restored << false;
 }
 
 void TestClassSession::undoRowCommand()
@@ -907,14 +929,17 @@ void TestClassSession::undoRowCommand()
     QFETCH(bool, loaded);
     QFETCH(int, row);
     QFETCH(bool, replaceFirst);
+    QFETCH(QString, replacement);
     QFETCH(QString, status);
+    QFETCH(bool, modifiedAfter);
 
     QByteArray original;
     if (loaded) {
         original = readFile(load(QStringLiteral("Mod.class")));
         if (replaceFirst) {
-            QVERIFY(session_->ReplaceEntry(4, QStringLiteral("咖啡馆")));
+            QVERIFY(session_->ReplaceEntry(4, replacement));
             QVERIFY(session_->SaveClassFile(SaveCaller::SaveButton));
+            QVERIFY(!session_->DataModified);
         }
     }
     const Snapshot before = snapshot(*session_);
@@ -931,33 +956,47 @@ void TestClassSession::undoRowCommand()
     }
     QCOMPARE(restored.first().first().toInt(), row);
     QCOMPARE(session_->StringEntries[row].Replacement, QString());
+    QVERIFY(!session_->StringEntries[row].Replaced);
     QCOMPARE(session_->ClassHexText.bytes(), original);
-    QVERIFY(!session_->DataModified); // undo leaves it as the save left it
+    QCOMPARE(session_->DataModified, modifiedAfter);
 }
 
 void TestClassSession::undoAllCommand_data()
 {
     QTest::addColumn<QList<int>>("replace");
+    QTest::addColumn<QString>("text"); // what the entries are replaced by
+    QTest::addColumn<bool>("saveFirst");
     QTest::addColumn<bool>("replacedOnlyView");
     QTest::addColumn<int>("row");
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("status"); // empty: no status line
     QTest::addColumn<QList<int>>("selectedRows");
 
-    QTest::newRow("middle rows, Yes") << QList<int>({1, 3}) << false << 0 << Answer::Yes
-                                      << QStringLiteral("撤销全部汉化完成") << QList<int>({1, 3});
-    QTest::newRow("replaced-only view, Yes") << QList<int>({2, 4}) << true << 1 << Answer::Yes
-                                             << QStringLiteral("撤销全部汉化完成") << QList<int>({0, 1});
-    QTest::newRow("none replaced, Yes") << QList<int>() << false << 2 << Answer::Yes
+    const QString text = QStringLiteral("译文");
+    const QString done = QStringLiteral("撤销全部汉化完成");
+    QTest::newRow("middle rows, Yes")
+        << QList<int>({1, 3}) << text << false << false << 0 << Answer::Yes << done << QList<int>({1, 3});
+    QTest::newRow("replaced-only view, Yes")
+        << QList<int>({2, 4}) << text << false << true << 1 << Answer::Yes << done << QList<int>({0, 1});
+    QTest::newRow("emptied rows, Yes") << QList<int>({0, 2}) << QString() << false << false << 4
+                                       << Answer::Yes << done << QList<int>({0, 2});
+    QTest::newRow("emptied rows in the replaced-only view, Yes")
+        << QList<int>({2, 4}) << QString() << false << true << 0 << Answer::Yes << done << QList<int>({0, 1});
+    QTest::newRow("after a save, Yes")
+        << QList<int>({1, 3}) << text << true << false << 0 << Answer::Yes << done << QList<int>({1, 3});
+    QTest::newRow("none replaced, Yes") << QList<int>() << text << false << false << 2 << Answer::Yes
                                         << QStringLiteral("本次打开，还未进行过汉化操作") << QList<int>();
-    QTest::newRow("No") << QList<int>({1, 3}) << false << 0 << Answer::No << QString() << QList<int>();
-    QTest::newRow("no row selected") << QList<int>({1}) << false << -1 << Answer::Yes
+    QTest::newRow("No") << QList<int>({1, 3}) << text << false << false << 0 << Answer::No << QString()
+                        << QList<int>();
+    QTest::newRow("no row selected") << QList<int>({1}) << text << false << false << -1 << Answer::Yes
                                      << QStringLiteral("class文件未打开") << QList<int>();
 }
 
 void TestClassSession::undoAllCommand()
 {
     QFETCH(QList<int>, replace);
+    QFETCH(QString, text);
+    QFETCH(bool, saveFirst);
     QFETCH(bool, replacedOnlyView);
     QFETCH(int, row);
     QFETCH(Answer, answer);
@@ -966,7 +1005,9 @@ void TestClassSession::undoAllCommand()
 
     const QByteArray original = readFile(load(QStringLiteral("Mod.class")));
     for (const int entry : replace)
-        QVERIFY(session_->ReplaceEntry(entry, QStringLiteral("译文") + QString::number(entry)));
+        QVERIFY(session_->ReplaceEntry(entry, text));
+    if (saveFirst)
+        QVERIFY(session_->SaveClassFile(SaveCaller::SaveButton));
     if (replacedOnlyView)
         QVERIFY(session_->ReplacedOnlyCommand(true));
     const Snapshot before = snapshot(*session_);
@@ -989,9 +1030,12 @@ void TestClassSession::undoAllCommand()
         return;
     }
     QCOMPARE(session_->ClassHexText.bytes(), original);
-    for (const StringEntry &e : session_->StringEntries)
+    for (const StringEntry &e : session_->StringEntries) {
         QCOMPARE(e.Replacement, QString());
+        QVERIFY(!e.Replaced);
+    }
     QCOMPARE(session_->ShownRows, before.shownRows); // undo does not refill the list
+    // Also after a save: the class now differs from the file, which holds the replacements.
     QVERIFY(session_->DataModified);
 }
 

@@ -269,6 +269,12 @@ void TestCli::refusedReplacementWritesNothing_data()
     QTest::newRow("text over 65535 bytes")
         << QStringLiteral("class") << QStringList({QStringLiteral("1"), QString(65536, u'a')})
         << QStringLiteral("65536");
+    // The window refuses an empty typed text; so does the command line, even after a good pair.
+    QTest::newRow("empty text") << QStringLiteral("class") << QStringList({QStringLiteral("1"), QString()})
+                                << QStringLiteral("请输入替换内容");
+    QTest::newRow("good pair, then an empty text")
+        << QStringLiteral("class") << QStringList({QStringLiteral("1"), ok, QStringLiteral("2"), QString()})
+        << QStringLiteral("请输入替换内容");
     QTest::newRow("text file named .class")
         << QStringLiteral("text") << QStringList({QStringLiteral("1"), ok}) << QStringLiteral("Mod.class");
     QTest::newRow("missing file") << QStringLiteral("missing") << QStringList({QStringLiteral("1"), ok})

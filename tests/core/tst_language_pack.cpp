@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -361,12 +362,15 @@ void TestLanguagePack::allRowsMarksLogsAndReports()
                                        QStringLiteral("√"), QStringLiteral("√")}));
     QCOMPARE(d.port.log, (QStringList{QStringLiteral("【X.class】未找到 Missing"),
                                       QStringLiteral("【X.class】有2处 Dup")}));
-    // The empty translation empties the string in the class, yet leaves no replacement behind.
+    // The empty translation empties the string in the class, and the string counts as replaced.
     QCOMPARE(d.session.ClassHexText.bytes(),
              makeClassBytes(utf8({QStringLiteral("开始"), QStringLiteral("Dup"), QStringLiteral("Dup"),
                                   QStringLiteral("  退出"), QString()})));
     QCOMPARE(d.session.StringEntries[4].Replacement, QString());
+    QVERIFY(d.session.StringEntries[4].Replaced);
     QCOMPARE(d.session.StringEntries[4].Length, 0);
+    for (const int unreplaced : {1, 2})
+        QVERIFY(!d.session.StringEntries[unreplaced].Replaced);
     QCOMPARE(d.session.StringEntries[3].Replacement, QStringLiteral("  退出"));
     QCOMPARE(d.port.status(), QStringLiteral("【  Quit】 替换为 【  退出】"));
     QVERIFY(d.session.DataModified);
@@ -639,7 +643,7 @@ void TestLanguagePack::importEncodings()
     QCOMPARE(d.markers(), QStringList(4, QStringLiteral("√")));
     QStringList texts;
     for (const StringEntry &e : std::as_const(d.session.StringEntries))
-        texts.append(e.Replacement.isEmpty() ? e.Text : e.Replacement);
+        texts.append(e.Replaced ? e.Replacement : e.Text);
     QVERIFY(texts.contains(QStringLiteral("开始")));
     QVERIFY(texts.contains(QStringLiteral("  Start"))); // only the exact text was taken
     QVERIFY(texts.contains(QStringLiteral("  打开大门  ")));
@@ -976,25 +980,34 @@ void TestLanguagePack::saveFailureNamesTheFile()
 
 void TestLanguagePack::savedPackAppliesTheSameReplacements()
 {
-    // Texts the INI syntax cannot hold as they stand must come back through the pack unchanged.
-    const QStringList texts = {QStringLiteral("  Start"),   QStringLiteral("Name:\tSteve"),
-                               QStringLiteral("Quit "),     QStringLiteral("a=b"),
-                               QStringLiteral("[Menu]"),    QStringLiteral(";Note"),
-                               QStringLiteral("Line\nTwo"), QStringLiteral("Kept")};
-    const QStringList replacements = {QStringLiteral("  开始"),         QStringLiteral("名字：\t史蒂夫"),
-                                      QStringLiteral("退出 "),          QStringLiteral("甲=乙"),
-                                      QStringLiteral("[菜单]"),         QStringLiteral("\"注\""),
-                                      QStringLiteral("第一行\n第二行"), QString()};
+    // Texts the INI syntax cannot hold as they stand must come back through the pack unchanged; a
+    // string emptied by a language text is saved as "key=" and emptied again.
+    const QStringList texts = {
+        QStringLiteral("  Start"),   QStringLiteral("Name:\tSteve"), QStringLiteral("Quit "),
+        QStringLiteral("a=b"),       QStringLiteral("[Menu]"),       QStringLiteral(";Note"),
+        QStringLiteral("Line\nTwo"), QStringLiteral("Kept"),         QStringLiteral("Erased")};
+    const QList<std::optional<QString>> replacements = {QStringLiteral("  开始"),
+                                                        QStringLiteral("名字：\t史蒂夫"),
+                                                        QStringLiteral("退出 "),
+                                                        QStringLiteral("甲=乙"),
+                                                        QStringLiteral("[菜单]"),
+                                                        QStringLiteral("\"注\""),
+                                                        QStringLiteral("第一行\n第二行"),
+                                                        std::nullopt,
+                                                        QString()};
     Desk first;
     QVERIFY(first.open(QStringLiteral("X.class"), texts));
     for (int i = 0; i < texts.size(); ++i) {
-        if (!replacements[i].isEmpty())
-            QVERIFY(first.session.ReplaceEntry(i, replacements[i]));
+        if (replacements[i])
+            QVERIFY(first.session.ReplaceEntry(i, *replacements[i]));
     }
     const QString pack = first.path(QStringLiteral("p.ini"));
     first.port.saveChoices = {pack};
     first.pack.SaveLanguagePack();
     QCOMPARE(first.port.status(), QStringLiteral("语言包保存成功"));
+    const IniFile saved = IniFile::read(pack);
+    QVERIFY(saved.keys(QStringLiteral("X.class")).contains(QStringLiteral("Erased")));
+    QCOMPARE(saved.value(QStringLiteral("X.class"), QStringLiteral("Erased")), QString());
 
     Desk second;
     QVERIFY(second.open(QStringLiteral("X.class"), texts));

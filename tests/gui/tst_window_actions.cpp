@@ -1,5 +1,6 @@
 // The window's own small commands: the log labels, the edit boxes' double click, the menu items that
-// open pages or show a box, the box at exit, and the file dialog filters.
+// open pages or show a box, closing the window (the unsaved-changes question and the box at exit), and
+// the file dialog filters.
 
 #include "ClickLabel.h"
 #include "FileFilter.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -29,8 +31,8 @@ class TestWindowActions : public QObject
     void linkLabelOpensItsAddress();
     void boxItems_data();
     void boxItems();
-    void exitBox_data();
-    void exitBox();
+    void closing_data();
+    void closing();
     void itemsForLaterCommandsDoNothing();
     void fileFilters_data();
     void fileFilters();
@@ -177,32 +179,67 @@ void TestWindowActions::boxItems()
     QVERIFY(h.openedUrls.isEmpty());
 }
 
-void TestWindowActions::exitBox_data()
+void TestWindowActions::closing_data()
 {
     QTest::addColumn<bool>("showExitBox");
-    QTest::newRow("shown") << true;
-    QTest::newRow("turned off") << false;
+    QTest::addColumn<bool>("modified"); // a replacement not yet saved
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("unmodified") << true << false << Answer::Yes << false << true << false;
+    QTest::newRow("unmodified, exit box turned off")
+        << false << false << Answer::Yes << false << true << false;
+    QTest::newRow("modified, Yes saves and closes") << true << true << Answer::Yes << false << true << true;
+    QTest::newRow("modified, No closes") << true << true << Answer::No << false << true << false;
+    QTest::newRow("modified, Cancel stays open") << true << true << Answer::Cancel << false << false << false;
+    QTest::newRow("modified, Yes, failed save stays open")
+        << true << true << Answer::Yes << true << false << false;
 }
 
-void TestWindowActions::exitBox()
+void TestWindowActions::closing()
 {
     QFETCH(bool, showExitBox);
+    QFETCH(bool, modified);
+    QFETCH(Answer, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
     QTemporaryDir dir;
-    const QString path = writeClass(dir, QStringLiteral("Exit.class"), {"Hello"});
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("mods")));
+    const QString path = writeClass(dir, QStringLiteral("mods/Exit.class"), {"Hello"});
     const QByteArray original = readFile(path);
 
     FormHarness h;
     h.form.ShowExitBox = showExitBox;
     h.openByDialog(path);
-    h.clickClassRow(0);
-    h.find<QLineEdit>("Edit_change")->setText(QStringLiteral("你好"));
-    QTest::mouseClick(h.find("Button_change"), Qt::LeftButton);
+    if (modified) {
+        h.clickClassRow(0);
+        h.find<QLineEdit>("Edit_change")->setText(QStringLiteral("你好"));
+        QTest::mouseClick(h.find("Button_change"), Qt::LeftButton);
+    }
+    if (saveFails) {
+        // The class's folder became a plain file: nothing can be written beside the class.
+        QVERIFY(QDir(dir.filePath(QStringLiteral("mods"))).removeRecursively());
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("mods")), "now a plain file"));
+    }
 
-    QVERIFY(h.form.close());
-    QCOMPARE(h.port.informs, showExitBox ? QStringList{u"1"_qs} : QStringList());
-    // Closing asks nothing and saves nothing.
-    QVERIFY(h.port.questions.isEmpty());
-    QCOMPARE(readFile(path), original);
+    h.port.answers = {answer};
+    QCOMPARE(h.form.close(), closed);
+
+    QCOMPARE(h.form.isVisible(), !closed);
+    QCOMPARE(h.port.questions, modified ? QStringList{u"数据已修改，是否保存？"_qs} : QStringList());
+    // The box at exit only when the window really closes.
+    QCOMPARE(h.port.informs, closed && showExitBox ? QStringList{u"1"_qs} : QStringList());
+    QCOMPARE(h.port.errors.size(), saveFails ? 1 : 0);
+    if (!saveFails)
+        QCOMPARE(readFile(path) != original, saved);
+    // A window left open keeps its replacement, still to be saved.
+    QCOMPARE(h.form.session().DataModified, modified && !saved);
+    if (!closed)
+        QCOMPARE(h.classCell(0, 2), QStringLiteral("你好"));
 }
 
 void TestWindowActions::itemsForLaterCommandsDoNothing()

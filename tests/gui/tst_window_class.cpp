@@ -47,6 +47,7 @@ class TestWindowClass : public QObject
     void replaceAndSave();
     void replaceRefusals_data();
     void replaceRefusals();
+    void longReplacementSurvivesSelectAndReplace();
     void enterPressesChange_data();
     void enterPressesChange();
     void enterOnFocusedButton();
@@ -370,6 +371,27 @@ void TestWindowClass::replaceRefusals()
     QVERIFY(!h.find("Button_saveclass")->isEnabled());
 }
 
+void TestWindowClass::longReplacementSurvivesSelectAndReplace()
+{
+    // 40,000 bytes: more than a line edit holds by default, well within what a class string holds.
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text.append(QChar(u'a' + i % 26));
+    const QString path = writeClass(dir_, QStringLiteral("Long.class"), kStrings);
+    FormHarness h;
+    h.openByDialog(path);
+    QVERIFY(h.form.session().ReplaceEntry(1, text));
+
+    // Selecting the row and pressing "替换" again must write the same text, not a cut one.
+    h.clickClassRow(1);
+    auto *edit = h.find<QLineEdit>("Edit_change");
+    QCOMPARE(edit->text().size(), text.size());
+    QTest::mouseClick(h.find("Button_change"), Qt::LeftButton);
+    QCOMPARE(h.form.session().StringEntries[1].Replacement, text);
+    QCOMPARE(h.form.session().StringEntries[1].Length, int(text.size()));
+    QVERIFY(h.statusText().startsWith(QStringLiteral("【Open the door】 替换为 【abc")));
+}
+
 void TestWindowClass::enterPressesChange_data()
 {
     QTest::addColumn<QString>("focus");
@@ -460,9 +482,17 @@ void TestWindowClass::undoRow()
     const bool restored = selectRow == 0;
     QCOMPARE(h.classCell(0, 2), restored ? QString() : QStringLiteral("你好"));
     QCOMPARE(h.form.session().ClassHexText.bytes() == original, restored);
-    // An undo is a change to save, though it leaves DataModified alone.
+    // The saved file holds the replacement, so an undo that restored the row is a change to save.
     QCOMPARE(h.find("Button_saveclass")->isEnabled(), restored);
-    QVERIFY(!h.form.session().DataModified);
+    QCOMPARE(h.form.session().DataModified, restored);
+
+    // Opening another class asks about it; Yes writes the restored class back.
+    h.port.answers = {Answer::Yes};
+    h.openByDialog(writeClass(dir_, QStringLiteral("Next.class"), {"Next"}));
+    QCOMPARE(h.port.questions,
+             restored ? QStringList{QStringLiteral("数据已修改，是否保存？")} : QStringList());
+    QCOMPARE(h.form.session().ClassName(), QStringLiteral("Next.class"));
+    QCOMPARE(readFile(path) == original, restored);
 }
 
 void TestWindowClass::undoAll_data()

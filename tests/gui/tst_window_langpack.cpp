@@ -19,9 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -507,12 +510,12 @@ void TestWindowLangpack::applyAll_data()
                                    << QStringList{u"【X.class】有2处 Dup"_qs, u"【X.class】未找到 Missing"_qs}
                                    << QStringList{u"开始"_qs, QString(), u"  选项"_qs, u"退出"_qs, QString()}
                                    << 2 << u"  选项"_qs << 1 << u"【  Options】 替换为 【  选项】"_qs;
-    // A row without a translation empties its string; the list then shows no replacement, and
-    // Edit_change the string's own text.
+    // A row without a translation empties its string; the list marks the emptied string, and
+    // Edit_change holds its replacement, the empty text.
     QTest::newRow("last translation empty")
         << QStringList{u"Start"_qs, u"Quit"_qs} << QByteArray("Start=开始\nQuit=\n") << -1
-        << QStringList{u"√"_qs, u"√"_qs} << QStringList() << QStringList{u"开始"_qs, QString()} << 1
-        << u"Quit"_qs << 1 << u"【Quit】 替换为 【】"_qs;
+        << QStringList{u"√"_qs, u"√"_qs} << QStringList() << QStringList{u"开始"_qs, u"（空）"_qs} << 1
+        << QString() << 1 << u"【Quit】 替换为 【】"_qs;
     QTest::newRow("replaced-only view")
         << QStringList{u"Start"_qs, u"Menu"_qs, u"Quit"_qs} << QByteArray("Start=开始\nQuit=退出\n") << 2
         << QStringList{u"×"_qs, u"√"_qs} << QStringList{u"【X.class】未找到 Start"_qs}
@@ -540,7 +543,46 @@ void TestWindowLangpack::applyAll()
         QTest::mouseClick(w.find("CheckBox1"), Qt::LeftButton);
         QCOMPARE(w.classRows(), 1);
     }
+    QAbstractItemModel *model = w.classModel();
+    const auto changingCells = [&] {
+        QStringList cells;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = ClassListModel::ReplacementColumn; c <= ClassListModel::PositionColumn; ++c)
+                cells.append(model->index(r, c).data().toString());
+        }
+        return cells;
+    };
+    const QStringList cellsBefore = changingCells();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     w.chooseTextMenuItem(0, "N2");
+
+    // Every cell the batch changed was announced to the list, so that no view shows a stale one.
+    const QStringList cellsAfter = changingCells();
+    const int columns = ClassListModel::PositionColumn - ClassListModel::ReplacementColumn + 1;
+    for (int k = 0; k < cellsAfter.size(); ++k) {
+        if (cellsAfter[k] == cellsBefore[k])
+            continue;
+        const int r = k / columns;
+        const int c = ClassListModel::ReplacementColumn + k % columns;
+        const bool announced = std::any_of(changed.begin(), changed.end(), [&](const QList<QVariant> &args) {
+            const auto from = args[0].value<QModelIndex>();
+            const auto to = args[1].value<QModelIndex>();
+            return from.row() <= r && r <= to.row() && from.column() <= c && c <= to.column();
+        });
+        QVERIFY2(announced, qPrintable(u"row %1, column %2"_qs.arg(r).arg(c)));
+    }
+    // An emptied string's cell is grey; only the display says （空）, the cell's value stays empty.
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const StringEntry &e = w.form.session().StringEntries[w.form.session().EntryOfRow(r)];
+        const QModelIndex cell = model->index(r, ClassListModel::ReplacementColumn);
+        const bool emptied = e.Replaced && e.Replacement.isEmpty();
+        const QVariant foreground = cell.data(Qt::ForegroundRole);
+        QCOMPARE(foreground.isValid(), emptied);
+        if (emptied) {
+            QCOMPARE(foreground.value<QBrush>().color(), QColor(Qt::gray));
+            QCOMPARE(cell.data(Qt::EditRole).toString(), QString());
+        }
+    }
 
     QCOMPARE(w.textColumn(0), markers);
     QCOMPARE(w.memo(), log.join(u'\n'));
