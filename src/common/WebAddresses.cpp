@@ -1,7 +1,5 @@
 #include "common/WebAddresses.h"
 
-#include <QSettings>
-
 namespace orvane
 {
 namespace
@@ -49,20 +47,16 @@ QString WebAddressDefault(WebAddress which)
     return QString::fromLatin1(rowOf(which).defaultUrl);
 }
 
-QString WebAddressUrl(WebAddress which)
+SettingValue<QString> webAddressSetting(WebAddress which)
 {
     const QString name = WebAddressName(which);
-    const QByteArray env = qgetenv(QByteArray("ORVANE_URL_" + name.toUpper().toLatin1()).constData());
-    if (!env.isEmpty())
-        return QString::fromUtf8(env);
-    const QString settingsFile = qEnvironmentVariable("ORVANE_SETTINGS");
-    if (!settingsFile.isEmpty()) {
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        const QString value = settings.value(QStringLiteral("WebAddresses/") + name).toString();
-        if (!value.isEmpty())
-            return value;
-    }
-    return WebAddressDefault(which);
+    return {QStringLiteral("WebAddresses/") + name, WebAddressDefault(which),
+            QStringLiteral("ORVANE_URL_") + name.toUpper()};
+}
+
+QString WebAddressUrl(WebAddress which)
+{
+    return webAddressSetting(which).value();
 }
 
 QList<WebAddress> AllWebAddresses()

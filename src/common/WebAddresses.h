@@ -1,12 +1,13 @@
 #pragma once
-// Every web address the product opens or reads, each a named setting with a default.
+// Every web address the product opens or reads, each a setting with a default (see Settings.h).
 //
-// A setting is overridden at run time by the environment variable ORVANE_URL_<NAME> (for example
-// ORVANE_URL_PUBLISHERHOME), or by the key <Name> in the [WebAddresses] group of the settings file
-// named by ORVANE_SETTINGS (an INI file). Tests use this to point the product at a loopback server.
+// A setting is the key <Name> in the [WebAddresses] group; its environment variable is ORVANE_URL_<NAME>
+// (for example ORVANE_URL_PUBLISHERHOME). Tests use these to point the product at a loopback server.
 
+#include "common/Settings.h"
+
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace orvane
 {
@@ -25,12 +26,14 @@ enum class WebAddress {
     NoticePage,        // the publisher page read for usage counts, version and notices
 };
 
-// The setting's name, as used in the environment variable and the settings file.
+// The setting's name, as used in the environment variable and the settings files.
 QString WebAddressName(WebAddress which);
-// The address in effect: override if one is set, else the default.
+// The address in effect: the environment, the ORVANE_SETTINGS file, the user's file, else the default.
 QString WebAddressUrl(WebAddress which);
 // The built-in default.
 QString WebAddressDefault(WebAddress which);
+// The address as a setting, to read where it comes from or to change it in the user's file.
+SettingValue<QString> webAddressSetting(WebAddress which);
 QList<WebAddress> AllWebAddresses();
 
 } // namespace orvane

@@ -1,0 +1,126 @@
+#pragma once
+// The program's settings: typed entries, each with its key and default, read from four places.
+//
+// A setting's value is taken from the first of these that gives it a non-empty value:
+//   1. the environment variable of the entry (ORVANE_<GROUP>_<NAME>, upper case, unless the entry names
+//      another one; the web addresses keep ORVANE_URL_<NAME>);
+//   2. the INI file that the environment variable ORVANE_SETTINGS names;
+//   3. the user's configuration file, userSettingsPath(): Orvane/orvane.ini in the system's folder for
+//      configuration (~/.config, or $XDG_CONFIG_HOME, on Linux);
+//   4. the entry's default.
+// The place that gives a value decides: when its text is not a value of the entry's type ("abc" for a
+// duration), the default is used and a warning names the setting and the place, rather than a value from
+// a place the user did not mean. setValue() writes the user's file only, so an override still wins.
+//
+// The entries besides the web addresses are listed at the end of this file; the web addresses are the
+// [WebAddresses] group, listed in WebAddresses.h.
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+namespace orvane
+{
+
+enum class SettingSource {
+    Default,
+    UserFile,     // the user's configuration file
+    SettingsFile, // the file named by ORVANE_SETTINGS
+    Environment,
+};
+
+// Where the user's configuration file is (it need not exist yet); empty when the system names no folder.
+QString userSettingsPath();
+
+// How a type is written as text in the files and the environment. Defined for the types entries use.
+template <typename T> struct SettingCodec;
+template <> struct SettingCodec<bool> {
+    // true/false, 1/0, yes/no, on/off, in any case.
+    static std::optional<bool> fromText(const QString &text);
+    static QString toText(bool value);
+};
+template <> struct SettingCodec<std::chrono::milliseconds> {
+    // A whole number of milliseconds, not negative.
+    static std::optional<std::chrono::milliseconds> fromText(const QString &text);
+    static QString toText(std::chrono::milliseconds value);
+};
+template <> struct SettingCodec<QString> {
+    static std::optional<QString> fromText(const QString &text) { return text; }
+    static QString toText(const QString &value) { return value; }
+};
+
+namespace detail
+{
+struct SettingText {
+    QString text;
+    SettingSource source = SettingSource::Default;
+};
+// The text of the first place that gives the key a non-empty value; nothing when none does.
+std::optional<SettingText> readSettingText(const QString &key, const QString &environmentVariable);
+// Writes to (or, with an empty text, removes from) the user's file through QSettings, which keeps every
+// key but not comments. False when the file could not be written, or when it exists but is not a
+// readable UTF-8 text file of at most 1 MiB, since rewriting it would lose what it holds.
+bool writeUserSettingText(const QString &key, const QString &text);
+void warnMalformedSetting(const QString &key, const QString &environmentVariable, const SettingText &found,
+                          const QString &defaultText);
+QString defaultEnvironmentVariable(const QString &key);
+} // namespace detail
+
+template <typename T> class SettingValue
+{
+  public:
+    // `key` is "Group/Name"; without `environmentVariable`, the variable is ORVANE_GROUP_NAME.
+    SettingValue(QString key, T defaultValue, QString environmentVariable = {})
+        : key_(std::move(key)), default_(std::move(defaultValue)),
+          environmentVariable_(environmentVariable.isEmpty() ? detail::defaultEnvironmentVariable(key_)
+                                                             : std::move(environmentVariable))
+    {
+    }
+
+    const QString &key() const { return key_; }
+    const T &defaultValue() const { return default_; }
+    const QString &environmentVariable() const { return environmentVariable_; }
+
+    // Read afresh on every call, so a change by another instance of the program is seen.
+    T value() const { return resolve().first; }
+    // The place value() comes from; Default also when that place's text was malformed.
+    SettingSource source() const { return resolve().second; }
+
+    // Writes the user's file; false when it could not (the setting then keeps its old value).
+    bool setValue(const T &value) const
+    {
+        return detail::writeUserSettingText(key_, SettingCodec<T>::toText(value));
+    }
+    // Removes the setting from the user's file, so the default (or an override) applies again.
+    bool reset() const { return detail::writeUserSettingText(key_, QString()); }
+
+  private:
+    std::pair<T, SettingSource> resolve() const
+    {
+        const std::optional<detail::SettingText> found = detail::readSettingText(key_, environmentVariable_);
+        if (!found)
+            return {default_, SettingSource::Default};
+        if (std::optional<T> parsed = SettingCodec<T>::fromText(found->text))
+            return {std::move(*parsed), found->source};
+        detail::warnMalformedSetting(key_, environmentVariable_, *found, SettingCodec<T>::toText(default_));
+        return {default_, SettingSource::Default};
+    }
+
+    QString key_;
+    T default_;
+    QString environmentVariable_;
+};
+
+namespace settings
+{
+// View/ShowTextsOnly, default false: the remembered state of a "show only texts" check box. No control
+// of the window uses it yet.
+SettingValue<bool> showTextsOnly();
+// Network/RequestTimeoutMs, default 20000: how long a web request may take before it is given up. No
+// request reads it yet.
+SettingValue<std::chrono::milliseconds> requestTimeout();
+} // namespace settings
+
+} // namespace orvane
