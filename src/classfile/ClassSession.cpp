@@ -2,6 +2,7 @@
 
 #include "classfile/StringCodec.h"
 #include "common/FileIO.h"
+#include "common/FileLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +80,8 @@ bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QStrin
 
 OpenOutcome ClassSession::OpenClassFile(const QString &path)
 {
+    // Taken before the read: a change while it reads then shows as a change at the save.
+    const FileState state = FileState::of(path);
     HexImage image;
     QString error;
     if (!ReadClassHexText(path, image, error)) {
@@ -90,6 +93,7 @@ OpenOutcome ClassSession::OpenClassFile(const QString &path)
 
     ClassHexText = std::move(image);
     openedBytes_ = ClassHexText.bytes();
+    knownState_ = state;
     ClassFileName = path;
     StringEntries = ScanClassStrings(ClassHexText);
     FillClassList(false);
@@ -103,25 +107,81 @@ OpenOutcome ClassSession::OpenClassFile(const QString &path)
     return OpenOutcome::Loaded;
 }
 
+QString ClassSession::backUpClassFile(const FileState &now, const QString &backup)
+{
+    const QString name = ClassName();
+    // The backup replaces only a plain file or nothing: through a link it would overwrite whatever
+    // the link points at.
+    const QFileInfo there(backup);
+    if (there.isSymLink() || there.isJunction())
+        return QStringLiteral("备份位置【%1】是一个链接，不会写入。【%2】未保存").arg(backup, name);
+    if (there.isDir())
+        return QStringLiteral("备份位置【%1】是一个文件夹，不会写入。【%2】未保存").arg(backup, name);
+    if (there.exists() && !there.isFile())
+        return QStringLiteral("备份位置【%1】不是普通文件，不会写入。【%2】未保存").arg(backup, name);
+    // A pipe or a device standing at the class's name now would block the read or never end.
+    if (!now.regular)
+        return QStringLiteral("无法备份【%1】：这不是普通文件。【%2】未保存").arg(ClassFileName, name);
+    QString reason;
+    WriteOptions options;
+    options.inPlaceFallback = true; // an old backup is written over in a folder that takes no new file
+    options.modeOf = &now;
+    switch (CopyFileAtomically(ClassFileName, backup, reason, options)) {
+    case CopyFailure::None:
+        return {};
+    case CopyFailure::Read:
+        return QStringLiteral("无法读取【%1】以备份：%2。【%3】未保存").arg(ClassFileName, reason, name);
+    case CopyFailure::Write:
+        break;
+    }
+    return QStringLiteral("无法写入备份【%1】：%2。【%3】未保存").arg(backup, reason, name);
+}
+
 bool ClassSession::SaveClassFile(SaveCaller caller)
 {
-    // The backup is the file as it is on disk just before this save; a failed copy does not stop
-    // the save.
-    {
-        QFile current(ClassFileName);
-        if (current.open(QIODevice::ReadOnly)) {
-            const QByteArray old = current.readAll();
-            QString ignored;
-            if (current.error() == QFileDevice::NoError)
-                WriteFileAtomically(ClassFileName + QStringLiteral(".bak"), old, ignored);
+    lastSaveOutcome_ = SaveOutcome::Failed;
+    // Other runs of the program wait from the check to the end of the write, but not while the user
+    // reads a question or an error box.
+    FileLock lock(ClassFileName);
+    FileState now = FileState::of(ClassFileName);
+    // A file deleted meanwhile holds no one's work: it is written anew, without a question.
+    if (now.exists && !now.sameVersion(knownState_)) {
+        lock.release();
+        const Answer answer =
+            port_.ask(QStringLiteral("【%1】在打开后已被其他程序修改，是否覆盖？").arg(ClassName()),
+                      QuestionKind::YesNo);
+        if (answer != Answer::Yes) {
+            port_.setStatus(QStringLiteral("未保存【%1】：文件已被其他程序修改").arg(ClassName()));
+            lastSaveOutcome_ = SaveOutcome::KeptChanged;
+            return false;
         }
+        lock.acquire();
+        now = FileState::of(ClassFileName);
     }
 
-    QString reason;
-    if (!WriteFileAtomically(ClassFileName, ClassHexText.bytes(), reason)) {
-        port_.showError(QStringLiteral("无法保存【%1】：%2").arg(ClassFileName, reason));
+    // The backup is the file as it is on disk just before this save. A file that is gone has none, and
+    // a backup already there is then left as it is.
+    const QString backup = ClassFileName + QStringLiteral(".bak");
+    QString error = now.exists ? backUpClassFile(now, backup) : QString();
+    FileState written;
+    if (error.isEmpty()) {
+        QString reason;
+        WriteOptions options;
+        options.inPlaceFallback = true;
+        options.written = &written;
+        if (!WriteFileAtomically(ClassFileName, ClassHexText.bytes(), reason, options)) {
+            error = QStringLiteral("无法保存【%1】：%2").arg(ClassFileName, reason);
+            if (now.exists)
+                error += QStringLiteral("（保存前的文件在【%1】）").arg(backup);
+        }
+    }
+    lock.release();
+    if (!error.isEmpty()) {
+        port_.showError(error);
         return false;
     }
+    knownState_ = written;
+    lastSaveOutcome_ = SaveOutcome::Saved;
     port_.setStatus(QStringLiteral("保存【") + ClassName() + QStringLiteral("】文件成功！"));
     DataModified = false;
     Q_EMIT classSaved(caller);

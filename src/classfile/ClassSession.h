@@ -3,6 +3,7 @@
 
 #include "classfile/HexImage.h"
 #include "classfile/StringScan.h"
+#include "common/FileWrite.h"
 #include "common/UserPort.h"
 
 #include <QList>
@@ -19,6 +20,12 @@ enum class OpenOutcome {
     Loaded,    // the file was a class and is now the loaded class
     NotAClass, // missing, empty or without CA FE BA BE: nothing changed, nothing reported
     Failed,    // exists but could not be read (or is too big or a folder): error box shown, nothing changed
+};
+
+enum class SaveOutcome {
+    Saved,
+    Failed,      // the backup or the write failed: error box shown, nothing of the loaded class changed
+    KeptChanged, // the file changed since it was opened and the user kept it: nothing written
 };
 
 enum class SaveCaller {
@@ -85,10 +92,14 @@ class ClassSession : public QObject
     // reports "打开【name】文件成功！", clears DataModified, emits classOpened).
     OpenOutcome OpenClassFile(const QString &path);
 
-    // Writes the loaded class back after copying the old file to path + ".bak". The write goes to a
-    // temporary file beside the class that is then renamed over it. Returns false (with the error box)
-    // when writing failed; nothing of the loaded class changes then.
+    // Writes the loaded class back after copying the file as it is now to path + ".bak". When the file
+    // changed since it was opened (or last saved), asks whether to overwrite it first. The write goes
+    // to a temporary file beside the class that is then renamed over it; where the folder takes no
+    // new file, the class is written in place (the backup holds the old bytes). A backup that cannot
+    // be made stops the save. Returns false when nothing was saved (lastSaveOutcome() tells why);
+    // nothing of the loaded class changes then.
     bool SaveClassFile(SaveCaller caller);
+    SaveOutcome lastSaveOutcome() const { return lastSaveOutcome_; }
 
     // Rebuilds ShownRows (all entries, or only replaced ones) and emits listFilled.
     void FillClassList(bool replacedOnly);
@@ -150,9 +161,13 @@ class ClassSession : public QObject
     // Writes the two length bytes (newBytes' count, or declaredLength when given) and newBytes.
     // Returns whether the class's bytes changed.
     bool splice(int index, QByteArrayView newBytes, int declaredLength = -1);
+    // Copies the class file as it is now (`now`) to `backup`; the error text when it cannot.
+    QString backUpClassFile(const FileState &now, const QString &backup);
 
     UserPort &port_;
     QByteArray openedBytes_; // the file as opened, for byte-exact undo
+    FileState knownState_;   // the file as opened or last saved, to notice another program's change
+    SaveOutcome lastSaveOutcome_ = SaveOutcome::Saved;
 };
 
 } // namespace orvane

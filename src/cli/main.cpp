@@ -2,10 +2,13 @@
 
 #include "CliPort.h"
 #include "classfile/ClassSession.h"
+#include "common/FileLock.h"
 #include "langpack/LanguagePack.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -36,7 +39,9 @@ const char kUsage[] =
     "  --help\n"
     "      Show this help.\n"
     "\n"
-    "exit status: 0 done, 1 a file or number was refused, 2 wrong arguments.\n";
+    "exit status: 0 done; 1 a file, number or text was refused, a save failed (a failed save\n"
+    "ends the run: the classes before it stay saved) or the class changed since it was read;\n"
+    "2 wrong arguments.\n";
 
 void printOut(const QString &s)
 {
@@ -82,6 +87,47 @@ QString escapeText(const QString &text)
     return out;
 }
 
+// Where an argument stands on the command line: the command is the first.
+constexpr int kFirstArgument = 2;
+
+// A file argument as a path. Qt names files by text and decodes bytes that are not UTF-8 to U+FFFD,
+// which names another file or none: a name that does not come back as the same bytes is refused
+// rather than followed to another file.
+bool fileArgument(const QByteArray &raw, int position, QString &path)
+{
+    path = QFile::decodeName(raw);
+    if (QFile::encodeName(path) == raw)
+        return true;
+    printErr(QStringLiteral("orvane-cli: 第%1个参数是文件名，但不是有效的 UTF-8，无法打开\n").arg(position));
+    return false;
+}
+
+// A text argument, which must be valid UTF-8: a text decoded to U+FFFD would be written into a class
+// as something the user never typed.
+bool textArgument(const QByteArray &raw, int position, QString &text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8(raw);
+    if (!utf8.hasError())
+        return true;
+    printErr(QStringLiteral("orvane-cli: 第%1个参数不是有效的 UTF-8 文本\n").arg(position));
+    return false;
+}
+
+// A string number: decimal digits only, no sign, blank or prefix. 0 when it is none.
+int numberArgument(const QByteArray &raw)
+{
+    if (raw.isEmpty())
+        return 0;
+    for (const char c : raw) {
+        if (c < '0' || c > '9')
+            return 0;
+    }
+    bool ok = false;
+    const int number = raw.toInt(&ok);
+    return ok ? number : 0;
+}
+
 // Opens a class for a command; reports a file that is not a class on stderr.
 bool openClass(ClassSession &session, const QString &path)
 {
@@ -92,13 +138,27 @@ bool openClass(ClassSession &session, const QString &path)
     return outcome == OpenOutcome::Loaded;
 }
 
-int runStrings(const QStringList &args)
+// Saves the loaded class; says on stderr why not when the file changed since it was read (a failed
+// backup or write has had its error line already).
+bool saveClass(ClassSession &session, const QString &path)
+{
+    if (session.SaveClassFile(SaveCaller::SaveButton))
+        return true;
+    if (session.lastSaveOutcome() == SaveOutcome::KeptChanged)
+        printErr(QStringLiteral("orvane-cli: 【%1】在打开后已被其他程序修改，未保存\n").arg(path));
+    return false;
+}
+
+int runStrings(const QList<QByteArray> &args)
 {
     if (args.size() != 1)
         return usage();
+    QString path;
+    if (!fileArgument(args[0], kFirstArgument, path))
+        return 1;
     QuietPort port;
     ClassSession session(port);
-    if (!openClass(session, args[0])) {
+    if (!openClass(session, path)) {
         if (!port.lastError().isEmpty())
             printErr(QStringLiteral("orvane-cli: ") + port.lastError() + u'\n');
         return 1;
@@ -120,53 +180,71 @@ class HeldStatusPort : public CliPort
     void setStatus(const QString &text) override { QuietPort::setStatus(text); }
 };
 
-int runReplace(const QStringList &args)
+int runReplace(const QList<QByteArray> &args)
 {
     if (args.size() < 3 || args.size() % 2 != 1)
         return usage();
+    QString path;
+    if (!fileArgument(args[0], kFirstArgument, path))
+        return 1;
+    QStringList texts;
+    for (int k = 2; k < args.size(); k += 2) {
+        QString text;
+        if (!textArgument(args[k], kFirstArgument + k, text))
+            return 1;
+        texts.append(text);
+    }
     HeldStatusPort port;
     ClassSession session(port);
-    if (!openClass(session, args[0]))
+    // Another run on this class waits from the read to the end of the save.
+    const FileLock lock(path);
+    if (!openClass(session, path))
         return 1;
     // Every number is checked before anything is changed, so a bad one leaves the file untouched.
     QList<int> entries;
     for (int k = 1; k < args.size(); k += 2) {
-        bool ok = false;
-        const int number = args[k].toInt(&ok);
-        if (!ok || number < 1 || number > session.StringEntries.size()) {
+        const int number = numberArgument(args[k]);
+        if (number < 1 || number > session.StringEntries.size()) {
             printErr(QStringLiteral("orvane-cli: 【%1】中没有序号为 %2 的字符串（共 %3 个）\n")
-                         .arg(QFileInfo(args[0]).fileName(), args[k])
+                         .arg(QFileInfo(path).fileName(), QString::fromUtf8(args[k]))
                          .arg(session.StringEntries.size()));
             return 1;
         }
         entries.append(number - 1);
     }
     // A text is refused as the window refuses it when typed, before anything is replaced.
-    for (int k = 2; k < args.size(); k += 2) {
-        const QString refusal = ClassSession::TypedTextRefusal(args[k]);
+    for (const QString &text : std::as_const(texts)) {
+        const QString refusal = ClassSession::TypedTextRefusal(text);
         if (!refusal.isEmpty()) {
             printErr(QStringLiteral("orvane-cli: ") + refusal + u'\n');
             return 1;
         }
     }
     for (int k = 0; k < entries.size(); ++k) {
-        if (!session.ReplaceEntry(entries[k], args[2 * k + 2])) {
+        if (!session.ReplaceEntry(entries[k], texts[k])) {
             printErr(QStringLiteral("orvane-cli: ") + port.status() + u'\n');
             return 1;
         }
         printOut(port.status() + u'\n');
     }
-    if (!session.SaveClassFile(SaveCaller::SaveButton))
+    if (!saveClass(session, path))
         return 1;
     printOut(port.status() + u'\n');
     return 0;
 }
 
-int runApply(QStringList args)
+int runApply(QList<QByteArray> args)
 {
-    if (args.size() < 3 || args.takeFirst() != u"--pack")
+    if (args.size() < 3 || args.takeFirst() != "--pack")
         return usage();
-    const QString packPath = args.takeFirst();
+    QStringList paths;
+    for (int k = 0; k < args.size(); ++k) {
+        QString path;
+        if (!fileArgument(args[k], kFirstArgument + 1 + k, path))
+            return 1;
+        paths.append(path);
+    }
+    const QString packPath = paths.takeFirst();
     if (!QFileInfo(packPath).isFile()) {
         printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】\n").arg(packPath));
         return 1;
@@ -179,12 +257,14 @@ int runApply(QStringList args)
 
     bool failed = false;
     ApplyCounts total;
-    for (const QString &path : std::as_const(args)) {
+    for (const QString &path : std::as_const(paths)) {
         const QString name = QFileInfo(path).fileName();
         if (!pack.LanguageSections.contains(name)) {
             printOut(QStringLiteral("【%1】语言包中没有这个class的语言文本，未修改\n").arg(name));
             continue;
         }
+        // Another run on this class waits from the read to the end of the save.
+        const FileLock lock(path);
         if (!openClass(session, path)) {
             failed = true;
             continue;
@@ -192,12 +272,13 @@ int runApply(QStringList args)
         const ApplyCounts counts = pack.ApplyAllRows();
         total.Rows += counts.Rows;
         total.Localised += counts.Localised;
-        // A class without any candidate string is neither backed up nor written.
+        // A class without any candidate string is neither backed up nor written. A save that fails
+        // ends the run, as a full disk would fail the next one too; the totals would claim texts that
+        // are not in any file.
         if (!session.StringEntries.isEmpty()) {
-            if (session.SaveClassFile(SaveCaller::SaveButton))
-                printOut(port.status() + u'\n');
-            else
-                failed = true;
+            if (!saveClass(session, path))
+                return 1;
+            printOut(port.status() + u'\n');
         }
     }
     printOut(QStringLiteral("语言文本总计%1处，其中汉化成功%2处！\n").arg(total.Rows).arg(total.Localised));
@@ -208,20 +289,24 @@ int runApply(QStringList args)
 
 int main(int argc, char **argv)
 {
+    // The arguments as the system passed them: QCoreApplication decodes them with the locale, and
+    // bytes that are not UTF-8 would arrive as U+FFFD.
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QByteArray(argv[i]));
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
-    const QString command = args.takeFirst();
-    if (command == u"--help" || command == u"-h" || command == u"help") {
+    const QByteArray command = args.takeFirst();
+    if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (command == u"strings")
+    if (command == "strings")
         return runStrings(args);
-    if (command == u"replace")
+    if (command == "replace")
         return runReplace(args);
-    if (command == u"apply")
+    if (command == "apply")
         return runApply(args);
     return usage();
 }

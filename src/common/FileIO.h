@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file reads under a size limit, and whole-file writes that never leave a half-written file.
 
+#include "common/FileWrite.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -11,9 +13,5 @@ namespace orvane
 // Reads an open file to its end, but never more than `limit` + 1 bytes, so a caller sees that a file
 // which grew while it was read is over the limit. Returns false on a read error (file.errorString()).
 bool ReadBounded(QFile &file, qint64 limit, QByteArray &bytes);
-
-// Writes a temporary file beside `path` and renames it over `path`, keeping the file's permissions.
-// On failure the old file is untouched and `reason` holds the system's reason.
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString &reason);
 
 } // namespace orvane

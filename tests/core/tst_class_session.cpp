@@ -20,9 +20,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
 #endif
 
 using namespace orvane;
@@ -116,6 +120,72 @@ enum class BadFile {
     UnderAPlainFile,
 };
 
+#ifdef Q_OS_UNIX
+// Permission bits stop everyone but the superuser, and the tests run as root here. Meanwhile this
+// thread's file accesses are made as `nobody` (Linux), so the system refuses what it would refuse a
+// user; run as an ordinary user, the test is that user already.
+class AsOrdinaryUser
+{
+  public:
+    static constexpr uid_t kNobody = 65534;
+
+    // Whether this system can take the test through: as root only where fsuid exists.
+    static bool possible()
+    {
+#ifdef Q_OS_LINUX
+        return true;
+#else
+        return ::geteuid() != 0;
+#endif
+    }
+    // Hands a file to the user the accesses are made as.
+    static bool own(const QString &path)
+    {
+        return ::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+    }
+
+    AsOrdinaryUser()
+    {
+#ifdef Q_OS_LINUX
+        if (::geteuid() == 0) {
+            ::setfsgid(kNobody);
+            ::setfsuid(kNobody);
+            active_ = true;
+        }
+#endif
+    }
+    ~AsOrdinaryUser()
+    {
+#ifdef Q_OS_LINUX
+        if (active_) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+#endif
+    }
+    AsOrdinaryUser(const AsOrdinaryUser &) = delete;
+    AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
+
+  private:
+    bool active_ = false;
+};
+
+// A folder that others may enter: `nobody` must reach the files of the test folder.
+bool openToOthers(const QString &folder)
+{
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther);
+}
+#endif
+
+// What stands where the backup goes, or what keeps the class from being read for it.
+enum class BackupBlock { Folder, LinkToFile, DanglingLink, Fifo, UnreadableClass };
+
+// How another program changed the class after it was opened.
+enum class Change { Grown, SameSizeOtherTime, RenamedOverSameSizeAndTime, Deleted };
+
 struct SearchClick {
     QString keyword;
     bool caseSensitive = false;
@@ -125,6 +195,8 @@ struct SearchClick {
 } // namespace
 
 Q_DECLARE_METATYPE(BadFile)
+Q_DECLARE_METATYPE(BackupBlock)
+Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(SearchClick)
 Q_DECLARE_METATYPE(QList<SearchClick>)
 Q_DECLARE_METATYPE(orvane::Answer)
@@ -150,6 +222,15 @@ class TestClassSession : public QObject
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
     void failedSaveOnTheQuestionKeepsTheClass();
+    void saveStopsWhenNoBackupCanBeMade_data();
+    void saveStopsWhenNoBackupCanBeMade();
+    void saveInAFolderThatTakesNoNewFile_data();
+    void saveInAFolderThatTakesNoNewFile();
+    void saveHandsOnPermissionsAndOwner_data();
+    void saveHandsOnPermissionsAndOwner();
+    void saveThroughALinkedClass();
+    void saveNoticesAnotherProgramsChange_data();
+    void saveNoticesAnotherProgramsChange();
     void saveByButtonOnEmptyList_data();
     void saveByButtonOnEmptyList();
 
@@ -421,6 +502,8 @@ void TestClassSession::saveKeepsTheFileJustBeforeAsBackup()
         texts.append(e.Text);
     QCOMPARE(texts, QStringList({QStringLiteral("你好"), QStringLiteral("Start"), QStringLiteral("铁剑"),
                                  QStringLiteral("Open the gate"), QStringLiteral("Café")}));
+    // The second save wrote over the session's own first one: no question about another program.
+    QCOMPARE(port_->questions, QStringList());
 }
 
 void TestClassSession::saveReplacesTheFileAndKeepsPermissions()
@@ -539,6 +622,356 @@ void TestClassSession::failedSaveOnTheQuestionKeepsTheClass()
     QCOMPARE(port_->errors.size(), 2);
     QCOMPARE(port_->openFilters, QStringList());
     COMPARE_SNAPSHOT(snapshot(*session_), before);
+}
+
+void TestClassSession::saveStopsWhenNoBackupCanBeMade_data()
+{
+    QTest::addColumn<BackupBlock>("block");
+
+    QTest::newRow("folder named like the backup") << BackupBlock::Folder;
+#ifdef Q_OS_UNIX
+    QTest::newRow("link to another file") << BackupBlock::LinkToFile;
+    QTest::newRow("link to nothing") << BackupBlock::DanglingLink;
+    QTest::newRow("named pipe") << BackupBlock::Fifo;
+    if (AsOrdinaryUser::possible())
+        QTest::newRow("class cannot be read") << BackupBlock::UnreadableClass;
+#endif
+}
+
+void TestClassSession::saveStopsWhenNoBackupCanBeMade()
+{
+    QFETCH(BackupBlock, block);
+
+    const QString path = load(QStringLiteral("Mod.class"));
+    const QString backup = path + QStringLiteral(".bak");
+    const QByteArray onDisk = readFile(path);
+    const QString victim = put(QStringLiteral("victim.txt"), "another program's file");
+    const QString nowhere = dir_->filePath(QStringLiteral("nowhere.txt"));
+    QString named = backup;
+    switch (block) {
+    case BackupBlock::Folder:
+        QVERIFY(QDir().mkdir(backup));
+        put(QStringLiteral("Mod.class.bak/inside"), "kept");
+        break;
+    case BackupBlock::LinkToFile:
+        QVERIFY(QFile::link(victim, backup));
+        break;
+    case BackupBlock::DanglingLink:
+        QVERIFY(QFile::link(nowhere, backup));
+        break;
+    case BackupBlock::Fifo:
+#ifdef Q_OS_UNIX
+        QCOMPARE(::mkfifo(QFile::encodeName(backup).constData(), 0644), 0);
+#endif
+        break;
+    case BackupBlock::UnreadableClass:
+        named = path;
+        break;
+    }
+    QVERIFY(session_->ReplaceEntry(0, QStringLiteral("你好")));
+    const Snapshot before = snapshot(*session_);
+    const QStringList statuses = port_->statuses;
+    const QStringList entries = entriesOf(QDir(dir_->path()));
+    QSignalSpy saved(session_.get(), &ClassSession::classSaved);
+
+    bool result = true;
+    if (block == BackupBlock::UnreadableClass) {
+#ifdef Q_OS_UNIX
+        // The folder and the class are the user's, the class writable but not readable: only the read
+        // for the backup fails.
+        QVERIFY(AsOrdinaryUser::own(dir_->path()));
+        QVERIFY(AsOrdinaryUser::own(path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner | QFileDevice::WriteUser));
+        {
+            const AsOrdinaryUser user;
+            result = session_->SaveClassFile(SaveCaller::SaveButton);
+        }
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+#endif
+    } else {
+        result = session_->SaveClassFile(SaveCaller::SaveButton);
+    }
+
+    QVERIFY(!result);
+    QCOMPARE(session_->lastSaveOutcome(), SaveOutcome::Failed);
+    QCOMPARE(port_->errors.size(), 1);
+    QVERIFY2(port_->errors.first().contains(named), qPrintable(port_->errors.first()));
+    if (block == BackupBlock::UnreadableClass)
+        QVERIFY2(port_->errors.first().contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+                 qPrintable(port_->errors.first()));
+    COMPARE_SNAPSHOT(snapshot(*session_), before);
+    QCOMPARE(port_->statuses, statuses);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(readFile(path), onDisk);
+    QCOMPARE(readFile(victim), QByteArray("another program's file"));
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QCOMPARE(entriesOf(QDir(dir_->path())), entries);
+    if (block == BackupBlock::LinkToFile || block == BackupBlock::DanglingLink)
+        QVERIFY(QFileInfo(backup).isSymLink());
+    if (block == BackupBlock::Folder)
+        QCOMPARE(readFile(backup + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void TestClassSession::saveInAFolderThatTakesNoNewFile_data()
+{
+    QTest::addColumn<bool>("backupThere"); // an old backup the user may write
+    QTest::addColumn<bool>("cutShort");    // the class's own write stops at its old size
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("no backup yet: nothing is written") << false << false << false;
+    QTest::newRow("old backup: both written in place") << true << false << true;
+#ifdef Q_OS_LINUX
+    QTest::newRow("old backup, class write cut short") << true << true << false;
+#endif
+}
+
+void TestClassSession::saveInAFolderThatTakesNoNewFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("makes a folder refuse new files through POSIX means");
+#else
+    QFETCH(bool, backupThere);
+    QFETCH(bool, cutShort);
+    QFETCH(bool, saved);
+    if (!AsOrdinaryUser::possible())
+        QSKIP("root writes into any folder, and this system cannot act as another user");
+
+    const QString path = load(QStringLiteral("mods/Mod.class"));
+    const QString backup = path + QStringLiteral(".bak");
+    const QString mods = dir_->filePath(QStringLiteral("mods"));
+    const QByteArray original = readFile(path);
+    if (backupThere)
+        put(QStringLiteral("mods/Mod.class.bak"), "the backup before");
+    QVERIFY(openToOthers(dir_->path()));
+    QVERIFY(AsOrdinaryUser::own(path));
+    QVERIFY(!backupThere || AsOrdinaryUser::own(backup));
+    QVERIFY(QFile::setPermissions(mods, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+    // One byte longer than the file on disk, so a size limit at the old size lets the backup through.
+    QVERIFY(session_->ReplaceEntry(0, QStringLiteral("Hello!")));
+    const Snapshot before = snapshot(*session_);
+    struct stat was {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &was), 0);
+
+    bool result = false;
+    {
+        const AsOrdinaryUser user;
+        rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (cutShort) {
+            rlimit tight = old;
+            tight.rlim_cur = rlim_t(original.size());
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        }
+        result = session_->SaveClassFile(SaveCaller::SaveButton);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QVERIFY(QFile::setPermissions(mods,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    QCOMPARE(result, saved);
+    QCOMPARE(QDir(mods).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             backupThere ? QStringList({QStringLiteral("Mod.class"), QStringLiteral("Mod.class.bak")})
+                         : QStringList({QStringLiteral("Mod.class")}));
+    struct stat now {
+    };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &now), 0);
+    QCOMPARE(now.st_ino, was.st_ino);
+    if (saved) {
+        QCOMPARE(readFile(path), session_->ClassHexText.bytes());
+        QCOMPARE(readFile(backup), original);
+        QCOMPARE(port_->status(), QStringLiteral("保存【Mod.class】文件成功！"));
+        QCOMPARE(port_->errors, QStringList());
+        QVERIFY(!session_->DataModified);
+        return;
+    }
+    COMPARE_SNAPSHOT(snapshot(*session_), before);
+    QCOMPARE(port_->errors.size(), 1);
+    const QString error = port_->errors.first();
+    if (!backupThere) {
+        // The backup is the step that fails, so the class is not touched.
+        QVERIFY2(error.contains(backup), qPrintable(error));
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(error));
+        QCOMPARE(readFile(path), original);
+    } else {
+        // Written in place, the class is cut off at the limit; the error says where the old one is.
+        QVERIFY2(error.contains(QStringLiteral("无法保存【%1】").arg(path)), qPrintable(error));
+        QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+        QVERIFY2(error.contains(backup), qPrintable(error));
+        QCOMPARE(readFile(backup), original);
+        QCOMPARE(readFile(path), session_->ClassHexText.bytes().left(original.size()));
+    }
+#endif
+}
+
+void TestClassSession::saveHandsOnPermissionsAndOwner_data()
+{
+    QTest::addColumn<bool>("backupThere"); // an old backup open to everyone
+
+    QTest::newRow("new backup") << false;
+    QTest::newRow("old backup of other bits") << true;
+}
+
+void TestClassSession::saveHandsOnPermissionsAndOwner()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("owners and permission bits are POSIX");
+#else
+    QFETCH(bool, backupThere);
+
+    const QString path = load(QStringLiteral("Mod.class"));
+    const QString backup = path + QStringLiteral(".bak");
+    const auto privateBits =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    QVERIFY(QFile::setPermissions(path, privateBits));
+    // Only the superuser can give a file away; as anyone else both files are simply ours.
+    const bool root = ::geteuid() == 0;
+    const uint owner = root ? AsOrdinaryUser::kNobody : ::geteuid();
+    const uint group = root ? AsOrdinaryUser::kNobody : ::getegid();
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, group), 0);
+    if (backupThere) {
+        put(QStringLiteral("Mod.class.bak"), "an old backup");
+        QVERIFY(QFile::setPermissions(backup, privateBits | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+
+    QVERIFY(session_->ReplaceEntry(1, QStringLiteral("开始")));
+    QVERIFY(session_->SaveClassFile(SaveCaller::SaveButton));
+
+    for (const QString &file : {path, backup}) {
+        const QFileInfo info(file);
+        QCOMPARE(info.permissions(), privateBits);
+        QCOMPARE(info.ownerId(), owner);
+        QCOMPARE(info.groupId(), group);
+    }
+#endif
+}
+
+void TestClassSession::saveThroughALinkedClass()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs symbolic links");
+#else
+    const QString target = put(QStringLiteral("real/Mod.class"), makeClassBytes(kTexts));
+    QDir().mkpath(dir_->filePath(QStringLiteral("mods")));
+    const QString link = dir_->filePath(QStringLiteral("mods/Mod.class"));
+    QCOMPARE(::symlink("../real/Mod.class", QFile::encodeName(link).constData()), 0);
+    const QByteArray original = readFile(target);
+    QCOMPARE(session_->OpenClassFile(link), OpenOutcome::Loaded);
+
+    QVERIFY(session_->ReplaceEntry(1, QStringLiteral("开始")));
+    QVERIFY(session_->SaveClassFile(SaveCaller::SaveButton));
+
+    // The link stays a link, its target holds the class, and the backup is beside the link.
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    QCOMPARE(readFile(target), session_->ClassHexText.bytes());
+    QCOMPARE(readFile(link + QStringLiteral(".bak")), original);
+    QVERIFY(!QFileInfo(link + QStringLiteral(".bak")).isSymLink());
+    QCOMPARE(entriesOf(QDir(dir_->filePath(QStringLiteral("real")))),
+             QStringList({QStringLiteral("Mod.class")}));
+    QCOMPARE(entriesOf(QDir(dir_->filePath(QStringLiteral("mods")))),
+             QStringList({QStringLiteral("Mod.class"), QStringLiteral("Mod.class.bak")}));
+#endif
+}
+
+void TestClassSession::saveNoticesAnotherProgramsChange_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("grown, kept") << Change::Grown << Answer::No << true;
+    QTest::newRow("grown, overwritten") << Change::Grown << Answer::Yes << true;
+    QTest::newRow("same size, other time, kept") << Change::SameSizeOtherTime << Answer::No << true;
+#ifdef Q_OS_UNIX
+    QTest::newRow("renamed over with the same size and time, kept")
+        << Change::RenamedOverSameSizeAndTime << Answer::No << true;
+#endif
+    QTest::newRow("deleted: written anew without a question") << Change::Deleted << Answer::No << false;
+}
+
+void TestClassSession::saveNoticesAnotherProgramsChange()
+{
+    QFETCH(Change, change);
+    QFETCH(Answer, answer);
+    QFETCH(bool, asked);
+
+    const QString path = load(QStringLiteral("Mod.class"));
+    const QString backup = path + QStringLiteral(".bak");
+    const QByteArray original = readFile(path);
+    put(QStringLiteral("Mod.class.bak"), "the backup before");
+    QVERIFY(session_->ReplaceEntry(0, QStringLiteral("你好")));
+    const Snapshot before = snapshot(*session_);
+    const QStringList statuses = port_->statuses;
+    QSignalSpy saved(session_.get(), &ClassSession::classSaved);
+
+    QByteArray theirs = original;
+    theirs[theirs.size() - 1] = 'X';
+    switch (change) {
+    case Change::Grown:
+        theirs = original + "more";
+        QVERIFY(writeFile(path, theirs));
+        break;
+    case Change::SameSizeOtherTime: {
+        QVERIFY(writeFile(path, theirs));
+        // The system's clock may not have moved on since the open: the time is set apart.
+        QFile touched(path);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QFileInfo(path).lastModified().addSecs(5),
+                                    QFileDevice::FileModificationTime));
+        break;
+    }
+    case Change::RenamedOverSameSizeAndTime: {
+#ifdef Q_OS_UNIX
+        struct stat was {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &was), 0);
+        const QString fresh = put(QStringLiteral("fresh"), theirs);
+        const timespec times[2] = {was.st_atim, was.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(fresh).constData(), times, 0), 0);
+        QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+#endif
+        break;
+    }
+    case Change::Deleted:
+        QVERIFY(QFile::remove(path));
+        break;
+    }
+    port_->answers = {answer};
+
+    const bool result = session_->SaveClassFile(SaveCaller::SaveButton);
+
+    const bool written = !asked || answer == Answer::Yes;
+    QCOMPARE(result, written);
+    QCOMPARE(port_->questions,
+             asked ? QStringList({QStringLiteral("【Mod.class】在打开后已被其他程序修改，是否覆盖？")})
+                   : QStringList());
+    QCOMPARE(port_->errors, QStringList());
+    if (!written) {
+        QCOMPARE(session_->lastSaveOutcome(), SaveOutcome::KeptChanged);
+        QCOMPARE(readFile(path), theirs);
+        QCOMPARE(readFile(backup), QByteArray("the backup before"));
+        COMPARE_SNAPSHOT(snapshot(*session_), before);
+        QCOMPARE(port_->statuses,
+                 statuses + QStringList({QStringLiteral("未保存【Mod.class】：文件已被其他程序修改")}));
+        QCOMPARE(saved.count(), 0);
+        return;
+    }
+    QCOMPARE(session_->lastSaveOutcome(), SaveOutcome::Saved);
+    QCOMPARE(readFile(path), session_->ClassHexText.bytes());
+    // The backup is the file as it was just before the save; a deleted file has none.
+    QCOMPARE(readFile(backup), change == Change::Deleted ? QByteArray("the backup before") : theirs);
+    QCOMPARE(port_->status(), QStringLiteral("保存【Mod.class】文件成功！"));
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!session_->DataModified);
+
+    // From now on the file as written is the one the session knows.
+    QVERIFY(session_->ReplaceEntry(1, QStringLiteral("开始")));
+    QVERIFY(session_->SaveClassFile(SaveCaller::SaveButton));
+    QCOMPARE(port_->questions.size(), asked ? 1 : 0);
 }
 
 void TestClassSession::saveByButtonOnEmptyList_data()

@@ -1,5 +1,5 @@
 // orvane-cli run as a program: the strings listing and its escapes, replace with its backup, and what
-// it prints and returns for bad files, bad numbers and wrong arguments.
+// it prints and returns for bad files, bad numbers, arguments that are not UTF-8 and wrong arguments.
 
 #include "FixtureCopy.h"
 #include "TestSupport.h"
@@ -58,6 +58,8 @@ class TestCli : public QObject
     void replaceSavesWithBackup();
     void refusedReplacementWritesNothing_data();
     void refusedReplacementWritesNothing();
+    void argumentsThatAreNotUtf8_data();
+    void argumentsThatAreNotUtf8();
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -263,6 +265,14 @@ void TestCli::refusedReplacementWritesNothing_data()
         << QStringLiteral("class") << QStringList({QStringLiteral("3"), ok}) << QStringLiteral("3");
     QTest::newRow("not a number") << QStringLiteral("class") << QStringList({QStringLiteral("one"), ok})
                                   << QStringLiteral("one");
+    // Decimal digits only: what a lenient number reader takes is refused like any other non-number.
+    for (const char *number : {"+1", " 1", "1 ", "0x1", "-1", "\xEF\xBC\x91" /* full-width 1 */})
+        QTest::newRow(qPrintable(QStringLiteral("number '%1'").arg(QString::fromUtf8(number))))
+            << QStringLiteral("class") << QStringList({QString::fromUtf8(number), ok})
+            << QString::fromUtf8(number);
+    QTest::newRow("number past int") << QStringLiteral("class")
+                                     << QStringList({QStringLiteral("4294967297"), ok})
+                                     << QStringLiteral("4294967297");
     QTest::newRow("good number, then a bad one")
         << QStringLiteral("class") << QStringList({QStringLiteral("1"), ok, QStringLiteral("9"), ok})
         << QStringLiteral("9");
@@ -308,6 +318,62 @@ void TestCli::refusedReplacementWritesNothing()
         QCOMPARE(readFile(path), bytes);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              file == u"missing" ? QStringList() : QStringList({QStringLiteral("Mod.class")}));
+}
+
+void TestCli::argumentsThatAreNotUtf8_data()
+{
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<QString>("named"); // what the error line must name
+
+    const QByteArray ok = QStringLiteral("开始").toUtf8();
+    QTest::newRow("replacement text")
+        << QList<QByteArray>{"replace", "Mod.class", "1", "caf\xE9"} << QStringLiteral("第4个参数");
+    QTest::newRow("second replacement text")
+        << QList<QByteArray>{"replace", "Mod.class", "1", ok, "2", "\xED\xA0\x80"}
+        << QStringLiteral("第6个参数");
+    // Qt would read the name as U+FFFD and find the file of that name instead.
+    QTest::newRow("file name") << QList<QByteArray>{"replace", "Mod\xFF.class", "1", ok}
+                               << QStringLiteral("第2个参数");
+    QTest::newRow("strings file name")
+        << QList<QByteArray>{"strings", "Mod\xFF.class"} << QStringLiteral("第2个参数");
+}
+
+void TestCli::argumentsThatAreNotUtf8()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("passes bytes that are not UTF-8 through the POSIX shell");
+#else
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(QString, named);
+
+    const QByteArray bytes = makeClassBytes({"Hello", "Start"});
+    QVERIFY(writeFile(dir_->filePath(QStringLiteral("Mod.class")), bytes));
+    const QString twin = dir_->filePath(QStringLiteral("Mod\uFFFD.class"));
+    QVERIFY(writeFile(twin, bytes));
+    // QProcess passes text as UTF-8; the shell's printf makes each argument of its own bytes.
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray &arg : std::as_const(args)) {
+        script += QStringLiteral(" \"$(printf '");
+        for (const char c : arg)
+            script += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral("')\"");
+    }
+
+    const ProcessResult r =
+        runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(ORVANE_CLI_PATH)},
+                   dir_->path());
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(out(r), QString());
+    const QStringList lines = linesOf(r.err);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(named), qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(QStringLiteral("UTF-8")), qPrintable(lines.first()));
+    QCOMPARE(readFile(dir_->filePath(QStringLiteral("Mod.class"))), bytes);
+    QCOMPARE(readFile(twin), bytes);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("Mod.class"), QStringLiteral("Mod\uFFFD.class")}));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,11 +1,13 @@
-// orvane-cli apply: a language pack applied to class files from the command line, and the result run
-// on the JVM.
+// orvane-cli apply: a language pack applied to class files from the command line, a failed save that
+// ends the run, a class another program changes meanwhile, two runs at once on one class, and the
+// result run on the JVM.
 
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +46,9 @@ class TestCliApply : public QObject
 
     void appliesEveryNamedClassAndGoesOnAfterABadOne();
     void classWithoutMatchesIsStillWrittenBack();
+    void failedSaveEndsTheRun();
+    void classChangedMeanwhileIsKept();
+    void concurrentRunsKeepBothChanges();
     void arguments_data();
     void arguments();
     void appliedClassRunsOnTheJvm();
@@ -149,6 +154,100 @@ void TestCliApply::classWithoutMatchesIsStillWrittenBack()
                                             QStringLiteral("语言文本总计1处，其中汉化成功0处！")}));
     QCOMPARE(readFile(file), first);
     QCOMPARE(readFile(file + QStringLiteral(".bak")), first);
+}
+
+void TestCliApply::failedSaveEndsTheRun()
+{
+    const QByteArray original = makeClassBytes({"Start"});
+    const QStringList files = {put(QStringLiteral("A.class"), original),
+                               put(QStringLiteral("B.class"), original),
+                               put(QStringLiteral("C.class"), original)};
+    // B's backup cannot be written, so B is not saved — as on a full disk.
+    QVERIFY(QDir().mkdir(files[1] + QStringLiteral(".bak")));
+    const QString pack =
+        put(QStringLiteral("p.ini"),
+            QStringLiteral("[A.class]\nStart=开始\n[B.class]\nStart=开始\n[C.class]\nStart=开始\n").toUtf8());
+
+    const ProcessResult r =
+        runCli(QStringList{QStringLiteral("apply"), QStringLiteral("--pack"), pack} + files);
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(lines(r.out), QStringList{QStringLiteral("保存【A.class】文件成功！")});
+    QCOMPARE(lines(r.err).size(), 1);
+    QVERIFY2(r.err.contains("B.class.bak"), r.err.constData());
+    QCOMPARE(readFile(files[0]), makeClassBytes({QStringLiteral("开始").toUtf8()}));
+    QCOMPARE(readFile(files[0] + QStringLiteral(".bak")), original);
+    QCOMPARE(readFile(files[1]), original);
+    QCOMPARE(readFile(files[2]), original);
+    QVERIFY(!QFileInfo::exists(files[2] + QStringLiteral(".bak")));
+}
+
+void TestCliApply::classChangedMeanwhileIsKept()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("times the change through a POSIX shell pipe");
+#else
+    const QByteArray original = makeClassBytes({"Start"});
+    const QString file = put(QStringLiteral("A.class"), original);
+    // Every row the class lacks prints a line, far more than a pipe holds: the run cannot get past
+    // its rows to the save until the reader below has taken all but the last of them.
+    QByteArray pack = "[A.class]\nStart=开始\n";
+    for (int i = 0; i < 20000; ++i)
+        pack += "A text this class does not hold, number " + QByteArray::number(i) + "=x\n";
+    put(QStringLiteral("p.ini"), pack);
+    // The reader stands for another program: once the first line shows the class was read, it adds
+    // to the file, then takes the rest of the lines.
+    const QString script =
+        QStringLiteral("{ \"$0\" apply --pack p.ini A.class; echo $? > status; } | "
+                       "{ IFS= read -r first; printf 'theirs' >> A.class; cat > /dev/null; }");
+
+    const ProcessResult r =
+        runProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(ORVANE_CLI_PATH)},
+                   dir_->path());
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(path(QStringLiteral("status"))), QByteArray("1\n"));
+    QCOMPARE(lines(r.err),
+             QStringList{QStringLiteral("orvane-cli: 【A.class】在打开后已被其他程序修改，未保存")});
+    QCOMPARE(readFile(file), original + "theirs");
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral(".bak")));
+#endif
+}
+
+void TestCliApply::concurrentRunsKeepBothChanges()
+{
+    // Two runs at a time on one class, each with a row of its own: each round both must be in the
+    // class, with every round before.
+    constexpr int rounds = 20;
+    QList<QByteArray> texts;
+    for (int i = 0; i < 2 * rounds; ++i)
+        texts.append("Text number " + QByteArray::number(i));
+    const QString file = put(QStringLiteral("Shared.class"), makeClassBytes(texts));
+    QList<QByteArray> expected = texts;
+
+    for (int round = 0; round < rounds; ++round) {
+        QList<std::shared_ptr<QProcess>> runs;
+        for (int side = 0; side < 2; ++side) {
+            const int row = 2 * round + side;
+            const QString pack =
+                put(QStringLiteral("p%1.ini").arg(side),
+                    "[Shared.class]\n" + texts[row] + "=译文" + QByteArray::number(row) + "\n");
+            expected[row] = "译文" + QByteArray::number(row);
+            auto run = std::make_shared<QProcess>();
+            run->start(QStringLiteral(ORVANE_CLI_PATH),
+                       {QStringLiteral("apply"), QStringLiteral("--pack"), pack, file});
+            runs.append(run);
+        }
+        for (const auto &run : std::as_const(runs)) {
+            QVERIFY(run->waitForFinished(120000));
+            QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
+        }
+        QVERIFY2(readFile(file) == makeClassBytes(expected),
+                 qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("p0.ini"), QStringLiteral("p1.ini"), QStringLiteral("Shared.class"),
+                          QStringLiteral("Shared.class.bak")}));
 }
 
 void TestCliApply::arguments_data()

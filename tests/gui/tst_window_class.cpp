@@ -44,6 +44,8 @@ class TestWindowClass : public QObject
     void unsavedQuestion();
     void saveButton();
     void saveOnEmptyListWritesNothing();
+    void saveThatDoesNotHappenKeepsTheWindow_data();
+    void saveThatDoesNotHappenKeepsTheWindow();
     void replaceAndSave();
     void replaceRefusals_data();
     void replaceRefusals();
@@ -302,6 +304,56 @@ void TestWindowClass::saveOnEmptyListWritesNothing()
     QCOMPARE(readFile(path), original);
     QVERIFY(!QFileInfo::exists(path + u".bak"_qs));
     QCOMPARE(h.statusText(), QStringLiteral("打开【Empty.class】文件成功！"));
+}
+
+void TestWindowClass::saveThatDoesNotHappenKeepsTheWindow_data()
+{
+    QTest::addColumn<bool>("backupIsAFolder"); // otherwise another program grows the file
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("backup cannot be made") << true << Answer::No << false;
+    QTest::newRow("changed file kept") << false << Answer::No << false;
+    QTest::newRow("changed file overwritten") << false << Answer::Yes << true;
+}
+
+void TestWindowClass::saveThatDoesNotHappenKeepsTheWindow()
+{
+    QFETCH(bool, backupIsAFolder);
+    QFETCH(Answer, answer);
+    QFETCH(bool, written);
+
+    QTemporaryDir dir;
+    const QString path = writeClass(dir, QStringLiteral("Kept.class"), kStrings);
+    FormHarness h;
+    h.openByDialog(path);
+    h.clickClassRow(1);
+    h.find<QLineEdit>("Edit_change")->setText(QStringLiteral("开门"));
+    QTest::mouseClick(h.find("Button_change"), Qt::LeftButton);
+    const QString replaced = h.statusText();
+    QByteArray onDisk = readFile(path);
+    if (backupIsAFolder) {
+        QVERIFY(QDir().mkdir(path + u".bak"_qs));
+    } else {
+        onDisk += "another program's bytes";
+        QVERIFY(writeFile(path, onDisk));
+    }
+    h.port.answers = {answer};
+
+    QTest::mouseClick(h.find("Button_saveclass"), Qt::LeftButton);
+
+    QCOMPARE(readFile(path) != onDisk, written);
+    QCOMPARE(h.find("Button_saveclass")->isEnabled(), !written);
+    QCOMPARE(h.form.session().DataModified, !written);
+    QCOMPARE(h.port.errors.size(), backupIsAFolder ? 1 : 0);
+    QCOMPARE(h.port.questions.size(), backupIsAFolder ? 0 : 1);
+    if (written)
+        QCOMPARE(h.statusText(), QStringLiteral("保存【Kept.class】文件成功！"));
+    else if (backupIsAFolder)
+        QCOMPARE(h.statusText(), replaced);
+    else
+        QCOMPARE(h.statusText(), QStringLiteral("未保存【Kept.class】：文件已被其他程序修改"));
+    QCOMPARE(h.classCell(1, 2), QStringLiteral("开门"));
 }
 
 void TestWindowClass::replaceAndSave()

@@ -1,0 +1,216 @@
+#include "common/FileWrite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace orvane
+{
+
+namespace
+{
+
+#ifdef Q_OS_UNIX
+FileState stateOf(const struct stat &st)
+{
+    FileState s;
+    s.exists = true;
+    s.regular = S_ISREG(st.st_mode);
+    s.size = st.st_size;
+#ifdef Q_OS_DARWIN
+    s.modifiedNs = qint64(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.mode = st.st_mode & 07777;
+    s.owner = st.st_uid;
+    s.group = st.st_gid;
+    return s;
+}
+
+// Gives the open file `fd` the permission bits and owner of `from`. Only the superuser may give a file
+// away, and only a member may give it a group: where the system refuses, the file stays ours.
+bool takeOver(int fd, const FileState &from, QString &reason)
+{
+    struct stat mine {
+    };
+    if (::fstat(fd, &mine) != 0) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    if (from.owner >= 0 && (mine.st_uid != uid_t(from.owner) || mine.st_gid != gid_t(from.group))) {
+        if (::fchown(fd, uid_t(from.owner), gid_t(from.group)) != 0)
+            (void)::fchown(fd, uid_t(-1), gid_t(from.group));
+    }
+    // A change of owner clears the set-id bits, so the bits go on last.
+    if (::fchmod(fd, mode_t(from.mode)) != 0 && errno != EPERM) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+#endif
+
+// One write through QSaveFile: a temporary file renamed into place, or the file itself where the
+// options allow it and no temporary file can be made.
+class AtomicWrite
+{
+  public:
+    AtomicWrite(const QString &path, const WriteOptions &options) : path_(path), out_(path), options_(options)
+    {
+    }
+    ~AtomicWrite()
+    {
+        // Left open, QSaveFile removes what it wrote to — after an in-place fallback that is the
+        // target itself. Cancelled and committed, it removes only a temporary file.
+        if (out_.isOpen()) {
+            out_.cancelWriting();
+            (void)out_.commit();
+        }
+    }
+
+    bool open(QString &reason)
+    {
+        const FileState replaced = FileState::of(path_);
+        out_.setDirectWriteFallback(options_.inPlaceFallback);
+        if (!out_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            reason = out_.errorString();
+            return false;
+        }
+#ifdef Q_OS_UNIX
+        struct stat mine {
+        };
+        if (::fstat(int(out_.handle()), &mine) != 0) {
+            reason = qt_error_string(errno);
+            return false;
+        }
+        const bool inPlace = replaced.exists && quint64(mine.st_dev) == replaced.device &&
+                             quint64(mine.st_ino) == replaced.inode;
+        // A file written in place keeps what it has; a new one takes over from the file it stands for.
+        const FileState *from = options_.modeOf ? options_.modeOf : (inPlace ? nullptr : &replaced);
+        if (from && from->exists && !takeOver(int(out_.handle()), *from, reason))
+            return false;
+#else
+        if (options_.modeOf && options_.modeOf->exists)
+            out_.setPermissions(options_.modeOf->permissions);
+#endif
+        return true;
+    }
+
+    bool write(const char *data, qint64 size, QString &reason)
+    {
+        // Unbuffered, a short write (a full disk, a size limit) shows at once: QSaveFile does not
+        // notice one in the flush of its buffer when it commits.
+        for (qint64 done = 0; done < size;) {
+            const qint64 n = out_.write(data + done, size - done);
+            if (n <= 0) {
+                reason = out_.errorString();
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    bool commit(QString &reason)
+    {
+        FileState written;
+#ifdef Q_OS_UNIX
+        // Taken before the rename, so another program's write just after it is not mistaken for ours.
+        struct stat st {
+        };
+        if (::fstat(int(out_.handle()), &st) == 0)
+            written = stateOf(st);
+#endif
+        if (!out_.commit()) {
+            reason = out_.errorString();
+            return false;
+        }
+#ifndef Q_OS_UNIX
+        written = FileState::of(path_);
+#endif
+        if (options_.written)
+            *options_.written = written;
+        return true;
+    }
+
+  private:
+    QString path_;
+    QSaveFile out_;
+    WriteOptions options_;
+};
+
+} // namespace
+
+FileState FileState::of(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stateOf(st);
+#else
+    const QFileInfo info(path);
+    FileState s;
+    if (!info.exists())
+        return s;
+    s.exists = true;
+    s.regular = info.isFile();
+    s.size = info.size();
+    s.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    s.permissions = info.permissions();
+    return s;
+#endif
+}
+
+bool FileState::sameVersion(const FileState &other) const
+{
+    if (exists != other.exists)
+        return false;
+    return !exists || (size == other.size && modifiedNs == other.modifiedNs && device == other.device &&
+                       inode == other.inode);
+}
+
+bool WriteFileAtomically(const QString &path, QByteArrayView bytes, QString &reason,
+                         const WriteOptions &options)
+{
+    AtomicWrite out(path, options);
+    return out.open(reason) && out.write(bytes.data(), bytes.size(), reason) && out.commit(reason);
+}
+
+CopyFailure CopyFileAtomically(const QString &from, const QString &to, QString &reason,
+                               const WriteOptions &options)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        reason = in.errorString();
+        return CopyFailure::Read;
+    }
+    AtomicWrite out(to, options);
+    if (!out.open(reason))
+        return CopyFailure::Write;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 got = in.read(chunk, sizeof chunk);
+        if (got < 0) {
+            reason = in.errorString();
+            return CopyFailure::Read;
+        }
+        if (got == 0)
+            break;
+        if (!out.write(chunk, got, reason))
+            return CopyFailure::Write;
+    }
+    return out.commit(reason) ? CopyFailure::None : CopyFailure::Write;
+}
+
+} // namespace orvane

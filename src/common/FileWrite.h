@@ -1,0 +1,59 @@
+#pragma once
+// Whole-file writes that never leave a half-written file where a temporary file can be made, and what
+// a file looks like on disk (to notice another program's change, and to hand on its permissions).
+
+#include <QByteArrayView>
+#include <QFileDevice>
+#include <QString>
+
+namespace orvane
+{
+
+// A file as the system describes it, following symbolic links as opening it does.
+struct FileState {
+    bool exists = false;
+    bool regular = false; // a plain file, not a folder, pipe or device
+    qint64 size = -1;
+    qint64 modifiedNs = 0; // nanoseconds since the epoch, as precise as the file system keeps it
+    // The file behind the name: a program that saves by renaming a new file over it gives a new one,
+    // even when size and time come out equal.
+    quint64 device = 0;
+    quint64 inode = 0;
+    // What a file standing in for this one takes over: on Unix the bits and owner as the system keeps
+    // them, elsewhere Qt's permissions.
+    unsigned mode = 0;
+    qint64 owner = -1;
+    qint64 group = -1;
+    QFileDevice::Permissions permissions;
+
+    static FileState of(const QString &path);
+    // Same content as far as the file system tells without reading it: same file, size and time.
+    bool sameVersion(const FileState &other) const;
+};
+
+struct WriteOptions {
+    // Where no temporary file can be made beside the target (a folder the user may not write), write
+    // the existing file in place. Only for a file whose previous content is kept elsewhere: a write
+    // that fails half-way then leaves the target cut off.
+    bool inPlaceFallback = false;
+    // The file whose permission bits and owner the written file takes; the replaced file itself when
+    // not given.
+    const FileState *modeOf = nullptr;
+    // Receives the state of the file as written, when the write succeeded.
+    FileState *written = nullptr;
+};
+
+// Writes a temporary file beside `path` and renames it over `path`, keeping the replaced file's
+// permission bits and owner (where the system lets us set it). When `path` is a symbolic link, its
+// target gets the bytes and the link stays. On failure the old file is untouched (except after an
+// in-place fallback) and `reason` holds the system's reason.
+bool WriteFileAtomically(const QString &path, QByteArrayView bytes, QString &reason,
+                         const WriteOptions &options = {});
+
+enum class CopyFailure { None, Read, Write };
+
+// WriteFileAtomically with the bytes of the file `from`, read piece by piece.
+CopyFailure CopyFileAtomically(const QString &from, const QString &to, QString &reason,
+                               const WriteOptions &options = {});
+
+} // namespace orvane
