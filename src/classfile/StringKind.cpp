@@ -1,5 +1,7 @@
 #include "classfile/StringKind.h"
 
+#include <algorithm>
+
 namespace orvane
 {
 
@@ -27,8 +29,22 @@ QList<StringKind> KindsOfOffsets(const ClassStructure &structure, const QList<qs
     QList<StringKind> kinds(openedOffsets.size(), StringKind::Unknown);
     if (!structure.wellFormed)
         return kinds;
-    for (qsizetype i = 0; i < openedOffsets.size(); ++i)
-        kinds[i] = KindOfEntry(structure, structure.utf8IndexAt(openedOffsets[i]));
+    if (!std::is_sorted(openedOffsets.cbegin(), openedOffsets.cend())) {
+        for (qsizetype i = 0; i < openedOffsets.size(); ++i)
+            kinds[i] = KindOfEntry(structure, structure.utf8IndexAt(openedOffsets[i]));
+        return kinds;
+    }
+    // The scan lists rows in file order, and the Utf8 entries are in file order too: one walk
+    // through both reads the pool once, front to back, instead of searching it for every row.
+    const QList<int> &utf8 = structure.utf8Indexes;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < openedOffsets.size(); ++i) {
+        const qsizetype offset = openedOffsets[i];
+        while (next < utf8.size() && structure.pool[utf8[next]].offset + 3 < offset)
+            ++next;
+        const bool atEntry = next < utf8.size() && structure.pool[utf8[next]].offset + 3 == offset;
+        kinds[i] = atEntry ? KindOfEntry(structure, utf8[next]) : StringKind::Stray;
+    }
     return kinds;
 }
 

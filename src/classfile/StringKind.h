@@ -27,7 +27,8 @@ enum class StringKind {
 StringKind KindOfEntry(const ClassStructure &structure, int utf8Index);
 
 // The kind of the string whose first text byte is at each offset (a listed string's OpenedOffset).
-// Every offset is Unknown when the structure is not well-formed. O(log n) per offset.
+// Every offset is Unknown when the structure is not well-formed. Offsets in file order, as the scan
+// lists them, cost one walk through the pool; others O(log n) each.
 QList<StringKind> KindsOfOffsets(const ClassStructure &structure, const QList<qsizetype> &openedOffsets);
 
 // The short label a list shows ("文本") and the one-line explanation of a kind.

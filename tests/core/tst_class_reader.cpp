@@ -244,6 +244,12 @@ void TestClassReader::committedClassesReadWhole()
         QCOMPARE(kinds[i], index > 0 ? KindOfEntry(s, index) : StringKind::Stray);
         QVERIFY(kinds[i] != StringKind::Unknown);
     }
+    // Offsets out of file order are each looked up on their own, with the same result.
+    QList<qsizetype> reversed = openedOffsets(rows);
+    std::reverse(reversed.begin(), reversed.end());
+    QList<StringKind> reversedKinds = KindsOfOffsets(s, reversed);
+    std::reverse(reversedKinds.begin(), reversedKinds.end());
+    QCOMPARE(reversedKinds, kinds);
 }
 
 void TestClassReader::builtClassKinds_data()
