@@ -933,7 +933,7 @@ bool ClassStructure::isUtf8(int index) const
 
 QByteArrayView ClassStructure::utf8Bytes(QByteArrayView bytes, int index) const
 {
-    if (!isUtf8(index))
+    if (!isUtf8(index) || pool[index].offset + 3 + pool[index].first > bytes.size())
         return {};
     return bytes.sliced(pool[index].offset + 3, pool[index].first);
 }

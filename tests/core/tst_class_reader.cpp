@@ -265,6 +265,8 @@ void TestClassReader::builtClassKinds_data()
     QTest::newRow("recipe") << QStringLiteral("Got \u0001 items") << StringKind::Recipe;
     QTest::newRow("recipe and method name") << QStringLiteral("\u0001") << StringKind::Shared;
     QTest::newRow("second argument of a recipe") << QStringLiteral("Extra") << StringKind::Text;
+    QTest::newRow("name of an unknown attribute") << QStringLiteral("Custom") << StringKind::Name;
+    QTest::newRow("01 00 L inside an unknown attribute") << QStringLiteral("Fake text") << StringKind::Stray;
     QTest::newRow("recipe of another bootstrap method")
         << QStringLiteral("Not \u0001 a recipe") << StringKind::Text;
 }
@@ -293,7 +295,11 @@ void TestClassReader::builtClassKinds()
                                   u2(other) + u2(1) + u2(b.string(b.utf8("Not \x01 a recipe")));
     b.classAttribute(b.attribute("BootstrapMethods", bootstraps));
     b.method(open, descriptor, {b.codeAttribute(QByteArray("\x11\x01\x00\x0BStray bytes\xB1", 15))});
-    b.method(b.utf8("close"), descriptor);
+    // Unknown attributes, and known ones where the JVM does not look for them, are skipped unread.
+    b.classAttribute(b.attribute("Custom", QByteArray("\xFF\x01\x00\x09"
+                                                      "Fake text",
+                                                      13)));
+    b.method(b.utf8("close"), descriptor, {b.attribute("ConstantValue", "\xFF\xFF\xFF")});
     b.method(marker, descriptor);
     const QByteArray bytes = b.build();
 
