@@ -14,9 +14,11 @@
 namespace orvane::bench
 {
 
-// A class of about `targetSize` bytes with `constants` text constants in its pool: display texts in
-// English and Chinese, and the package paths and descriptors the scan leaves out, between runs of
-// other pool entries and code bytes.
+// A well-formed class of about `targetSize` bytes whose pool holds `constants` strings: display texts
+// in English and Chinese, each loaded by a String constant, and the package paths, descriptors and
+// resource names the scan leaves out, each named by a Class entry. Methods whose code is random bytes
+// fill the rest, so the scan also meets 01 00 L runs inside code. Every text needs a second pool entry
+// and a pool holds at most 65,534, so at most 32,000 constants fit; more give an empty array.
 inline QByteArray makeSyntheticClass(qsizetype targetSize, int constants)
 {
     static const char *const words[] = {
@@ -27,16 +29,33 @@ inline QByteArray makeSyntheticClass(qsizetype targetSize, int constants)
         "textures/gui/panel.png",       "item.wrench.name"};
     const QByteArray chinese("\xE8\x83\xBD\xE9\x87\x8F\xE5\xAD\x98\xE5\x82\xA8\xE4\xBA\x8E\xE6\x9C\xBA"
                              "\xE5\x99\xA8\xE4\xB8\xAD");
+    constexpr int maxConstants = 32000;
+    if (constants > maxConstants) {
+        std::fprintf(stderr, "a class holds at most %d text constants\n", maxConstants);
+        return {};
+    }
+    // Typed results: a QStringBuilder returned from a lambda would refer to temporaries that are gone.
+    const auto u2 = [](int value) -> QByteArray {
+        return QByteArray(1, char((value >> 8) & 0xFF)) + char(value & 0xFF);
+    };
+    const auto u4 = [&](qsizetype value) -> QByteArray {
+        return u2(int(value >> 16)) + u2(int(value & 0xFFFF));
+    };
+
     QRandomGenerator rng(42);
-    QByteArray bytes("\xCA\xFE\xBA\xBE\x00\x00\x00\x34", 8);
-    bytes.reserve(targetSize + 4096);
-    const qsizetype fillerPerConstant = std::max<qsizetype>(0, targetSize / constants - 72);
+    QByteArray pool;
+    pool.reserve(targetSize / 2);
+    int count = 1;
+    const auto utf8 = [&](const QByteArray &text) {
+        pool += '\x01' + u2(int(text.size())) + text;
+        return count++;
+    };
     for (int i = 0; i < constants; ++i) {
         QByteArray text;
         const quint32 kind = rng.bounded(10);
         if (kind < 6) {
-            const int count = int(rng.bounded(3, 18));
-            for (int w = 0; w < count; ++w)
+            const int wordCount = int(rng.bounded(3, 18));
+            for (int w = 0; w < wordCount; ++w)
                 text += QByteArray(words[rng.bounded(20)]) + ' ';
             text += QByteArray::number(i);
         } else if (kind < 8) {
@@ -45,19 +64,43 @@ inline QByteArray makeSyntheticClass(qsizetype targetSize, int constants)
             text = QByteArray(code[rng.bounded(7)]) + QByteArray::number(i);
         }
         text.truncate(255);
-        bytes += '\x01';
-        bytes += '\x00';
-        bytes += char(text.size());
-        bytes += text;
-        // Other pool entries and code: a class reference, a method reference, and bytes of code.
-        bytes += QByteArray("\x07\x00", 2) + char(rng.bounded(1, 256));
-        bytes += QByteArray("\x0A\x00", 2) + char(rng.bounded(1, 256)) + QByteArray("\x00", 1) +
-                 char(rng.bounded(1, 256));
-        for (qsizetype k = 0; k < fillerPerConstant; ++k)
-            bytes += char(rng.bounded(256));
+        const int index = utf8(text);
+        pool += (kind < 8 ? '\x08' : '\x07') + u2(index);
+        ++count;
     }
-    while (bytes.size() < targetSize)
-        bytes += char(rng.bounded(256));
+    const int codeName = utf8("Code");
+    const int descriptor = utf8("()V");
+    const int selfName = utf8("Synthetic");
+    const int superName = utf8("java/lang/Object");
+    const int self = count++;
+    pool += '\x07' + u2(selfName);
+    const int super = count++;
+    pool += '\x07' + u2(superName);
+
+    // Methods of at most 16 KiB of code each, well below the JVM's 64 KiB.
+    constexpr qsizetype codePerMethod = 16 * 1024;
+    constexpr qsizetype methodOverhead = 8 + 6 + 12; // member, attribute header, Code's own fields
+    const qsizetype fixed = 10 + pool.size() + 8 + 2 + 2 + 2;
+    const qsizetype filler = std::max<qsizetype>(0, targetSize - fixed);
+    const int methods = int(std::max<qsizetype>(1, (filler + codePerMethod - 1) / codePerMethod));
+    QList<int> names;
+    for (int m = 0; m < methods; ++m)
+        names.append(utf8("run" + QByteArray::number(m)));
+    const qsizetype codeBytes =
+        std::max<qsizetype>(1, (targetSize - (10 + pool.size() + 14) - methods * methodOverhead) / methods);
+
+    QByteArray bytes("\xCA\xFE\xBA\xBE\x00\x00\x00\x34", 8);
+    bytes.reserve(targetSize + 4096);
+    bytes += u2(count) + pool;
+    bytes += u2(0x21) + u2(self) + u2(super) + u2(0) + u2(0) + u2(methods);
+    for (int m = 0; m < methods; ++m) {
+        bytes += u2(0x09) + u2(names[m]) + u2(descriptor) + u2(1);
+        bytes += u2(codeName) + u4(12 + codeBytes) + u2(4) + u2(4) + u4(codeBytes);
+        for (qsizetype k = 0; k < codeBytes; ++k)
+            bytes += char(rng.bounded(256));
+        bytes += u2(0) + u2(0);
+    }
+    bytes += u2(0);
     return bytes;
 }
 
@@ -67,6 +110,8 @@ inline QString writeSyntheticClass(const QString &dir, qsizetype targetSize, int
 {
     const QString path = QDir(dir).filePath(QStringLiteral("Synthetic.class"));
     const QByteArray bytes = makeSyntheticClass(targetSize, constants);
+    if (bytes.isEmpty())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

@@ -1,4 +1,4 @@
-// One replacement in the middle of a 4 MiB class with 50,000 text constants (encode, splice, move the
+// One replacement in the middle of a 4 MiB class with 32,000 string constants (encode, splice, move the
 // later positions) against one copy of the class's bytes.
 
 #include "BenchSupport.h"
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = bench::writeSyntheticClass(dir.path(), 4 * 1024 * 1024, 50000);
+    const QString path = bench::writeSyntheticClass(dir.path(), 4 * 1024 * 1024, 32000);
     if (path.isEmpty())
         return 1;
 
