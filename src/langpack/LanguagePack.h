@@ -19,8 +19,9 @@ struct LanguageTextRow {
 
 // Which of the four matching rules decided, and the entries it matched.
 struct RowMatch {
-    int Rule = 0;       // 1..4, 0 when nothing matched
-    QList<int> Entries; // entry indexes, in the order the candidates are shown
+    int Rule = 0;           // 1..4, 0 when nothing matched
+    QList<int> Entries;     // entry indexes, in the order the candidates are shown
+    bool OnlyNames = false; // nothing matched but names, which language texts never replace
 };
 
 // Outcome counts of applying a section to a class.
