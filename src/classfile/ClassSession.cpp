@@ -3,6 +3,7 @@
 #include "classfile/StringCodec.h"
 #include "common/FileIO.h"
 #include "common/FileLock.h"
+#include "langpack/TranslationCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -349,7 +350,10 @@ void ClassSession::ReplaceCommand(int row, const QString &text)
         port_.setStatus(refusal);
         return;
     }
-    ReplaceEntry(entry, text);
+    // A difference from the original only warns: the translator may mean it.
+    const QString findings = FindingsText(CheckTranslation(StringEntries[entry].Text, text));
+    if (ReplaceEntry(entry, text) && !findings.isEmpty())
+        port_.setStatus(replacedStatus(entry, text) + QStringLiteral("（警告：") + findings + u'）');
 }
 
 QString ClassSession::TypedTextRefusal(const QString &text)
