@@ -1,6 +1,7 @@
 #include "ClassListModel.h"
 
 #include "classfile/ClassSession.h"
+#include "langpack/TranslationCheck.h"
 
 #include <QBrush>
 
@@ -33,7 +34,8 @@ int ClassListModel::columnCount(const QModelIndex &parent) const
 
 QVariant ClassListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
+        role != Qt::ToolTipRole)
         return {};
     const int entry = session_.EntryOfRow(index.row());
     if (entry < 0 || entry >= session_.StringEntries.size())
@@ -46,6 +48,16 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
         return emptied ? QVariant(QBrush(Qt::gray)) : QVariant();
     if (emptied && role == Qt::DisplayRole)
         return EmptiedMark();
+    // A replacement that lost what the game needs of its string (a %s, a § code, its blanks) is marked
+    // and its tooltip says how; the cell's edit value stays the replacement.
+    const bool shown = role == Qt::DisplayRole || role == Qt::ToolTipRole;
+    if (shown && index.column() == ReplacementColumn && e.Replaced) {
+        const QString findings = FindingsText(CheckTranslation(e.Text, e.Replacement));
+        if (!findings.isEmpty())
+            return role == Qt::ToolTipRole ? findings : QString(WarningMark() + u' ' + e.Replacement);
+    }
+    if (role == Qt::ToolTipRole)
+        return {};
     switch (index.column()) {
     case NumberColumn:
         return QString::number(entry + 1);
