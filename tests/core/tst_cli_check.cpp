@@ -1,0 +1,209 @@
+// orvane-cli check: a language pack's texts checked against class files, one line per finding, with
+// nothing written; classes the pack does not name, files that cannot be read, and wrong arguments.
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvane::test;
+
+namespace
+{
+
+QStringList lines(const QByteArray &out)
+{
+    QString text = QString::fromUtf8(out);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+} // namespace
+
+class TestCliCheck : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void findings_data();
+    void findings();
+    void severalClassesInOrder();
+    void arguments_data();
+    void arguments();
+
+  private:
+    QString put(const QString &name, const QByteArray &bytes);
+    QString path(const QString &name) const { return dir_->filePath(name); }
+    // The names in the test folder, to see that a check left it as it was.
+    QStringList folder() const { return QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestCliCheck::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestCliCheck::cleanup()
+{
+    dir_.reset();
+}
+
+QString TestCliCheck::put(const QString &name, const QByteArray &bytes)
+{
+    const QString p = path(name);
+    if (!writeFile(p, bytes))
+        qWarning("cannot write %s", qPrintable(p));
+    return p;
+}
+
+void TestCliCheck::findings_data()
+{
+    QTest::addColumn<QByteArray>("section"); // key lines of [ModTexts.class]
+    QTest::addColumn<QStringList>("found");  // language text and problem of each line, tab separated
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("nothing to report")
+        << QByteArray("Start=开始\nPress a key=按任意键\nCafé=咖啡馆\n") << QStringList() << 0;
+    QTest::newRow("not in the class")
+        << QByteArray("Start=开始\nAbsent=缺\n") << QStringList{u"Absent\t在class中未找到"_qs} << 3;
+    QTest::newRow("specifier added") << QByteArray("Press a key=按 %s 键\n")
+                                     << QStringList{u"Press a key\t格式符不一致：原文 无，译文 %s"_qs} << 3;
+    QTest::newRow("code added") << QByteArray("Iron Sword=§a铁剑\n")
+                                << QStringList{u"Iron Sword\t§颜色代码不一致：原文 无，译文 §a"_qs} << 3;
+    QTest::newRow("placeholder added")
+        << QByteArray("Café={0}咖啡馆\n") << QStringList{u"Café\t占位符不一致：原文 无，译文 {0}"_qs} << 3;
+    QTest::newRow("blanks added")
+        << QByteArray("Open the gate=\"  打开大门\"\n")
+        << QStringList{u"Open the gate\t首尾空白不一致：原文开头没有空白，译文有2个空格"_qs} << 3;
+    // The text column is escaped as 'strings' escapes it, so a line stays one line of four fields.
+    QTest::newRow("escaped text, two problems")
+        << QByteArray("Name:\tSteve=§a名字：%s\n")
+        << QStringList{u"Name:\\tSteve\t格式符不一致：原文 无，译文 %s"_qs,
+                       u"Name:\\tSteve\t§颜色代码不一致：原文 无，译文 §a"_qs}
+        << 3;
+    QTest::newRow("empty translation") << QByteArray("Iron Sword=\n") << QStringList() << 0;
+    QTest::newRow("too long")
+        << QByteArray("Start=" + QString(21846, u'长').toUtf8() + "\n")
+        << QStringList{u"Start\t汉化文本过长（65538 字节），class字符串最多 65535 字节"_qs} << 3;
+    QTest::newRow("rows in pack order")
+        << QByteArray("Missing=缺\nStart=%d开始\nGone=无\n")
+        << QStringList{u"Missing\t在class中未找到"_qs, u"Start\t格式符不一致：原文 无，译文 %d"_qs,
+                       u"Gone\t在class中未找到"_qs}
+        << 3;
+}
+
+void TestCliCheck::findings()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QStringList, found);
+    QFETCH(int, exitCode);
+
+    const QByteArray original = readFile(dataPath(QStringLiteral("java/ModTexts.class")));
+    const QString file = put(QStringLiteral("ModTexts.class"), original);
+    const QByteArray pack = "[Other.class]\nStart=别的\n[ModTexts.class]\n" + section;
+    const QString packPath = put(QStringLiteral("p.ini"), pack);
+    const QStringList before = folder();
+
+    const ProcessResult r = runCli({QStringLiteral("check"), QStringLiteral("--pack"), packPath, file});
+
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(r.err), QString());
+    QStringList expected;
+    for (const QString &f : std::as_const(found))
+        expected.append(file + u"\tModTexts.class\t"_qs + f);
+    QCOMPARE(lines(r.out), expected);
+    QCOMPARE(readFile(file), original);
+    QCOMPARE(readFile(packPath), pack);
+    QCOMPARE(folder(), before);
+}
+
+// Each class in order, as apply takes them: one the pack does not name, one that cannot be read, and
+// texts found in several strings. A class that could not be read outweighs the findings.
+void TestCliCheck::severalClassesInOrder()
+{
+    const QByteArray twice = makeClassBytes({"Dup", "Dup", "Solo", "  Menu"});
+    const QStringList files = {put(QStringLiteral("Twice.class"), twice),
+                               put(QStringLiteral("Unnamed.class"), makeClassBytes({"Start"})),
+                               put(QStringLiteral("Broken.class"), "not a class at all"),
+                               put(QStringLiteral("Clean.class"), makeClassBytes({"Start"}))};
+    const QString pack = put(QStringLiteral("p.ini"), "[Twice.class]\nDup=重 %s\nSolo=独\nMenu=菜单\n"
+                                                      "[Broken.class]\nStart=开始\n"
+                                                      "[Clean.class]\nStart=开始\n");
+    const QStringList before = folder();
+
+    const ProcessResult r =
+        runCli(QStringList{QStringLiteral("check"), QStringLiteral("--pack"), pack} + files);
+
+    QCOMPARE(r.exitCode, 1);
+    // A row in several strings is still checked against its own text.
+    QCOMPARE(lines(r.out), (QStringList{
+                               files[0] + u"\tTwice.class\tDup\t匹配到2个字符串"_qs,
+                               files[0] + u"\tTwice.class\tDup\t格式符不一致：原文 无，译文 %s"_qs,
+                               files[1] + u"\t\t\t语言包中没有这个class的语言文本"_qs,
+                           }));
+    const QStringList errors = lines(r.err);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(u"Broken.class"_qs), r.err.constData());
+    QCOMPARE(readFile(files[0]), twice);
+    QCOMPARE(folder(), before);
+
+    // Without the unreadable class, findings alone give their own status.
+    const ProcessResult found = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, files[0]});
+    QCOMPARE(found.exitCode, 3);
+    QCOMPARE(lines(found.out).size(), 2);
+}
+
+void TestCliCheck::arguments_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" stands for the test folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    const QString check = QStringLiteral("check");
+    const QString option = QStringLiteral("--pack");
+    QTest::newRow("no pack") << QStringList{check} << 2 << QStringLiteral("check --pack PACK.ini FILE.class");
+    QTest::newRow("no class") << QStringList{check, option, u"@/p.ini"_qs} << 2 << QStringLiteral("usage");
+    QTest::newRow("misspelt option") << QStringList{check, u"--pak"_qs, u"@/p.ini"_qs, u"@/A.class"_qs} << 2
+                                     << QStringLiteral("usage");
+    QTest::newRow("missing pack") << QStringList{check, option, u"@/gone.ini"_qs, u"@/A.class"_qs} << 1
+                                  << QStringLiteral("gone.ini");
+    QTest::newRow("pack is a folder")
+        << QStringList{check, option, u"@"_qs, u"@/A.class"_qs} << 1 << QStringLiteral("语言包");
+    QTest::newRow("missing class") << QStringList{check, option, u"@/p.ini"_qs, u"@/Gone.class"_qs} << 1
+                                   << QStringLiteral("Gone.class");
+    QTest::newRow("class is a folder")
+        << QStringList{check, option, u"@/p.ini"_qs, u"@/Dir.class"_qs} << 1 << QStringLiteral("文件夹");
+}
+
+void TestCliCheck::arguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    put(QStringLiteral("A.class"), makeClassBytes({"Start"}));
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("Dir.class")));
+    put(QStringLiteral("p.ini"),
+        "[A.class]\nStart=开始\n[Gone.class]\nStart=开始\n[Dir.class]\nStart=开始\n");
+    const QStringList before = folder();
+    args.replaceInStrings(QStringLiteral("@"), dir_->path());
+
+    const ProcessResult r = runCli(args);
+
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(r.out), QString());
+    QVERIFY2(QString::fromUtf8(r.err).contains(error), r.err.constData());
+    QCOMPARE(folder(), before);
+}
+
+QTEST_GUILESS_MAIN(TestCliCheck)
+#include "tst_cli_check.moc"
