@@ -1,6 +1,7 @@
 #include "classfile/ClassSession.h"
 
 #include "classfile/StringCodec.h"
+#include "common/AsciiText.h"
 #include "common/FileIO.h"
 
 #include <QFile>
@@ -232,12 +233,7 @@ void ClassSession::SaveByButton()
 
 bool ClassSession::DropNameTest(const QString &path)
 {
-    QString tail = path.right(5);
-    for (QChar &c : tail) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return tail == u"class";
+    return foldAsciiCase(path.right(5)) == u"class";
 }
 
 void ClassSession::OpenDroppedFiles(const QStringList &paths)
@@ -326,22 +322,6 @@ bool ClassSession::ReplacedOnlyCommand(bool ticked)
     FillClassList(false);
     return false;
 }
-
-namespace
-{
-
-// Folds A-Z only; every other character is compared as it is.
-QString foldAsciiCase(const QString &s)
-{
-    QString out = s;
-    for (QChar &c : out) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return out;
-}
-
-} // namespace
 
 void ClassSession::SearchCommand(const QString &keyword, bool caseSensitive)
 {

@@ -1,5 +1,6 @@
 #include "langpack/IniFile.h"
 
+#include "common/AsciiText.h"
 #include "common/FileIO.h"
 
 #include <QDir>
@@ -9,7 +10,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <algorithm>
+#include <utility>
 
 namespace orvane
 {
@@ -54,12 +55,6 @@ bool isValidUtf8(QByteArrayView bytes)
         }
     }
     return true;
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
 }
 
 Layout detectLayout(QByteArrayView bytes)
@@ -220,21 +215,6 @@ class LineCodec
 // ---------------------------------------------------------------------------------------------------
 // Line syntax
 
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-QStringView trimBlanks(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
-
 enum class LineKind { Other, Section, Entry };
 
 struct LineParts {
@@ -257,18 +237,6 @@ LineParts splitLine(QStringView line)
     if (eq < 0)
         return {};
     return {LineKind::Entry, trimBlanks(t.first(eq)), trimBlanks(t.sliced(eq + 1))};
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
 }
 
 // Reads the marked form ~"..." into `out`; false when `written` does not have exactly that shape.
@@ -310,7 +278,7 @@ bool readMarked(QStringView written, QString &out)
                 return false;
             char16_t unit = 0;
             for (int k = 1; k <= 4; ++k) {
-                const int d = hexDigit(body[i + k]);
+                const int d = hexValue(body[i + k]);
                 if (d < 0)
                     return false;
                 unit = char16_t(unit << 4 | d);

@@ -1,5 +1,7 @@
 #include "langpack/LanguagePack.h"
 
+#include "common/AsciiText.h"
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -7,28 +9,6 @@ namespace orvane
 {
 namespace
 {
-
-// A blank is any character up to U+0020: the space and every control character.
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-qsizetype leadingBlanks(const QString &s)
-{
-    qsizetype n = 0;
-    while (n < s.size() && isBlank(s[n]))
-        ++n;
-    return n;
-}
-
-qsizetype trailingBlanks(const QString &s)
-{
-    qsizetype n = 0;
-    while (n < s.size() && isBlank(s[s.size() - 1 - n]))
-        ++n;
-    return n;
-}
 
 QString leftTrimmed(const QString &s)
 {
@@ -57,12 +37,7 @@ LanguagePack::LanguagePack(ClassSession &session, UserPort &port, QObject *paren
 
 bool LanguagePack::IsClassSection(const QString &name)
 {
-    QString folded = name;
-    for (QChar &c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return folded.contains(u".class");
+    return foldAsciiCase(name).contains(u".class");
 }
 
 const IniFile &LanguagePack::PackFile()
