@@ -34,46 +34,38 @@ int ClassSession::RowOfEntry(int entry) const
 
 bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QString &error)
 {
+    FileReadResult read = readWholeFile(path, MaxClassFileSize);
     const QFileInfo info(path);
-    if (!info.exists()) {
+    const QString name = info.fileName().isEmpty() ? path : info.fileName();
+    switch (read.error) {
+    case ReadError::None:
+        image = HexImage(std::move(read.bytes));
+        return true;
+    case ReadError::Missing:
         image = HexImage();
         return true;
-    }
-    const QString name = info.fileName().isEmpty() ? path : info.fileName();
-    if (info.isDir()) {
+    case ReadError::Folder:
         error = QStringLiteral("无法打开【%1】：这是一个文件夹，不是class文件").arg(name);
         return false;
-    }
-    // A named pipe or a device would block the open or never end; only plain files are read.
-    if (!info.isFile()) {
+    case ReadError::NotRegularFile:
         error = QStringLiteral("无法打开【%1】：这不是普通文件，不是class文件").arg(name);
         return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
+    case ReadError::TooBig:
+        if (read.size < 0)
+            error = QStringLiteral("无法打开【%1】：文件过大，class文件不会超过 %2 字节")
+                        .arg(name)
+                        .arg(MaxClassFileSize);
+        else
+            error = QStringLiteral("无法打开【%1】：文件过大（%2 字节），class文件不会超过 %3 字节")
+                        .arg(name)
+                        .arg(read.size)
+                        .arg(MaxClassFileSize);
+        return false;
+    case ReadError::Unreadable:
+        error = QStringLiteral("无法读取【%1】：%2").arg(name, read.reason);
         return false;
     }
-    if (file.size() > MaxClassFileSize) {
-        error = QStringLiteral("无法打开【%1】：文件过大（%2 字节），class文件不会超过 %3 字节")
-                    .arg(name)
-                    .arg(file.size())
-                    .arg(MaxClassFileSize);
-        return false;
-    }
-    QByteArray bytes;
-    if (!ReadBounded(file, MaxClassFileSize, bytes)) {
-        error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
-        return false;
-    }
-    if (bytes.size() > MaxClassFileSize) {
-        error = QStringLiteral("无法打开【%1】：文件过大，class文件不会超过 %2 字节")
-                    .arg(name)
-                    .arg(MaxClassFileSize);
-        return false;
-    }
-    image = HexImage(std::move(bytes));
-    return true;
+    return false;
 }
 
 OpenOutcome ClassSession::OpenClassFile(const QString &path)

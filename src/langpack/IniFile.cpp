@@ -4,8 +4,6 @@
 #include "common/FileIO.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -472,16 +470,8 @@ struct IniFile::Data {
 
 IniFile IniFile::read(const QString &path)
 {
-    // Only regular files: a device or a pipe could hand out bytes without end, or none ever.
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxIniFileSize)
-        return {};
-    QByteArray bytes;
-    if (!ReadBounded(file, MaxIniFileSize, bytes) || bytes.size() > MaxIniFileSize)
-        return {};
-    return parse(bytes);
+    const FileReadResult read = readWholeFile(path, MaxIniFileSize);
+    return read.ok() ? parse(read.bytes) : IniFile();
 }
 
 IniFile IniFile::parse(QByteArrayView bytes)
@@ -662,38 +652,27 @@ bool WriteIniValues(const QString &path, const QString &section, const IniPairs 
     if (pairs.isEmpty())
         return true;
     const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    FileReadResult read = readWholeFile(path, MaxIniFileSize);
+    switch (read.error) {
+    case ReadError::None:
+    case ReadError::Missing:
+        break;
+    case ReadError::Folder:
         error = QStringLiteral("无法写入【%1】：这是一个文件夹，不是语言包").arg(shown);
         return false;
-    }
-    if (info.exists() && !info.isFile()) {
+    case ReadError::NotRegularFile:
         error = QStringLiteral("无法写入【%1】：这不是一个普通文件").arg(shown);
         return false;
+    case ReadError::TooBig:
+        error =
+            QStringLiteral("无法写入【%1】：文件过大，语言包不会超过 %2 字节").arg(shown).arg(MaxIniFileSize);
+        return false;
+    case ReadError::Unreadable:
+        error = QStringLiteral("无法读取【%1】：%2").arg(shown, read.reason);
+        return false;
     }
-    const QString tooBig = QStringLiteral("无法写入【%1】：文件过大，语言包不会超过 %2 字节");
-    QByteArray original;
-    if (info.exists()) {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("无法读取【%1】：%2").arg(shown, in.errorString());
-            return false;
-        }
-        if (in.size() > MaxIniFileSize) {
-            error = tooBig.arg(shown).arg(MaxIniFileSize);
-            return false;
-        }
-        if (!ReadBounded(in, MaxIniFileSize, original)) {
-            error = QStringLiteral("无法读取【%1】：%2").arg(shown, in.errorString());
-            return false;
-        }
-        if (original.size() > MaxIniFileSize) {
-            error = tooBig.arg(shown).arg(MaxIniFileSize);
-            return false;
-        }
-    }
-    const QByteArray updated = UpdateIniBytes(original, section, pairs);
-    if (info.exists() && updated == original)
+    const QByteArray updated = UpdateIniBytes(read.bytes, section, pairs);
+    if (read.ok() && updated == read.bytes)
         return true;
     QString reason;
     if (!WriteFileAtomically(path, updated, reason)) {
