@@ -75,10 +75,38 @@ struct IniFile::Data {
     }
 };
 
-IniFile IniFile::read(const QString &path)
+IniReadResult IniFile::read(const QString &path, qint64 limit)
 {
-    const FileReadResult read = readWholeFile(path, MaxIniFileSize);
-    return read.ok() ? parse(read.bytes) : IniFile();
+    FileReadResult read = readWholeFile(path, limit);
+    IniReadResult result;
+    result.error = read.error;
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString failed = QStringLiteral("无法读取语言包【%1】：%2");
+    switch (read.error) {
+    case ReadError::None:
+        result.file = parse(read.bytes);
+        break;
+    case ReadError::Missing:
+        result.errorText = failed.arg(shown, QStringLiteral("文件不存在"));
+        break;
+    case ReadError::Folder:
+        result.errorText = failed.arg(shown, QStringLiteral("这是一个文件夹，不是语言包"));
+        break;
+    case ReadError::NotRegularFile:
+        result.errorText = failed.arg(shown, QStringLiteral("这不是普通文件，不是语言包"));
+        break;
+    case ReadError::TooBig:
+        result.errorText = failed.arg(
+            shown,
+            read.size < 0
+                ? QStringLiteral("文件过大，语言包不会超过 %1 字节").arg(limit)
+                : QStringLiteral("文件过大（%1 字节），语言包不会超过 %2 字节").arg(read.size).arg(limit));
+        break;
+    case ReadError::Unreadable:
+        result.errorText = failed.arg(shown, read.reason);
+        break;
+    }
+    return result;
 }
 
 IniFile IniFile::parse(QByteArrayView bytes)

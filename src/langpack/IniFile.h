@@ -10,6 +10,7 @@
 //   - A name that occurs twice is listed twice by sectionNames(); keys() and value() read the first
 //     section of that name only, and the writer writes into that one.
 
+#include "common/FileIO.h"
 #include "common/TextLines.h"
 
 #include <QByteArray>
@@ -29,12 +30,14 @@ using IniEncoding = TextEncoding;
 // The biggest pack that is read or updated; real packs hold a few megabytes of text at most.
 constexpr qint64 MaxIniFileSize = 512 * 1024 * 1024;
 
+struct IniReadResult;
+
 class IniFile
 {
   public:
-    // Never fails: a missing or unreadable file, or one bigger than MaxIniFileSize, reads as a file
-    // without sections.
-    static IniFile read(const QString &path);
+    // Reads the pack at `path` whole. A file that is not there, is no regular file, is bigger than
+    // `limit` or that the system will not read gives no pack but its error, with a text naming it.
+    static IniReadResult read(const QString &path, qint64 limit = MaxIniFileSize);
     // Any bytes give a pack, in time proportional to their length.
     static IniFile parse(QByteArrayView bytes);
 
@@ -50,6 +53,14 @@ class IniFile
     struct Data;
     std::shared_ptr<const Data> d_;
     IniEncoding encoding_ = IniEncoding::Utf8;
+};
+
+struct IniReadResult {
+    IniFile file; // without sections unless the pack was read
+    ReadError error = ReadError::None;
+    QString errorText; // names the file and the reason; empty when the pack was read
+
+    bool ok() const { return error == ReadError::None; }
 };
 
 using IniPairs = QList<std::pair<QString, QString>>;

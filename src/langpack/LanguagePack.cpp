@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <optional>
+
 namespace orvane
 {
 namespace
@@ -21,6 +23,15 @@ QString rightTrimmed(const QString &s)
 QString bothTrimmed(const QString &s)
 {
     return rightTrimmed(leftTrimmed(s));
+}
+
+// Tells whether the file changed on disk since it was last read; empty for a file that is not there.
+QString fileKeyOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? path + u'|' + QString::number(info.size()) + u'|' +
+                               QString::number(info.lastModified().toMSecsSinceEpoch())
+                         : QString();
 }
 
 const QString kLoadedMarker = QStringLiteral("－");
@@ -40,18 +51,30 @@ bool LanguagePack::IsClassSection(const QString &name)
     return foldAsciiCase(name).contains(u".class");
 }
 
-const IniFile &LanguagePack::PackFile()
+std::optional<IniFile> LanguagePack::readPack(const QString &path)
+{
+    IniReadResult read = IniFile::read(path);
+    // A pack that is not there reads as one without sections, as the Windows profile functions read it;
+    // one that is there but cannot be read is never taken for an empty one.
+    if (!read.ok() && read.error != ReadError::Missing) {
+        port_.showError(read.errorText);
+        return std::nullopt;
+    }
+    return std::move(read.file);
+}
+
+const IniFile *LanguagePack::PackFile()
 {
     // Every read sees the file as it is now; it is parsed again only when it changed on disk.
-    const QFileInfo info(LanguagePackFileName);
-    const QString key = info.exists() ? LanguagePackFileName + u'|' + QString::number(info.size()) + u'|' +
-                                            QString::number(info.lastModified().toMSecsSinceEpoch())
-                                      : QString();
+    const QString key = fileKeyOf(LanguagePackFileName);
     if (key.isEmpty() || key != fileKey_) {
-        file_ = IniFile::read(LanguagePackFileName);
+        std::optional<IniFile> file = readPack(LanguagePackFileName);
+        if (!file)
+            return nullptr;
+        file_ = std::move(*file);
         fileKey_ = key;
     }
-    return file_;
+    return &file_;
 }
 
 void LanguagePack::setMatched(bool matched)
@@ -60,16 +83,23 @@ void LanguagePack::setMatched(bool matched)
     Q_EMIT matchedChanged(matched);
 }
 
-void LanguagePack::LoadLanguageText(const QString &section)
+bool LanguagePack::LoadLanguageText(const QString &section)
 {
+    const IniFile *file = PackFile();
+    if (!file) {
+        // The rows on show stay, but no longer count as the class's: nothing is applied from a pack
+        // that cannot be read as it is now.
+        setMatched(false);
+        return false;
+    }
     LanguageTextRows.clear();
-    const IniFile &file = PackFile();
-    const QStringList keys = file.keys(section);
+    const QStringList keys = file->keys(section);
     LanguageTextRows.reserve(keys.size());
     for (const QString &key : keys)
-        LanguageTextRows.append({kLoadedMarker, key, file.value(section, key)});
+        LanguageTextRows.append({kLoadedMarker, key, file->value(section, key)});
     LanguageTextSection = section;
     Q_EMIT rowsChanged();
+    return true;
 }
 
 void LanguagePack::ImportLanguagePack()
@@ -79,13 +109,19 @@ void LanguagePack::ImportLanguagePack()
         ImportLanguagePackFile(path);
 }
 
-void LanguagePack::ImportLanguagePackFile(const QString &path)
+bool LanguagePack::ImportLanguagePackFile(const QString &path)
 {
+    const QString key = fileKeyOf(path);
+    std::optional<IniFile> file = readPack(path);
+    if (!file)
+        return false;
     LanguagePackFileName = path;
+    file_ = std::move(*file);
+    fileKey_ = key;
     LanguageSections.clear();
     const QString className = session_.ClassName();
     int matching = -1;
-    for (const QString &name : PackFile().sectionNames()) {
+    for (const QString &name : file_.sectionNames()) {
         if (!IsClassSection(name))
             continue;
         LanguageSections.append(name);
@@ -95,7 +131,7 @@ void LanguagePack::ImportLanguagePackFile(const QString &path)
     Q_EMIT sectionsChanged();
     Q_EMIT packImported();
     if (LanguageSections.isEmpty())
-        return;
+        return true;
 
     Q_EMIT modListCleared();
     port_.clearLog();
@@ -110,6 +146,7 @@ void LanguagePack::ImportLanguagePackFile(const QString &path)
                         className + QStringLiteral("】语言文本"));
     else
         port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功"));
+    return true;
 }
 
 void LanguagePack::SelectLanguageSection(int row)
@@ -117,7 +154,8 @@ void LanguagePack::SelectLanguageSection(int row)
     if (row < 0 || row >= LanguageSections.size())
         return;
     const QString name = LanguageSections[row];
-    LoadLanguageText(name);
+    if (!LoadLanguageText(name))
+        return;
     const QString className = session_.ClassName();
     setMatched(!className.isEmpty() && name == className);
     port_.setStatus(QStringLiteral("【") + name + QStringLiteral("】语言文本已选择"));
@@ -131,7 +169,8 @@ void LanguagePack::MatchLanguageSection()
     const int last = className.isEmpty() ? -1 : int(LanguageSections.lastIndexOf(className));
     if (last < 0)
         return;
-    LoadLanguageText(LanguageSections[last]);
+    if (!LoadLanguageText(LanguageSections[last]))
+        return;
     Q_EMIT sectionRowSelectionRequested(last);
     setMatched(true);
     port_.setStatus(QStringLiteral("打开【") + className + QStringLiteral("】文件成功！【") +

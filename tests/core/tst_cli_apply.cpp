@@ -1,7 +1,9 @@
 // orvane-cli apply: a language pack applied to class files from the command line, and the result run
 // on the JVM.
 
+#include "BadFiles.h"
 #include "TestSupport.h"
+#include "langpack/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,8 @@ class TestCliApply : public QObject
     void classWithoutMatchesIsStillWrittenBack();
     void arguments_data();
     void arguments();
+    void packThatCannotBeRead_data();
+    void packThatCannotBeRead();
     void appliedClassRunsOnTheJvm();
 
   private:
@@ -190,6 +194,41 @@ void TestCliApply::arguments()
     QVERIFY2(QString::fromUtf8(r.err).contains(error), r.err.constData());
     QCOMPARE(readFile(path(QStringLiteral("A.class"))), original);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("A.class.bak"))));
+}
+
+void TestCliApply::packThatCannotBeRead_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::newRow("a folder named like the pack") << BadFile::Folder;
+    QTest::newRow("a named pipe") << BadFile::Fifo;
+    QTest::newRow("bigger than a pack can be") << BadFile::TooBig;
+    QTest::newRow("unreadable") << BadFile::Unreadable;
+}
+
+// A pack that is there but cannot be read stops the command with its reason: it is never taken for a
+// pack that names no class.
+void TestCliApply::packThatCannotBeRead()
+{
+    QFETCH(BadFile, kind);
+    const QByteArray original = makeClassBytes({"Start"});
+    const QString file = put(QStringLiteral("A.class"), original);
+    const QString pack = path(QStringLiteral("p.ini"));
+    const QString cannot = makeBadFile(kind, pack, QStringLiteral("[A.class]\nStart=开始\n").toUtf8(),
+                                       orvane::MaxIniFileSize + 1);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+
+    const ProcessResult r = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, file});
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QByteArray());
+    const QStringList err = lines(r.err);
+    QCOMPARE(err.size(), 1);
+    QVERIFY2(err.first().startsWith(QStringLiteral("orvane-cli: 无法读取语言包【") +
+                                    QDir::toNativeSeparators(pack) + QStringLiteral("】：")),
+             r.err.constData());
+    QCOMPARE(readFile(file), original);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral(".bak")));
 }
 
 void TestCliApply::appliedClassRunsOnTheJvm()

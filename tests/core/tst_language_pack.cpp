@@ -1,6 +1,7 @@
 // The language pack: the four matching rules, the two apply commands, importing a pack, choosing and
 // matching its sections, clearing it, and saving the class's replacements as a pack section.
 
+#include "BadFiles.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
 #include "classfile/ClassSession.h"
@@ -158,6 +159,9 @@ class TestLanguagePack : public QObject
     void selectingASection();
     void matchingFollowsEveryOpen();
     void packIsReadAgainWhenChangedOnDisk();
+    void importOfAPackThatCannotBeRead_data();
+    void importOfAPackThatCannotBeRead();
+    void packThatCannotBeReadAgain();
     void clearing_data();
     void clearing();
 
@@ -765,6 +769,90 @@ void TestLanguagePack::packIsReadAgainWhenChangedOnDisk()
     QCOMPARE(d.pack.LanguageSections, QStringList{QStringLiteral("X.class")});
 }
 
+void TestLanguagePack::importOfAPackThatCannotBeRead_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::newRow("a folder") << BadFile::Folder;
+    QTest::newRow("a named pipe") << BadFile::Fifo;
+    QTest::newRow("bigger than a pack can be") << BadFile::TooBig;
+    QTest::newRow("unreadable") << BadFile::Unreadable;
+}
+
+// A pack that is there but cannot be read is an error, never an empty pack: what was on show stays.
+void TestLanguagePack::importOfAPackThatCannotBeRead()
+{
+    QFETCH(BadFile, kind);
+
+    Desk d;
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    const QString good = d.put(QStringLiteral("good.ini"), "[X.class]\nStart=1\n[Y.class]\nB=2\n");
+    QVERIFY(d.pack.ImportLanguagePackFile(good));
+    d.port.appendLog(QStringLiteral("a line"));
+    const QStringList statuses = d.port.statuses;
+
+    const QString bad = d.path(QStringLiteral("bad.ini"));
+    const QString cannot = makeBadFile(kind, bad, "[X.class]\nStart=2\n", MaxIniFileSize + 1);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+    QVERIFY(!d.pack.ImportLanguagePackFile(bad));
+
+    QCOMPARE(d.port.errors.size(), 1);
+    QVERIFY2(
+        d.port.errors.first().startsWith(QStringLiteral("无法读取语言包【") + QDir::toNativeSeparators(bad)),
+        qPrintable(d.port.errors.first()));
+    QCOMPARE(d.pack.LanguagePackFileName, good);
+    QCOMPARE(d.pack.LanguageSections, (QStringList{QStringLiteral("X.class"), QStringLiteral("Y.class")}));
+    QCOMPARE(d.pack.LanguageTextSection, QStringLiteral("X.class"));
+    QCOMPARE(d.originals(), QStringList{QStringLiteral("Start")});
+    QCOMPARE(d.translations(), QStringList{QStringLiteral("1")});
+    QVERIFY(d.pack.LanguageTextMatched);
+    QCOMPARE(d.port.statuses, statuses);
+    QCOMPARE(d.port.log, QStringList{QStringLiteral("a line")});
+    QCOMPARE(d.imports, 1);
+    QCOMPARE(d.modListClears, 1);
+    // The pack that was imported still serves.
+    d.pack.SelectLanguageSection(1);
+    QCOMPARE(d.originals(), QStringList{QStringLiteral("B")});
+}
+
+// When the pack changed on disk and cannot be read now, neither an open nor a choice of section
+// takes it for an empty pack, and nothing is applied from the rows still on show.
+void TestLanguagePack::packThatCannotBeReadAgain()
+{
+    Desk d;
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    const QByteArray content = "[X.class]\nStart=\xE5\xBC\x80\xE5\xA7\x8B\n[Y.class]\nQuit=2\n";
+    const QString pack = d.put(QStringLiteral("p.ini"), content);
+    QVERIFY(d.pack.ImportLanguagePackFile(pack));
+    QVERIFY(QFile::remove(pack));
+    QVERIFY(QDir().mkdir(pack));
+
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    QCOMPARE(d.port.errors.size(), 1);
+    QVERIFY2(d.port.errors.first().contains(QDir::toNativeSeparators(pack)),
+             qPrintable(d.port.errors.first()));
+    QVERIFY(!d.pack.LanguageTextMatched);
+    QCOMPARE(d.originals(), QStringList{QStringLiteral("Start")});
+    const QByteArray bytes = d.session.ClassHexText.bytes();
+    d.pack.ApplyAllCommand(0);
+    QCOMPARE(d.port.status(), kRefused);
+    QCOMPARE(d.session.ClassHexText.bytes(), bytes);
+
+    d.pack.SelectLanguageSection(1);
+    QCOMPARE(d.port.errors.size(), 2);
+    QCOMPARE(d.pack.LanguageTextSection, QStringLiteral("X.class"));
+    QCOMPARE(d.port.status(), kRefused);
+
+    // Readable again, the pack serves again.
+    QVERIFY(QDir().rmdir(pack));
+    d.put(QStringLiteral("p.ini"), content);
+    d.pack.SelectLanguageSection(0);
+    QVERIFY(d.pack.LanguageTextMatched);
+    d.pack.ApplyAllCommand(0);
+    QCOMPARE(d.markers(), QStringList{QStringLiteral("√")});
+    QCOMPARE(d.port.errors.size(), 2);
+}
+
 void TestLanguagePack::clearing_data()
 {
     QTest::addColumn<bool>("imported");
@@ -873,7 +961,7 @@ void TestLanguagePack::saveNewPack()
     QVERIFY(QFileInfo::exists(saved));
     QVERIFY(d.port.questions.isEmpty());
     QCOMPARE(d.port.status(), QStringLiteral("语言包保存成功"));
-    const IniFile ini = IniFile::read(saved);
+    const IniFile ini = IniFile::read(saved).file;
     QCOMPARE(ini.sectionNames(), QStringList{QStringLiteral("X.class")});
     QCOMPARE(ini.keys(QStringLiteral("X.class")),
              (QStringList{QStringLiteral("Quit"), QStringLiteral("Menu")}));

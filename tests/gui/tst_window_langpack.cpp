@@ -3,6 +3,7 @@
 // and all rows, the apply preconditions, and saving a pack through a scripted and through the real
 // save dialog.
 
+#include "BadFiles.h"
 #include "ClickLabel.h"
 #include "FormHarness.h"
 #include "langpack/IniFile.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -153,6 +155,8 @@ class TestWindowLangpack : public QObject
     void import();
     void importKeepsWhatIsShown_data();
     void importKeepsWhatIsShown();
+    void importOfAPackThatCannotBeRead_data();
+    void importOfAPackThatCannotBeRead();
     void selectSection_data();
     void selectSection();
     void openClassAfterImport_data();
@@ -283,6 +287,47 @@ void TestWindowLangpack::importKeepsWhatIsShown()
     QCOMPARE(w.find("Button_clearini")->isEnabled(), buttonsEnabled);
     QCOMPARE(w.find("Button_openmod")->isEnabled(), buttonsEnabled);
     QVERIFY(w.port.errors.isEmpty());
+}
+
+void TestWindowLangpack::importOfAPackThatCannotBeRead_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::newRow("a folder") << BadFile::Folder;
+    QTest::newRow("bigger than a pack can be") << BadFile::TooBig;
+    QTest::newRow("unreadable") << BadFile::Unreadable;
+}
+
+// The error box names the pack and the reason; the lists, the label and the buttons stay as they were.
+void TestWindowLangpack::importOfAPackThatCannotBeRead()
+{
+    QFETCH(BadFile, kind);
+
+    PackWindow w;
+    w.openClass(u"X.class"_qs, {u"Start"_qs});
+    w.importPack(w.put(u"pack.ini"_qs, kPack));
+    w.form.appendLog(u"kept line"_qs);
+    const QString status = w.statusText();
+    const QString bad = w.dir.filePath(u"bad.ini"_qs);
+    const QString cannot = makeBadFile(kind, bad, kPack, MaxIniFileSize + 1);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+    w.find<QPushButton>("Button_clearini")->setEnabled(false);
+    w.find<QPushButton>("Button_openmod")->setEnabled(false);
+
+    w.importPack(bad);
+
+    QCOMPARE(w.port.errors.size(), 1);
+    QVERIFY2(
+        w.port.errors.first().startsWith(u"无法读取语言包【"_qs + QDir::toNativeSeparators(bad) + u"】："_qs),
+        qPrintable(w.port.errors.first()));
+    QCOMPARE(w.sections(), (QStringList{u"Other.class"_qs, u"X.class"_qs}));
+    QCOMPARE(w.selectedSection(), 1);
+    QCOMPARE(w.textColumn(1), (QStringList{u"Start"_qs, u"Quit"_qs}));
+    compareLabel4(w.label4(), true);
+    QCOMPARE(w.statusText(), status);
+    QCOMPARE(w.memo(), u"kept line"_qs);
+    QVERIFY(!w.find("Button_clearini")->isEnabled());
+    QVERIFY(!w.find("Button_openmod")->isEnabled());
 }
 
 void TestWindowLangpack::selectSection_data()
@@ -646,7 +691,7 @@ void TestWindowLangpack::savePack()
     QCOMPARE(w.port.saveFilters, QStringList{u"语言包文件(*.ini)|*.ini"_qs});
     QCOMPARE(w.port.questions, asked ? QStringList{u"该文件已存在，是否覆盖？"_qs} : QStringList());
     QCOMPARE(w.statusText(), status);
-    const IniFile pack = IniFile::read(w.dir.filePath(written));
+    const IniFile pack = IniFile::read(w.dir.filePath(written)).file;
     QStringList found;
     for (const QString &key : pack.keys(u"X.class"_qs))
         found.append(key + u'=' + pack.value(u"X.class"_qs, key));
@@ -751,7 +796,7 @@ void TestWindowLangpack::saveDialog()
     QCOMPARE(defaultSuffix, u"ini"_qs);
     QCOMPARE(shown, questions);
     QCOMPARE(form.status(), status);
-    const IniFile pack = IniFile::read(target);
+    const IniFile pack = IniFile::read(target).file;
     QCOMPARE(pack.value(u"X.class"_qs, u"Start"_qs), yes ? u"开始"_qs : u"旧"_qs);
     QVERIFY(!QFileInfo::exists(dir.filePath(u"chosen"_qs)));
 }
