@@ -1,5 +1,7 @@
 #include "common/TextLines.h"
 
+#include "common/AsciiText.h"
+
 namespace orvane
 {
 namespace
@@ -55,6 +57,34 @@ TextLayout detectLayout(QByteArrayView bytes)
     if (isValidUtf8(bytes))
         return {TextEncoding::Utf8, 0};
     return {TextEncoding::Gb18030, 0};
+}
+
+EncodingDecision decideEncoding(QByteArrayView bytes)
+{
+    EncodingDecision decision;
+    decision.layout = detectLayout(bytes);
+    if (decision.layout.encoding != TextEncoding::Gb18030)
+        return decision;
+    // No byte of a UTF-8 sequence is a CR or an LF, so the file is valid UTF-8 exactly when each of
+    // its lines is, and a line can be judged alone.
+    qsizetype utf8Lines = 0, otherLines = 0, number = 0;
+    LineSplitter lines(bytes, decision.layout);
+    RawLine line;
+    while (lines.next(line)) {
+        ++number;
+        const QByteArrayView content = bytes.sliced(line.begin, line.contentEnd - line.begin);
+        if (isAscii(content))
+            continue;
+        if (isValidUtf8(content)) {
+            ++utf8Lines;
+        } else {
+            ++otherLines;
+            if (decision.firstNonUtf8Line == 0)
+                decision.firstNonUtf8Line = number;
+        }
+    }
+    decision.mostlyUtf8 = utf8Lines > otherLines;
+    return decision;
 }
 
 QStringView lineEndText(LineEnd end)

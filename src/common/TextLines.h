@@ -27,6 +27,17 @@ bool isValidUtf8(QByteArrayView bytes);
 
 TextLayout detectLayout(QByteArrayView bytes);
 
+// The layout, and for bytes that are read as GB18030 because they are not valid UTF-8, what a reader
+// should be told: a UTF-8 file with a few lines saved in another encoding is read as GB18030 whole,
+// and its UTF-8 lines then come out garbled.
+struct EncodingDecision {
+    TextLayout layout;
+    qsizetype firstNonUtf8Line = 0; // 1-based; 0 unless the file is read as GB18030
+    bool mostlyUtf8 = false;        // more of the lines holding non-ASCII bytes are UTF-8 than not
+};
+
+EncodingDecision decideEncoding(QByteArrayView bytes);
+
 enum class LineEnd { None, Lf, Cr, CrLf };
 
 // The characters of a line end; LF for None, which is what a new line in a file without one gets.

@@ -112,8 +112,8 @@ IniReadResult IniFile::read(const QString &path, qint64 limit)
 IniFile IniFile::parse(QByteArrayView bytes)
 {
     IniFile file;
-    const TextLayout layout = detectLayout(bytes);
-    file.encoding_ = layout.encoding;
+    file.decision_ = decideEncoding(bytes);
+    const TextLayout &layout = file.decision_.layout;
     auto d = std::make_shared<Data>();
     LineCodec codec(layout.encoding);
     LineSplitter lines(bytes, layout);

@@ -47,12 +47,15 @@ class IniFile
     QStringList keys(const QString &section) const;
     // Value of a key of the first section of that name; empty when the key or section is missing.
     QString value(const QString &section, const QString &key) const;
-    IniEncoding encoding() const { return encoding_; }
+    IniEncoding encoding() const { return decision_.layout.encoding; }
+    // Why the pack was read in its encoding: tells a UTF-8 pack with a few lines of another encoding,
+    // read as GB18030 whole, from a legacy pack.
+    const EncodingDecision &encodingDecision() const { return decision_; }
 
   private:
     struct Data;
     std::shared_ptr<const Data> d_;
-    IniEncoding encoding_ = IniEncoding::Utf8;
+    EncodingDecision decision_;
 };
 
 struct IniReadResult {

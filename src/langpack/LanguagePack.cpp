@@ -63,6 +63,19 @@ std::optional<IniFile> LanguagePack::readPack(const QString &path)
     return std::move(read.file);
 }
 
+bool LanguagePack::warnOfMixedEncoding(const IniFile &file, const QString &path)
+{
+    const EncodingDecision &decision = file.encodingDecision();
+    if (file.encoding() != IniEncoding::Gb18030 || !decision.mostlyUtf8)
+        return false;
+    port_.appendLog(
+        QStringLiteral("语言包【%1】不是有效的UTF-8：第%2行不是UTF-8编码，整个文件已按GB18030读取，"
+                       "请检查该文件的编码")
+            .arg(QFileInfo(path).fileName())
+            .arg(decision.firstNonUtf8Line));
+    return true;
+}
+
 const IniFile *LanguagePack::PackFile()
 {
     // Every read sees the file as it is now; it is parsed again only when it changed on disk.
@@ -73,6 +86,7 @@ const IniFile *LanguagePack::PackFile()
             return nullptr;
         file_ = std::move(*file);
         fileKey_ = key;
+        warnOfMixedEncoding(file_, LanguagePackFileName);
     }
     return &file_;
 }
@@ -130,8 +144,15 @@ bool LanguagePack::ImportLanguagePackFile(const QString &path)
     }
     Q_EMIT sectionsChanged();
     Q_EMIT packImported();
-    if (LanguageSections.isEmpty())
+    const QString packName = QFileInfo(path).fileName();
+    // Told after the log is cleared, and in the status line in place of the success, which would
+    // hide that every text of the pack may be garbled.
+    const QString mixedStatus = QStringLiteral("语言包【%1】已按GB18030编码读取").arg(packName);
+    if (LanguageSections.isEmpty()) {
+        if (warnOfMixedEncoding(file_, path))
+            port_.setStatus(mixedStatus);
         return true;
+    }
 
     Q_EMIT modListCleared();
     port_.clearLog();
@@ -139,9 +160,10 @@ bool LanguagePack::ImportLanguagePackFile(const QString &path)
     // Selecting the row runs the selection command, which loads the section's rows.
     SelectLanguageSection(chosen);
     Q_EMIT sectionRowSelectionRequested(chosen);
-    const QString packName = QFileInfo(path).fileName();
     setMatched(matching >= 0);
-    if (matching >= 0)
+    if (warnOfMixedEncoding(file_, path))
+        port_.setStatus(mixedStatus);
+    else if (matching >= 0)
         port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功，自动选择【") +
                         className + QStringLiteral("】语言文本"));
     else

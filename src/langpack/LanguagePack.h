@@ -97,6 +97,8 @@ class LanguagePack : public QObject
   private:
     // The pack at `path`; nothing, after the error box, when it is there but cannot be read.
     std::optional<IniFile> readPack(const QString &path);
+    // Logs a pack read as GB18030 whole although most of its lines are UTF-8; true when it did.
+    bool warnOfMixedEncoding(const IniFile &file, const QString &path);
     void setMatched(bool matched);
     QString sectionLogPrefix() const;
     // Sets a row's Marker from its outcome and logs the rows that were not applied.

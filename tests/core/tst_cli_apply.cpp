@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,7 @@ class TestCliApply : public QObject
     void arguments();
     void packThatCannotBeRead_data();
     void packThatCannotBeRead();
+    void mixedEncodingIsTold();
     void appliedClassRunsOnTheJvm();
 
   private:
@@ -229,6 +231,24 @@ void TestCliApply::packThatCannotBeRead()
              r.err.constData());
     QCOMPARE(readFile(file), original);
     QVERIFY(!QFileInfo::exists(file + QStringLiteral(".bak")));
+}
+
+// One line saved as GBK in a UTF-8 pack is told before anything else, and the pack is still applied.
+void TestCliApply::mixedEncodingIsTold()
+{
+    const QString file = put(QStringLiteral("A.class"), makeClassBytes({"Start"}));
+    QStringEncoder gbk("GB18030");
+    const QString pack =
+        put(QStringLiteral("p.ini"), QStringLiteral("[A.class]\nStart=Go\nQuit=退出\n").toUtf8() +
+                                         QByteArray(gbk.encode(QStringLiteral("Load=载入\n"))) +
+                                         QStringLiteral("Save=保存\n").toUtf8());
+
+    const ProcessResult r = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, file});
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(lines(r.out).first(), QStringLiteral("语言包【p.ini】不是有效的UTF-8：第4行不是UTF-8编码，"
+                                                  "整个文件已按GB18030读取，请检查该文件的编码"));
+    QCOMPARE(readFile(file), makeClassBytes({"Go"}));
 }
 
 void TestCliApply::appliedClassRunsOnTheJvm()

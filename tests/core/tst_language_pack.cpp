@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,12 @@ QList<QByteArray> utf8(const QStringList &texts)
     for (const QString &t : texts)
         out.append(t.toUtf8());
     return out;
+}
+
+QByteArray gbk(const QString &text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
 }
 
 LanguageTextRow row(const QString &original, const QString &translation)
@@ -162,6 +169,9 @@ class TestLanguagePack : public QObject
     void importOfAPackThatCannotBeRead_data();
     void importOfAPackThatCannotBeRead();
     void packThatCannotBeReadAgain();
+    void importTellsOfMixedEncoding_data();
+    void importTellsOfMixedEncoding();
+    void mixedEncodingIsToldWhenThePackIsReadAgain();
     void clearing_data();
     void clearing();
 
@@ -851,6 +861,61 @@ void TestLanguagePack::packThatCannotBeReadAgain()
     d.pack.ApplyAllCommand(0);
     QCOMPARE(d.markers(), QStringList{QStringLiteral("√")});
     QCOMPARE(d.port.errors.size(), 2);
+}
+
+void TestLanguagePack::importTellsOfMixedEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("status");
+
+    const QString warning =
+        QStringLiteral("语言包【p.ini】不是有效的UTF-8：第%1行不是UTF-8编码，整个文件已按GB18030读取，"
+                       "请检查该文件的编码");
+    const QString gb18030 = QStringLiteral("语言包【p.ini】已按GB18030编码读取");
+    QTest::newRow("a UTF-8 pack with one GBK line")
+        << QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n").toUtf8() + gbk(QStringLiteral("Load=载入\n"))
+        << QStringList{warning.arg(4)} << gb18030;
+    QTest::newRow("a GBK pack") << gbk(QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n")) << QStringList()
+                                << QStringLiteral("打开【p.ini】语言包成功，自动选择【X.class】语言文本");
+    QTest::newRow("a mixed pack without class sections")
+        << QStringLiteral("[General]\nName=测试\nAuthor=作者\n").toUtf8() + gbk(QStringLiteral("Note=注释\n"))
+        << QStringList{QStringLiteral("an earlier line"), warning.arg(4)} << gb18030;
+}
+
+// A pack read as GB18030 whole although most of its lines are UTF-8 is told in the log, naming the
+// first line that is not, and the status line says how it was read.
+void TestLanguagePack::importTellsOfMixedEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, log);
+    QFETCH(QString, status);
+
+    Desk d;
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    d.port.log = QStringList{QStringLiteral("an earlier line")};
+    QVERIFY(d.pack.ImportLanguagePackFile(d.put(QStringLiteral("p.ini"), bytes)));
+
+    QCOMPARE(d.port.log, log);
+    QCOMPARE(d.port.status(), status);
+    QVERIFY(d.port.errors.isEmpty());
+}
+
+void TestLanguagePack::mixedEncodingIsToldWhenThePackIsReadAgain()
+{
+    Desk d;
+    const QByteArray utf8 = QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n").toUtf8();
+    const QString pack = d.put(QStringLiteral("p.ini"), utf8);
+    QVERIFY(d.pack.ImportLanguagePackFile(pack));
+    QVERIFY(d.port.log.isEmpty());
+
+    d.put(QStringLiteral("p.ini"), gbk(QStringLiteral("; 注释\n")) + utf8);
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    QCOMPARE(d.port.log, QStringList{QStringLiteral("语言包【p.ini】不是有效的UTF-8：第1行不是UTF-8编码，"
+                                                    "整个文件已按GB18030读取，请检查该文件的编码")});
+    // Read once, told once.
+    d.pack.SelectLanguageSection(0);
+    QCOMPARE(d.port.log.size(), 1);
 }
 
 void TestLanguagePack::clearing_data()

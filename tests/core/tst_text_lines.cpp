@@ -1,4 +1,5 @@
-// Text files as translators keep them: UTF-8 validity.
+// Text files as translators keep them: UTF-8 validity, and the encoding decision with what a reader
+// is told about a UTF-8 file that holds a few lines of another encoding.
 
 #include "common/TextLines.h"
 
@@ -7,8 +8,15 @@
 
 using namespace orvane;
 
+Q_DECLARE_METATYPE(orvane::TextEncoding)
+
 namespace
 {
+
+QByteArray utf8(const char16_t *text)
+{
+    return QString::fromUtf16(text).toUtf8();
+}
 
 QByteArray gbk(const char16_t *text)
 {
@@ -24,6 +32,8 @@ class TestTextLines : public QObject
   private Q_SLOTS:
     void validUtf8_data();
     void validUtf8();
+    void encodingDecision_data();
+    void encodingDecision();
 };
 
 void TestTextLines::validUtf8_data()
@@ -50,6 +60,47 @@ void TestTextLines::validUtf8()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
     QCOMPARE(isValidUtf8(bytes), valid);
+}
+
+void TestTextLines::encodingDecision_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<int>("firstNonUtf8Line");
+    QTest::addColumn<bool>("mostlyUtf8");
+
+    const QByteArray pack = utf8(u"[A.class]\nMod Settings=模组设置\nStart=开始\nQuit=退出\n");
+    QTest::newRow("valid UTF-8") << pack << TextEncoding::Utf8 << 0 << false;
+    QTest::newRow("one GBK line appended to UTF-8")
+        << pack + gbk(u"Load=载入\n") << TextEncoding::Gb18030 << 5 << true;
+    QTest::newRow("a GBK comment first") << gbk(u"; 语言包\n") + pack << TextEncoding::Gb18030 << 1 << true;
+    QTest::newRow("legacy GBK pack") << gbk(u"[A.class]\nMod Settings=模组设置\nStart=开始\n")
+                                     << TextEncoding::Gb18030 << 2 << false;
+    QTest::newRow("as many GBK lines as UTF-8 ones")
+        << utf8(u"[A.class]\nStart=开始\n") + gbk(u"Quit=退出\n") << TextEncoding::Gb18030 << 3 << false;
+    QTest::newRow("ASCII lines do not count")
+        << QByteArray("[A.class]\nStart=Go\nQuit=Stop\n") + gbk(u"Load=载入\n") << TextEncoding::Gb18030 << 4
+        << false;
+    QTest::newRow("CR and CRLF line ends")
+        << utf8(u"[A.class]\r\nStart=开始\rQuit=退出\r\n") + gbk(u"Load=载入") << TextEncoding::Gb18030 << 4
+        << true;
+    QTest::newRow("a UTF-8 BOM decides")
+        << QByteArray("\xEF\xBB\xBF") + pack + gbk(u"Load=载入\n") << TextEncoding::Utf8Bom << 0 << false;
+    QTest::newRow("a UTF-16 BOM decides")
+        << QByteArray("\xFF\xFE[\0A\0]\0\n\0\xD6\xD0", 12) << TextEncoding::Utf16LE << 0 << false;
+}
+
+void TestTextLines::encodingDecision()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TextEncoding, encoding);
+    QFETCH(int, firstNonUtf8Line);
+    QFETCH(bool, mostlyUtf8);
+    const EncodingDecision decision = decideEncoding(bytes);
+    QCOMPARE(decision.layout.encoding, encoding);
+    QCOMPARE(decision.layout.encoding, detectLayout(bytes).encoding);
+    QCOMPARE(decision.firstNonUtf8Line, firstNonUtf8Line);
+    QCOMPARE(decision.mostlyUtf8, mostlyUtf8);
 }
 
 QTEST_GUILESS_MAIN(TestTextLines)

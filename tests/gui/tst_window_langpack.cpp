@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -186,18 +188,33 @@ void TestWindowLangpack::import_data()
     QTest::addColumn<QStringList>("translations");
     QTest::addColumn<bool>("matched");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("memo");
 
     QTest::newRow("the class's section after another")
         << kPack << u"X.class"_qs << QStringList{u"Other.class"_qs, u"X.class"_qs} << 1
         << QStringList{u"Start"_qs, u"Quit"_qs} << QStringList{u"开始"_qs, u"退出"_qs} << true
-        << u"打开【pack.ini】语言包成功，自动选择【X.class】语言文本"_qs;
+        << u"打开【pack.ini】语言包成功，自动选择【X.class】语言文本"_qs << QString();
     QTest::newRow("no class loaded shows the first")
         << kPack << QString() << QStringList{u"Other.class"_qs, u"X.class"_qs} << 0
-        << QStringList{u"Hello"_qs} << QStringList{u"你好"_qs} << false << u"打开【pack.ini】语言包成功"_qs;
+        << QStringList{u"Hello"_qs} << QStringList{u"你好"_qs} << false << u"打开【pack.ini】语言包成功"_qs
+        << QString();
     QTest::newRow("letter case differs")
         << QByteArray("[X.CLASS]\nStart=开始\nEmpty=\n[Y.class]\nHello=你好\n") << u"X.class"_qs
         << QStringList{u"X.CLASS"_qs, u"Y.class"_qs} << 0 << QStringList{u"Start"_qs, u"Empty"_qs}
-        << QStringList{u"开始"_qs, QString()} << false << u"打开【pack.ini】语言包成功"_qs;
+        << QStringList{u"开始"_qs, QString()} << false << u"打开【pack.ini】语言包成功"_qs << QString();
+    // One line saved as GBK makes the whole pack read as GB18030: its other texts come out garbled.
+    QStringEncoder gbk("GB18030");
+    const auto garbled = [](const QString &text) {
+        QStringDecoder decoder("GB18030");
+        return QString(decoder.decode(text.toUtf8()));
+    };
+    QTest::newRow("a UTF-8 pack with one GBK line")
+        << kPack + QByteArray(gbk.encode(u"Load=载入\n")) << u"X.class"_qs
+        << QStringList{u"Other.class"_qs, u"X.class"_qs} << 1
+        << QStringList{u"Start"_qs, u"Quit"_qs, u"Load"_qs}
+        << QStringList{garbled(u"开始"_qs), garbled(u"退出"_qs), u"载入"_qs} << true
+        << u"语言包【pack.ini】已按GB18030编码读取"_qs
+        << u"语言包【pack.ini】不是有效的UTF-8：第8行不是UTF-8编码，整个文件已按GB18030读取，请检查该文件的编码"_qs;
 }
 
 void TestWindowLangpack::import()
@@ -210,6 +227,7 @@ void TestWindowLangpack::import()
     QFETCH(QStringList, translations);
     QFETCH(bool, matched);
     QFETCH(QString, status);
+    QFETCH(QString, memo);
 
     PackWindow w;
     if (!loaded.isEmpty())
@@ -235,7 +253,7 @@ void TestWindowLangpack::import()
     QVERIFY(w.find("Button_clearini")->isEnabled());
     QVERIFY(w.find("Button_openmod")->isEnabled());
     QCOMPARE(w.modList()->rowCount(), 0);
-    QVERIFY(w.memo().isEmpty());
+    QCOMPARE(w.memo(), memo);
     QCOMPARE(w.selectedText(), -1);
 }
 
