@@ -6,6 +6,7 @@
 #include "langpack/LanguagePack.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -35,7 +36,8 @@ const char kUsage[] =
     "      For each class in order: when the pack has a section named exactly like the class's\n"
     "      file name, apply every language text of it (as 'translate all' does) and save the class,\n"
     "      keeping the previous file as FILE.class.bak. Prints the texts that were not applied and\n"
-    "      the totals. A class the pack does not name is left untouched.\n"
+    "      the totals. A class the pack does not name is left untouched. A pack that cannot be\n"
+    "      read stops the command before any class is touched.\n"
     "  --help\n"
     "      Show this help.\n"
     "\n"
@@ -245,15 +247,18 @@ int runApply(QList<QByteArray> args)
         paths.append(path);
     }
     const QString packPath = paths.takeFirst();
-    if (!QFileInfo(packPath).isFile()) {
-        printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】\n").arg(packPath));
+    // The window imports a pack that is not there as one without sections; here it is a mistake.
+    if (!QFileInfo::exists(packPath)) {
+        printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】：文件不存在\n")
+                     .arg(QDir::toNativeSeparators(packPath)));
         return 1;
     }
     // The apply command speaks through its log lines and its own lines, not the status line.
     HeldStatusPort port;
     ClassSession session(port);
     LanguagePack pack(session, port);
-    pack.ImportLanguagePackFile(packPath);
+    if (!pack.ImportLanguagePackFile(packPath))
+        return 1; // the port has put the reason on stderr; no class is touched
 
     bool failed = false;
     ApplyCounts total;
@@ -266,6 +271,12 @@ int runApply(QList<QByteArray> args)
         // Another run on this class waits from the read to the end of the save.
         const FileLock lock(path);
         if (!openClass(session, path)) {
+            failed = true;
+            continue;
+        }
+        // The pack changed on disk since it was imported and cannot be read now: its rows are not
+        // this class's, and the class stays as it is.
+        if (!pack.LanguageTextMatched) {
             failed = true;
             continue;
         }
