@@ -1158,7 +1158,7 @@ void TestLanguagePack::savedPackAppliesTheSameReplacements()
     first.port.saveChoices = {pack};
     first.pack.SaveLanguagePack();
     QCOMPARE(first.port.status(), QStringLiteral("语言包保存成功"));
-    const IniFile saved = IniFile::read(pack);
+    const IniFile saved = IniFile::read(pack).file;
     QVERIFY(saved.keys(QStringLiteral("X.class")).contains(QStringLiteral("Erased")));
     QCOMPARE(saved.value(QStringLiteral("X.class"), QStringLiteral("Erased")), QString());
 
