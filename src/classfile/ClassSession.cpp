@@ -1,6 +1,7 @@
 #include "classfile/ClassSession.h"
 
 #include "classfile/StringCodec.h"
+#include "common/AsciiText.h"
 #include "common/FileIO.h"
 #include "common/FileLock.h"
 #include "langpack/TranslationCheck.h"
@@ -37,46 +38,38 @@ int ClassSession::RowOfEntry(int entry) const
 
 bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QString &error)
 {
+    FileReadResult read = readWholeFile(path, MaxClassFileSize);
     const QFileInfo info(path);
-    if (!info.exists()) {
+    const QString name = info.fileName().isEmpty() ? path : info.fileName();
+    switch (read.error) {
+    case ReadError::None:
+        image = HexImage(std::move(read.bytes));
+        return true;
+    case ReadError::Missing:
         image = HexImage();
         return true;
-    }
-    const QString name = info.fileName().isEmpty() ? path : info.fileName();
-    if (info.isDir()) {
+    case ReadError::Folder:
         error = QStringLiteral("无法打开【%1】：这是一个文件夹，不是class文件").arg(name);
         return false;
-    }
-    // A named pipe or a device would block the open or never end; only plain files are read.
-    if (!info.isFile()) {
+    case ReadError::NotRegularFile:
         error = QStringLiteral("无法打开【%1】：这不是普通文件，不是class文件").arg(name);
         return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
+    case ReadError::TooBig:
+        if (read.size < 0)
+            error = QStringLiteral("无法打开【%1】：文件过大，class文件不会超过 %2 字节")
+                        .arg(name)
+                        .arg(MaxClassFileSize);
+        else
+            error = QStringLiteral("无法打开【%1】：文件过大（%2 字节），class文件不会超过 %3 字节")
+                        .arg(name)
+                        .arg(read.size)
+                        .arg(MaxClassFileSize);
+        return false;
+    case ReadError::Unreadable:
+        error = QStringLiteral("无法读取【%1】：%2").arg(name, read.reason);
         return false;
     }
-    if (file.size() > MaxClassFileSize) {
-        error = QStringLiteral("无法打开【%1】：文件过大（%2 字节），class文件不会超过 %3 字节")
-                    .arg(name)
-                    .arg(file.size())
-                    .arg(MaxClassFileSize);
-        return false;
-    }
-    QByteArray bytes;
-    if (!ReadBounded(file, MaxClassFileSize, bytes)) {
-        error = QStringLiteral("无法读取【%1】：%2").arg(name, file.errorString());
-        return false;
-    }
-    if (bytes.size() > MaxClassFileSize) {
-        error = QStringLiteral("无法打开【%1】：文件过大，class文件不会超过 %2 字节")
-                    .arg(name)
-                    .arg(MaxClassFileSize);
-        return false;
-    }
-    image = HexImage(std::move(bytes));
-    return true;
+    return false;
 }
 
 OpenOutcome ClassSession::OpenClassFile(const QString &path)
@@ -307,12 +300,7 @@ void ClassSession::SaveByButton()
 
 bool ClassSession::DropNameTest(const QString &path)
 {
-    QString tail = path.right(5);
-    for (QChar &c : tail) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return tail == u"class";
+    return foldAsciiCase(path.right(5)) == u"class";
 }
 
 void ClassSession::OpenDroppedFiles(const QStringList &paths)
@@ -415,22 +403,6 @@ bool ClassSession::ReplacedOnlyCommand(bool ticked)
     FillClassList(false);
     return false;
 }
-
-namespace
-{
-
-// Folds A-Z only; every other character is compared as it is.
-QString foldAsciiCase(const QString &s)
-{
-    QString out = s;
-    for (QChar &c : out) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return out;
-}
-
-} // namespace
 
 void ClassSession::SearchCommand(const QString &keyword, bool caseSensitive)
 {

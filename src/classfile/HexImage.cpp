@@ -1,22 +1,9 @@
 #include "classfile/HexImage.h"
 
+#include "common/AsciiText.h"
+
 namespace orvane
 {
-namespace
-{
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
 
 HexImage HexImage::fromHexText(QByteArrayView text, bool *ok)
 {

@@ -1,7 +1,7 @@
 #include "classfile/StringCodec.h"
 
-#include <cstdint>
-#include <cstring>
+#include "common/AsciiText.h"
+
 #include <iterator>
 
 namespace orvane
@@ -14,32 +14,6 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool isContinuation(unsigned char b)
 {
     return (b & 0xC0) == 0x80;
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    std::uint64_t high = 0;
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        high |= word;
-    }
-    for (; p < end; ++p)
-        high |= static_cast<unsigned char>(*p);
-    return (high & 0x8080808080808080u) == 0;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "langpack/PackCheck.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -36,7 +37,8 @@ const char kUsage[] =
     "      For each class in order: when the pack has a section named exactly like the class's\n"
     "      file name, apply every language text of it (as 'translate all' does) and save the class,\n"
     "      keeping the previous file as FILE.class.bak. Prints the texts that were not applied and\n"
-    "      the totals. A class the pack does not name is left untouched.\n"
+    "      the totals. A class the pack does not name is left untouched. A pack that cannot be\n"
+    "      read stops the command before any class is touched.\n"
     "  check --pack PACK.ini FILE.class...\n"
     "      Check the language texts of each class's section against the class, writing nothing.\n"
     "      Prints one line per finding: file, section, language text (escaped as 'strings'\n"
@@ -255,15 +257,18 @@ int runApply(QList<QByteArray> args)
         paths.append(path);
     }
     const QString packPath = paths.takeFirst();
-    if (!QFileInfo(packPath).isFile()) {
-        printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】\n").arg(packPath));
+    // The window imports a pack that is not there as one without sections; here it is a mistake.
+    if (!QFileInfo::exists(packPath)) {
+        printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】：文件不存在\n")
+                     .arg(QDir::toNativeSeparators(packPath)));
         return 1;
     }
     // The apply command speaks through its log lines and its own lines, not the status line.
     HeldStatusPort port;
     ClassSession session(port);
     LanguagePack pack(session, port);
-    pack.ImportLanguagePackFile(packPath);
+    if (!pack.ImportLanguagePackFile(packPath))
+        return 1; // the port has put the reason on stderr; no class is touched
 
     bool failed = false;
     ApplyCounts total;
@@ -276,6 +281,12 @@ int runApply(QList<QByteArray> args)
         // Another run on this class waits from the read to the end of the save.
         const FileLock lock(path);
         if (!openClass(session, path)) {
+            failed = true;
+            continue;
+        }
+        // The pack changed on disk since it was imported and cannot be read now: its rows are not
+        // this class's, and the class stays as it is.
+        if (!pack.LanguageTextMatched) {
             failed = true;
             continue;
         }
@@ -295,6 +306,18 @@ int runApply(QList<QByteArray> args)
     return failed ? 1 : 0;
 }
 
+// The check speaks through its finding lines alone on stdout; what the pack's import logs (a pack
+// read as GB18030) goes to stderr with the errors.
+class CheckPort : public HeldStatusPort
+{
+  public:
+    void appendLog(const QString &line) override
+    {
+        QuietPort::appendLog(line);
+        printErr(QStringLiteral("orvane-cli: ") + line + u'\n');
+    }
+};
+
 int runCheck(QList<QByteArray> args)
 {
     if (args.size() < 3 || args.takeFirst() != "--pack")
@@ -307,18 +330,17 @@ int runCheck(QList<QByteArray> args)
         paths.append(path);
     }
     const QString packPath = paths.takeFirst();
-    // A pack that cannot be read reads as one without sections, of which a check would report every
-    // class as not named.
-    QFile packFile(packPath);
-    if (!QFileInfo(packPath).isFile() || !packFile.open(QIODevice::ReadOnly)) {
-        printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】\n").arg(packPath));
+    // A pack that is not there would name no class, and every class would be reported as unnamed.
+    if (!QFileInfo::exists(packPath)) {
+        printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】：文件不存在\n")
+                     .arg(QDir::toNativeSeparators(packPath)));
         return 1;
     }
-    packFile.close();
-    QuietPort port;
+    CheckPort port;
     ClassSession session(port);
     LanguagePack pack(session, port);
-    pack.ImportLanguagePackFile(packPath);
+    if (!pack.ImportLanguagePackFile(packPath))
+        return 1; // the port has put the reason on stderr
 
     bool failed = false;
     bool found = false;
@@ -329,13 +351,8 @@ int runCheck(QList<QByteArray> args)
             found = true;
             continue;
         }
-        const OpenOutcome outcome = session.OpenClassFile(path);
-        if (outcome == OpenOutcome::Failed)
-            printErr(QStringLiteral("orvane-cli: ") + port.lastError() + u'\n');
-        else if (outcome == OpenOutcome::NotAClass)
-            printErr(QStringLiteral("orvane-cli: 【%1】不是class文件（文件不存在、为空或不含 CA FE BA BE）\n")
-                         .arg(path));
-        if (outcome != OpenOutcome::Loaded) {
+        // A pack that can no longer be read leaves the rows unmatched; its reason is on stderr.
+        if (!openClass(session, path) || !pack.LanguageTextMatched) {
             failed = true;
             continue;
         }

@@ -1,445 +1,18 @@
 #include "langpack/IniFile.h"
 
+#include "common/AsciiText.h"
 #include "common/FileIO.h"
+#include "langpack/IniSyntax.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
-#include <algorithm>
+#include <utility>
 
 namespace orvane
 {
 namespace
 {
-
-// ---------------------------------------------------------------------------------------------------
-// Encodings and lines
-
-struct Layout {
-    IniEncoding encoding = IniEncoding::Utf8;
-    qsizetype bomSize = 0;
-};
-
-bool isValidUtf8(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    const auto cont = [&](qsizetype i) { return i < n && (p[i] & 0xC0) == 0x80; };
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            if (!cont(i + 1))
-                return false;
-            i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            // No overlong forms (E0 80..9F) and no surrogates (ED A0..BF).
-            if (!cont(i + 1) || !cont(i + 2) || (b == 0xE0 && p[i + 1] < 0xA0) ||
-                (b == 0xED && p[i + 1] > 0x9F))
-                return false;
-            i += 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3) || (b == 0xF0 && p[i + 1] < 0x90) ||
-                (b == 0xF4 && p[i + 1] > 0x8F))
-                return false;
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
-}
-
-Layout detectLayout(QByteArrayView bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return {IniEncoding::Utf8Bom, 3};
-    if (bytes.startsWith("\xFF\xFE"))
-        return {IniEncoding::Utf16LE, 2};
-    if (bytes.startsWith("\xFE\xFF"))
-        return {IniEncoding::Utf16BE, 2};
-    if (isValidUtf8(bytes))
-        return {IniEncoding::Utf8, 0};
-    return {IniEncoding::Gb18030, 0};
-}
-
-int unitSize(IniEncoding e)
-{
-    return e == IniEncoding::Utf16LE || e == IniEncoding::Utf16BE ? 2 : 1;
-}
-
-enum class LineEnd { None, Lf, Cr, CrLf };
-
-QStringView lineEndText(LineEnd end)
-{
-    switch (end) {
-    case LineEnd::Cr:
-        return u"\r";
-    case LineEnd::CrLf:
-        return u"\r\n";
-    case LineEnd::Lf:
-    case LineEnd::None:
-        break;
-    }
-    return u"\n";
-}
-
-struct RawLine {
-    qsizetype begin = 0;      // first byte of the line
-    qsizetype contentEnd = 0; // first byte of its line end
-    qsizetype end = 0;        // first byte of the next line
-    LineEnd lineEnd = LineEnd::None;
-};
-
-// Splits the bytes after the BOM into lines at LF, CRLF and CR, counted in the file's code units. An odd
-// last byte of a UTF-16 file belongs to no line: it stays where it is, after everything.
-class LineSplitter
-{
-  public:
-    LineSplitter(QByteArrayView bytes, const Layout &layout)
-        : bytes_(bytes), unit_(unitSize(layout.encoding)),
-          bigEndian_(layout.encoding == IniEncoding::Utf16BE), pos_(layout.bomSize)
-    {
-        limit_ = unit_ == 2 ? pos_ + ((bytes.size() - pos_) & ~qsizetype(1)) : bytes.size();
-    }
-
-    qsizetype limit() const { return limit_; }
-
-    bool next(RawLine &line)
-    {
-        if (pos_ >= limit_)
-            return false;
-        line.begin = pos_;
-        qsizetype i = pos_;
-        while (i < limit_ && !isBreak(unitAt(i)))
-            i += unit_;
-        line.contentEnd = i;
-        if (i >= limit_) {
-            line.lineEnd = LineEnd::None;
-        } else if (unitAt(i) == u'\n') {
-            line.lineEnd = LineEnd::Lf;
-            i += unit_;
-        } else if (i + unit_ < limit_ && unitAt(i + unit_) == u'\n') {
-            line.lineEnd = LineEnd::CrLf;
-            i += 2 * unit_;
-        } else {
-            line.lineEnd = LineEnd::Cr;
-            i += unit_;
-        }
-        line.end = pos_ = i;
-        return true;
-    }
-
-  private:
-    static bool isBreak(char16_t u) { return u == u'\n' || u == u'\r'; }
-
-    char16_t unitAt(qsizetype i) const
-    {
-        const auto *p = reinterpret_cast<const unsigned char *>(bytes_.data()) + i;
-        if (unit_ == 1)
-            return p[0];
-        return bigEndian_ ? char16_t(p[0] << 8 | p[1]) : char16_t(p[1] << 8 | p[0]);
-    }
-
-    QByteArrayView bytes_;
-    int unit_;
-    bool bigEndian_;
-    qsizetype pos_;
-    qsizetype limit_ = 0;
-};
-
-// Decodes and encodes single lines in the file's encoding. Lines are decoded one by one, so a broken
-// sequence never reaches past its line and a line decodes the same wherever it stands.
-class LineCodec
-{
-  public:
-    explicit LineCodec(IniEncoding encoding)
-    {
-        switch (encoding) {
-        case IniEncoding::Utf16LE:
-            decoder_ = QStringDecoder(QStringConverter::Utf16LE, DecoderFlags);
-            encoder_ = QStringEncoder(QStringConverter::Utf16LE, EncoderFlags);
-            break;
-        case IniEncoding::Utf16BE:
-            decoder_ = QStringDecoder(QStringConverter::Utf16BE, DecoderFlags);
-            encoder_ = QStringEncoder(QStringConverter::Utf16BE, EncoderFlags);
-            break;
-        case IniEncoding::Gb18030: {
-            // Qt has the legacy code page only through ICU. Without it such files are read and
-            // written as UTF-8; their other lines still stay byte for byte.
-            QStringDecoder decoder("GB18030", DecoderFlags);
-            QStringEncoder encoder("GB18030", EncoderFlags);
-            if (decoder.isValid() && encoder.isValid()) {
-                decoder_ = std::move(decoder);
-                encoder_ = std::move(encoder);
-            }
-            break;
-        }
-        case IniEncoding::Utf8:
-        case IniEncoding::Utf8Bom:
-            break;
-        }
-    }
-
-    // The decoded line; valid until the next call.
-    QStringView decode(QByteArrayView raw)
-    {
-        const qsizetype need = decoder_.requiredSpace(raw.size());
-        if (buffer_.size() < need)
-            buffer_.resize(need);
-        QChar *begin = buffer_.data();
-        QChar *end = decoder_.appendToBuffer(begin, raw);
-        return QStringView(begin, end - begin);
-    }
-
-    QByteArray encode(QStringView text) { return encoder_.encode(text); }
-
-  private:
-    // A U+FEFF that starts a line is text: the file's own BOM is never handed to the decoder.
-    static constexpr QStringConverter::Flags DecoderFlags =
-        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
-    static constexpr QStringConverter::Flags EncoderFlags = QStringConverter::Flag::Stateless;
-
-    QStringDecoder decoder_{QStringConverter::Utf8, DecoderFlags};
-    QStringEncoder encoder_{QStringConverter::Utf8, EncoderFlags};
-    QString buffer_;
-};
-
-// ---------------------------------------------------------------------------------------------------
-// Line syntax
-
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-QStringView trimBlanks(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
-
-enum class LineKind { Other, Section, Entry };
-
-struct LineParts {
-    LineKind kind = LineKind::Other;
-    QStringView first;  // section name or key, as written
-    QStringView second; // value, as written
-};
-
-LineParts splitLine(QStringView line)
-{
-    const QStringView t = trimBlanks(line);
-    if (t.isEmpty() || t.front() == u';')
-        return {};
-    if (t.front() == u'[') {
-        const qsizetype close = t.lastIndexOf(u']');
-        if (close > 0)
-            return {LineKind::Section, trimBlanks(t.sliced(1, close - 1)), {}};
-    }
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq < 0)
-        return {};
-    return {LineKind::Entry, trimBlanks(t.first(eq)), trimBlanks(t.sliced(eq + 1))};
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
-// Reads the marked form ~"..." into `out`; false when `written` does not have exactly that shape.
-bool readMarked(QStringView written, QString &out)
-{
-    if (written.size() < 3 || !written.startsWith(u"~\"") || written.back() != u'"')
-        return false;
-    const QStringView body = written.sliced(2, written.size() - 3);
-    out.clear();
-    out.reserve(body.size());
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const QChar c = body[i];
-        if (c == u'"')
-            return false;
-        if (c != u'\\') {
-            out.append(c);
-            continue;
-        }
-        if (++i >= body.size())
-            return false;
-        switch (body[i].unicode()) {
-        case u'\\':
-            out.append(u'\\');
-            break;
-        case u'"':
-            out.append(u'"');
-            break;
-        case u'n':
-            out.append(u'\n');
-            break;
-        case u'r':
-            out.append(u'\r');
-            break;
-        case u't':
-            out.append(u'\t');
-            break;
-        case u'u': {
-            if (i + 4 >= body.size())
-                return false;
-            char16_t unit = 0;
-            for (int k = 1; k <= 4; ++k) {
-                const int d = hexDigit(body[i + k]);
-                if (d < 0)
-                    return false;
-                unit = char16_t(unit << 4 | d);
-            }
-            out.append(QChar(unit));
-            i += 4;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-// The text a written name or key stands for; `scratch` holds it when it had to be unescaped.
-QStringView readNameOrKey(QStringView written, QString &scratch)
-{
-    return readMarked(written, scratch) ? QStringView(scratch) : written;
-}
-
-QStringView readValue(QStringView written, QString &scratch)
-{
-    if (readMarked(written, scratch))
-        return scratch;
-    if (written.size() >= 2 && written.front() == u'"' && written.back() == u'"')
-        return written.sliced(1, written.size() - 2);
-    return written;
-}
-
-// Characters that are written only as escapes: they break lines for the reader, for editors or for
-// the eye (controls, U+2028, U+2029), or no encoding can hold them (lone surrogates, checked apart).
-bool isEscapedChar(char16_t u)
-{
-    return (u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
-}
-
-bool needsMarking(QStringView s)
-{
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t u = s[i].unicode();
-        if (isEscapedChar(u))
-            return true;
-        if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            ++i;
-            continue;
-        }
-        if (QChar::isSurrogate(u))
-            return true;
-    }
-    return s.startsWith(u"~\"");
-}
-
-bool hasBlankEnd(QStringView s)
-{
-    return !s.isEmpty() && (isBlank(s.front()) || isBlank(s.back()));
-}
-
-QString marked(QStringView s, bool escapeEquals)
-{
-    QString out;
-    out.reserve(s.size() + 4);
-    out.append(u"~\"");
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t u = s[i].unicode();
-        switch (u) {
-        case u'\\':
-            out.append(u"\\\\");
-            continue;
-        case u'"':
-            out.append(u"\\\"");
-            continue;
-        case u'\n':
-            out.append(u"\\n");
-            continue;
-        case u'\r':
-            out.append(u"\\r");
-            continue;
-        case u'\t':
-            out.append(u"\\t");
-            continue;
-        case u'=':
-            // The first "=" of a line ends its key, so a key holds none, not even after a backslash.
-            out.append(escapeEquals ? QStringView(u"\\u003D") : QStringView(u"="));
-            continue;
-        default:
-            break;
-        }
-        if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            out.append(s.sliced(i, 2));
-            ++i;
-        } else if (isEscapedChar(u) || QChar::isSurrogate(u)) {
-            out.append(u"\\u" + QString::number(u, 16).toUpper().rightJustified(4, u'0'));
-        } else {
-            out.append(QChar(u));
-        }
-    }
-    out.append(u'"');
-    return out;
-}
-
-QString writtenName(QStringView name)
-{
-    if (needsMarking(name) || hasBlankEnd(name))
-        return marked(name, false);
-    return name.toString();
-}
-
-QString writtenKey(QStringView key)
-{
-    if (needsMarking(key) || hasBlankEnd(key) || key.contains(u'=') || key.startsWith(u'[') ||
-        key.startsWith(u';'))
-        return marked(key, true);
-    return key.toString();
-}
-
-QString writtenValue(QStringView value)
-{
-    if (needsMarking(value))
-        return marked(value, false);
-    if (hasBlankEnd(value) || (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'))
-        return u'"' + value + u'"';
-    return value.toString();
-}
-
-QString entryLine(QStringView key, QStringView value)
-{
-    return writtenKey(key) + u'=' + writtenValue(value);
-}
 
 // Holds the texts of a parsed pack in large blocks. Appending never moves what is stored, so the views
 // handed out stay valid for the life of the pool.
@@ -502,25 +75,45 @@ struct IniFile::Data {
     }
 };
 
-IniFile IniFile::read(const QString &path)
+IniReadResult IniFile::read(const QString &path, qint64 limit)
 {
-    // Only regular files: a device or a pipe could hand out bytes without end, or none ever.
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxIniFileSize)
-        return {};
-    QByteArray bytes;
-    if (!ReadBounded(file, MaxIniFileSize, bytes) || bytes.size() > MaxIniFileSize)
-        return {};
-    return parse(bytes);
+    FileReadResult read = readWholeFile(path, limit);
+    IniReadResult result;
+    result.error = read.error;
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString failed = QStringLiteral("无法读取语言包【%1】：%2");
+    switch (read.error) {
+    case ReadError::None:
+        result.file = parse(read.bytes);
+        break;
+    case ReadError::Missing:
+        result.errorText = failed.arg(shown, QStringLiteral("文件不存在"));
+        break;
+    case ReadError::Folder:
+        result.errorText = failed.arg(shown, QStringLiteral("这是一个文件夹，不是语言包"));
+        break;
+    case ReadError::NotRegularFile:
+        result.errorText = failed.arg(shown, QStringLiteral("这不是普通文件，不是语言包"));
+        break;
+    case ReadError::TooBig:
+        result.errorText = failed.arg(
+            shown,
+            read.size < 0
+                ? QStringLiteral("文件过大，语言包不会超过 %1 字节").arg(limit)
+                : QStringLiteral("文件过大（%1 字节），语言包不会超过 %2 字节").arg(read.size).arg(limit));
+        break;
+    case ReadError::Unreadable:
+        result.errorText = failed.arg(shown, read.reason);
+        break;
+    }
+    return result;
 }
 
 IniFile IniFile::parse(QByteArrayView bytes)
 {
     IniFile file;
-    const Layout layout = detectLayout(bytes);
-    file.encoding_ = layout.encoding;
+    file.decision_ = decideEncoding(bytes);
+    const TextLayout &layout = file.decision_.layout;
     auto d = std::make_shared<Data>();
     LineCodec codec(layout.encoding);
     LineSplitter lines(bytes, layout);
@@ -614,7 +207,7 @@ QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const
     }
     QList<bool> done(wanted.size(), false);
 
-    const Layout layout = original.isEmpty() ? Layout{} : detectLayout(original);
+    const TextLayout layout = original.isEmpty() ? TextLayout{} : detectLayout(original);
     LineCodec codec(layout.encoding);
     LineSplitter lines(original, layout);
 
@@ -694,38 +287,27 @@ bool WriteIniValues(const QString &path, const QString &section, const IniPairs 
     if (pairs.isEmpty())
         return true;
     const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    FileReadResult read = readWholeFile(path, MaxIniFileSize);
+    switch (read.error) {
+    case ReadError::None:
+    case ReadError::Missing:
+        break;
+    case ReadError::Folder:
         error = QStringLiteral("无法写入【%1】：这是一个文件夹，不是语言包").arg(shown);
         return false;
-    }
-    if (info.exists() && !info.isFile()) {
+    case ReadError::NotRegularFile:
         error = QStringLiteral("无法写入【%1】：这不是一个普通文件").arg(shown);
         return false;
+    case ReadError::TooBig:
+        error =
+            QStringLiteral("无法写入【%1】：文件过大，语言包不会超过 %2 字节").arg(shown).arg(MaxIniFileSize);
+        return false;
+    case ReadError::Unreadable:
+        error = QStringLiteral("无法读取【%1】：%2").arg(shown, read.reason);
+        return false;
     }
-    const QString tooBig = QStringLiteral("无法写入【%1】：文件过大，语言包不会超过 %2 字节");
-    QByteArray original;
-    if (info.exists()) {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("无法读取【%1】：%2").arg(shown, in.errorString());
-            return false;
-        }
-        if (in.size() > MaxIniFileSize) {
-            error = tooBig.arg(shown).arg(MaxIniFileSize);
-            return false;
-        }
-        if (!ReadBounded(in, MaxIniFileSize, original)) {
-            error = QStringLiteral("无法读取【%1】：%2").arg(shown, in.errorString());
-            return false;
-        }
-        if (original.size() > MaxIniFileSize) {
-            error = tooBig.arg(shown).arg(MaxIniFileSize);
-            return false;
-        }
-    }
-    const QByteArray updated = UpdateIniBytes(original, section, pairs);
-    if (info.exists() && updated == original)
+    const QByteArray updated = UpdateIniBytes(read.bytes, section, pairs);
+    if (read.ok() && updated == read.bytes)
         return true;
     QString reason;
     if (!WriteFileAtomically(path, updated, reason)) {

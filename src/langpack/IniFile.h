@@ -1,39 +1,17 @@
 #pragma once
 // Language pack files: INI text in the encodings translators have, read leniently, updated in place.
 //
-// Reading follows the Windows profile functions, so packs made with them read as they always did:
-//   - Encoding: a UTF-8 BOM, a UTF-16 LE or BE BOM, else UTF-8 when the bytes are valid UTF-8, else the
-//     legacy Chinese code page, read as GB18030. In a UTF-16 file an odd last byte is not text.
-//   - Lines end in LF, CRLF or CR. Blanks (every character up to U+0020) around a whole line, a section
-//     name, a key and a value are dropped.
-//   - A line starting with ";" is a comment. A line starting with "[" that holds a "]" opens a section;
-//     its name runs up to the last "]" of the line. Lines before the first section are ignored.
-//   - Any other line is a key line when it holds "=": the first "=" splits key from value. Lines
-//     without "=" are ignored. A value wrapped in one pair of double quotes loses them; keys never do.
+// What a pack holds:
+//   - The encoding and the lines are those of common/TextLines.h; each line is one of IniSyntax.h.
+//   - Lines before the first section are ignored.
 //   - Section names and keys are compared exactly, letter case included (translations differ by case).
 //   - A key that occurs twice in a section is listed once, at its first line, with its first value: the
 //     later lines could never be read, and a pack row for them would only repeat the first.
 //   - A name that occurs twice is listed twice by sectionNames(); keys() and value() read the first
 //     section of that name only, and the writer writes into that one.
-//
-// Writing keeps plain texts plain ("Start=开始") so that packs stay readable by people and other tools.
-// A text the syntax cannot hold as it stands is written in the marked form: a tilde, then the text in
-// double quotes with backslash escapes inside:
-//     ~"  Start\nGame"
-// Escapes: \\ \" \n \r \t and \uXXXX (one UTF-16 code unit, four hex digits). A written marked form
-// holds no raw double quote, no control character and no lone surrogate, and a key in it holds no "="
-// at all (it is written \u003D, since the first "=" of a line ends the key whatever stands before it),
-// so no text can end its line early or start a line or a section of its own.
-// The reader takes a name, key or value as marked only when it has exactly this shape (starts with ~",
-// ends with ", every backslash starts one of these escapes, no raw double quote inside); anything else
-// reads as it stands, as the Windows functions read it. A plain pack reads differently only where a
-// text itself starts with ~" and has that shape.
-//   - Marked: texts holding a control character other than an inner tab (line breaks included), U+2028,
-//     U+2029 or a lone surrogate; texts starting with ~"; names and keys with blanks at an end; keys
-//     holding "=" or starting with "[" or ";".
-//   - A value with blanks at an end, or one that starts and ends with a double quote, is wrapped in
-//     one pair of double quotes, which the Windows functions read the same way.
-// Inner blanks, tabs, ";", "[", "]", quotes and backslashes inside a text stay plain.
+
+#include "common/FileIO.h"
+#include "common/TextLines.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -47,17 +25,19 @@
 namespace orvane
 {
 
-enum class IniEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Gb18030 };
+using IniEncoding = TextEncoding;
 
 // The biggest pack that is read or updated; real packs hold a few megabytes of text at most.
 constexpr qint64 MaxIniFileSize = 512 * 1024 * 1024;
 
+struct IniReadResult;
+
 class IniFile
 {
   public:
-    // Never fails: a missing or unreadable file, or one bigger than MaxIniFileSize, reads as a file
-    // without sections.
-    static IniFile read(const QString &path);
+    // Reads the pack at `path` whole. A file that is not there, is no regular file, is bigger than
+    // `limit` or that the system will not read gives no pack but its error, with a text naming it.
+    static IniReadResult read(const QString &path, qint64 limit = MaxIniFileSize);
     // Any bytes give a pack, in time proportional to their length.
     static IniFile parse(QByteArrayView bytes);
 
@@ -67,12 +47,23 @@ class IniFile
     QStringList keys(const QString &section) const;
     // Value of a key of the first section of that name; empty when the key or section is missing.
     QString value(const QString &section, const QString &key) const;
-    IniEncoding encoding() const { return encoding_; }
+    IniEncoding encoding() const { return decision_.layout.encoding; }
+    // Why the pack was read in its encoding: tells a UTF-8 pack with a few lines of another encoding,
+    // read as GB18030 whole, from a legacy pack.
+    const EncodingDecision &encodingDecision() const { return decision_; }
 
   private:
     struct Data;
     std::shared_ptr<const Data> d_;
-    IniEncoding encoding_ = IniEncoding::Utf8;
+    EncodingDecision decision_;
+};
+
+struct IniReadResult {
+    IniFile file; // without sections unless the pack was read
+    ReadError error = ReadError::None;
+    QString errorText; // names the file and the reason; empty when the pack was read
+
+    bool ok() const { return error == ReadError::None; }
 };
 
 using IniPairs = QList<std::pair<QString, QString>>;

@@ -1,36 +1,17 @@
 #include "langpack/LanguagePack.h"
 
+#include "common/AsciiText.h"
 #include "langpack/TranslationCheck.h"
 
 #include <QFileInfo>
 #include <QHash>
 
+#include <optional>
+
 namespace orvane
 {
 namespace
 {
-
-// A blank is any character up to U+0020: the space and every control character.
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-qsizetype leadingBlanks(const QString &s)
-{
-    qsizetype n = 0;
-    while (n < s.size() && isBlank(s[n]))
-        ++n;
-    return n;
-}
-
-qsizetype trailingBlanks(const QString &s)
-{
-    qsizetype n = 0;
-    while (n < s.size() && isBlank(s[s.size() - 1 - n]))
-        ++n;
-    return n;
-}
 
 QString leftTrimmed(const QString &s)
 {
@@ -43,6 +24,15 @@ QString rightTrimmed(const QString &s)
 QString bothTrimmed(const QString &s)
 {
     return rightTrimmed(leftTrimmed(s));
+}
+
+// Tells whether the file changed on disk since it was last read; empty for a file that is not there.
+QString fileKeyOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? path + u'|' + QString::number(info.size()) + u'|' +
+                               QString::number(info.lastModified().toMSecsSinceEpoch())
+                         : QString();
 }
 
 const QString kLoadedMarker = QStringLiteral("－");
@@ -59,26 +49,47 @@ LanguagePack::LanguagePack(ClassSession &session, UserPort &port, QObject *paren
 
 bool LanguagePack::IsClassSection(const QString &name)
 {
-    QString folded = name;
-    for (QChar &c : folded) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return folded.contains(u".class");
+    return foldAsciiCase(name).contains(u".class");
 }
 
-const IniFile &LanguagePack::PackFile()
+std::optional<IniFile> LanguagePack::readPack(const QString &path)
+{
+    IniReadResult read = IniFile::read(path);
+    // A pack that is not there reads as one without sections, as the Windows profile functions read it;
+    // one that is there but cannot be read is never taken for an empty one.
+    if (!read.ok() && read.error != ReadError::Missing) {
+        port_.showError(read.errorText);
+        return std::nullopt;
+    }
+    return std::move(read.file);
+}
+
+bool LanguagePack::warnOfMixedEncoding(const IniFile &file, const QString &path)
+{
+    const EncodingDecision &decision = file.encodingDecision();
+    if (file.encoding() != IniEncoding::Gb18030 || !decision.mostlyUtf8)
+        return false;
+    port_.appendLog(
+        QStringLiteral("语言包【%1】不是有效的UTF-8：第%2行不是UTF-8编码，整个文件已按GB18030读取，"
+                       "请检查该文件的编码")
+            .arg(QFileInfo(path).fileName())
+            .arg(decision.firstNonUtf8Line));
+    return true;
+}
+
+const IniFile *LanguagePack::PackFile()
 {
     // Every read sees the file as it is now; it is parsed again only when it changed on disk.
-    const QFileInfo info(LanguagePackFileName);
-    const QString key = info.exists() ? LanguagePackFileName + u'|' + QString::number(info.size()) + u'|' +
-                                            QString::number(info.lastModified().toMSecsSinceEpoch())
-                                      : QString();
+    const QString key = fileKeyOf(LanguagePackFileName);
     if (key.isEmpty() || key != fileKey_) {
-        file_ = IniFile::read(LanguagePackFileName);
+        std::optional<IniFile> file = readPack(LanguagePackFileName);
+        if (!file)
+            return nullptr;
+        file_ = std::move(*file);
         fileKey_ = key;
+        warnOfMixedEncoding(file_, LanguagePackFileName);
     }
-    return file_;
+    return &file_;
 }
 
 void LanguagePack::setMatched(bool matched)
@@ -87,16 +98,23 @@ void LanguagePack::setMatched(bool matched)
     Q_EMIT matchedChanged(matched);
 }
 
-void LanguagePack::LoadLanguageText(const QString &section)
+bool LanguagePack::LoadLanguageText(const QString &section)
 {
+    const IniFile *file = PackFile();
+    if (!file) {
+        // The rows on show stay, but no longer count as the class's: nothing is applied from a pack
+        // that cannot be read as it is now.
+        setMatched(false);
+        return false;
+    }
     LanguageTextRows.clear();
-    const IniFile &file = PackFile();
-    const QStringList keys = file.keys(section);
+    const QStringList keys = file->keys(section);
     LanguageTextRows.reserve(keys.size());
     for (const QString &key : keys)
-        LanguageTextRows.append({kLoadedMarker, key, file.value(section, key)});
+        LanguageTextRows.append({kLoadedMarker, key, file->value(section, key)});
     LanguageTextSection = section;
     Q_EMIT rowsChanged();
+    return true;
 }
 
 void LanguagePack::ImportLanguagePack()
@@ -106,13 +124,19 @@ void LanguagePack::ImportLanguagePack()
         ImportLanguagePackFile(path);
 }
 
-void LanguagePack::ImportLanguagePackFile(const QString &path)
+bool LanguagePack::ImportLanguagePackFile(const QString &path)
 {
+    const QString key = fileKeyOf(path);
+    std::optional<IniFile> file = readPack(path);
+    if (!file)
+        return false;
     LanguagePackFileName = path;
+    file_ = std::move(*file);
+    fileKey_ = key;
     LanguageSections.clear();
     const QString className = session_.ClassName();
     int matching = -1;
-    for (const QString &name : PackFile().sectionNames()) {
+    for (const QString &name : file_.sectionNames()) {
         if (!IsClassSection(name))
             continue;
         LanguageSections.append(name);
@@ -121,8 +145,15 @@ void LanguagePack::ImportLanguagePackFile(const QString &path)
     }
     Q_EMIT sectionsChanged();
     Q_EMIT packImported();
-    if (LanguageSections.isEmpty())
-        return;
+    const QString packName = QFileInfo(path).fileName();
+    // Told after the log is cleared, and in the status line in place of the success, which would
+    // hide that every text of the pack may be garbled.
+    const QString mixedStatus = QStringLiteral("语言包【%1】已按GB18030编码读取").arg(packName);
+    if (LanguageSections.isEmpty()) {
+        if (warnOfMixedEncoding(file_, path))
+            port_.setStatus(mixedStatus);
+        return true;
+    }
 
     Q_EMIT modListCleared();
     port_.clearLog();
@@ -130,13 +161,15 @@ void LanguagePack::ImportLanguagePackFile(const QString &path)
     // Selecting the row runs the selection command, which loads the section's rows.
     SelectLanguageSection(chosen);
     Q_EMIT sectionRowSelectionRequested(chosen);
-    const QString packName = QFileInfo(path).fileName();
     setMatched(matching >= 0);
-    if (matching >= 0)
+    if (warnOfMixedEncoding(file_, path))
+        port_.setStatus(mixedStatus);
+    else if (matching >= 0)
         port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功，自动选择【") +
                         className + QStringLiteral("】语言文本"));
     else
         port_.setStatus(QStringLiteral("打开【") + packName + QStringLiteral("】语言包成功"));
+    return true;
 }
 
 void LanguagePack::SelectLanguageSection(int row)
@@ -144,7 +177,8 @@ void LanguagePack::SelectLanguageSection(int row)
     if (row < 0 || row >= LanguageSections.size())
         return;
     const QString name = LanguageSections[row];
-    LoadLanguageText(name);
+    if (!LoadLanguageText(name))
+        return;
     const QString className = session_.ClassName();
     setMatched(!className.isEmpty() && name == className);
     port_.setStatus(QStringLiteral("【") + name + QStringLiteral("】语言文本已选择"));
@@ -158,7 +192,8 @@ void LanguagePack::MatchLanguageSection()
     const int last = className.isEmpty() ? -1 : int(LanguageSections.lastIndexOf(className));
     if (last < 0)
         return;
-    LoadLanguageText(LanguageSections[last]);
+    if (!LoadLanguageText(LanguageSections[last]))
+        return;
     Q_EMIT sectionRowSelectionRequested(last);
     setMatched(true);
     port_.setStatus(QStringLiteral("打开【") + className + QStringLiteral("】文件成功！【") +

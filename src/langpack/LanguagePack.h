@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QObject>
 
+#include <optional>
+
 namespace orvane
 {
 
@@ -47,14 +49,18 @@ class LanguagePack : public QObject
 
     // 导入: the file dialog, then ImportLanguagePackFile.
     void ImportLanguagePack();
-    void ImportLanguagePackFile(const QString &path);
+    // False when the file is there but cannot be read: the error box is shown and the pack on show
+    // stays as it was. A file that is not there imports as a pack without sections.
+    bool ImportLanguagePackFile(const QString &path);
     // A row of ListView_inilist became selected.
     void SelectLanguageSection(int row);
     // Runs after every successful class open.
     void MatchLanguageSection();
     // 清空, after its question.
     void ClearLanguagePack();
-    void LoadLanguageText(const QString &section);
+    // False when the pack cannot be read again: the error box is shown, and the rows on show no longer
+    // count as matched.
+    bool LoadLanguageText(const QString &section);
 
     // The four rules over the candidates (the rows ListView_class shows).
     RowMatch MatchLanguageRow(const QString &original) const;
@@ -74,8 +80,9 @@ class LanguagePack : public QObject
     // 保存语言包: the class's replacements as its section of a pack chosen in the save dialog.
     void SaveLanguagePack();
 
-    // The pack file as it is on disk now (read again whenever the file changed).
-    const IniFile &PackFile();
+    // The pack file as it is on disk now (read again whenever the file changed); a pack that is gone
+    // reads without sections. Null when the file is there but cannot be read: the error box is shown.
+    const IniFile *PackFile();
 
   Q_SIGNALS:
     void sectionsChanged();                     // LanguageSections rebuilt
@@ -89,6 +96,10 @@ class LanguagePack : public QObject
     void modListCleared();                      // ListView_mod must be emptied
 
   private:
+    // The pack at `path`; nothing, after the error box, when it is there but cannot be read.
+    std::optional<IniFile> readPack(const QString &path);
+    // Logs a pack read as GB18030 whole although most of its lines are UTF-8; true when it did.
+    bool warnOfMixedEncoding(const IniFile &file, const QString &path);
     void setMatched(bool matched);
     QString sectionLogPrefix() const;
     // Sets a row's Marker from its outcome and logs the rows that were not applied.

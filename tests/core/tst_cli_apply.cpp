@@ -2,13 +2,16 @@
 // ends the run, a class another program changes meanwhile, two runs at once on one class, and the
 // result run on the JVM.
 
+#include "BadFiles.h"
 #include "TestSupport.h"
+#include "langpack/IniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +54,9 @@ class TestCliApply : public QObject
     void concurrentRunsKeepBothChanges();
     void arguments_data();
     void arguments();
+    void packThatCannotBeRead_data();
+    void packThatCannotBeRead();
+    void mixedEncodingIsTold();
     void appliedClassRunsOnTheJvm();
 
   private:
@@ -289,6 +295,59 @@ void TestCliApply::arguments()
     QVERIFY2(QString::fromUtf8(r.err).contains(error), r.err.constData());
     QCOMPARE(readFile(path(QStringLiteral("A.class"))), original);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("A.class.bak"))));
+}
+
+void TestCliApply::packThatCannotBeRead_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::newRow("a folder named like the pack") << BadFile::Folder;
+    QTest::newRow("a named pipe") << BadFile::Fifo;
+    QTest::newRow("bigger than a pack can be") << BadFile::TooBig;
+    QTest::newRow("unreadable") << BadFile::Unreadable;
+}
+
+// A pack that is there but cannot be read stops the command with its reason: it is never taken for a
+// pack that names no class.
+void TestCliApply::packThatCannotBeRead()
+{
+    QFETCH(BadFile, kind);
+    const QByteArray original = makeClassBytes({"Start"});
+    const QString file = put(QStringLiteral("A.class"), original);
+    const QString pack = path(QStringLiteral("p.ini"));
+    const QString cannot = makeBadFile(kind, pack, QStringLiteral("[A.class]\nStart=开始\n").toUtf8(),
+                                       orvane::MaxIniFileSize + 1);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+
+    const ProcessResult r = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, file});
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QByteArray());
+    const QStringList err = lines(r.err);
+    QCOMPARE(err.size(), 1);
+    QVERIFY2(err.first().startsWith(QStringLiteral("orvane-cli: 无法读取语言包【") +
+                                    QDir::toNativeSeparators(pack) + QStringLiteral("】：")),
+             r.err.constData());
+    QCOMPARE(readFile(file), original);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral(".bak")));
+}
+
+// One line saved as GBK in a UTF-8 pack is told before anything else, and the pack is still applied.
+void TestCliApply::mixedEncodingIsTold()
+{
+    const QString file = put(QStringLiteral("A.class"), makeClassBytes({"Start"}));
+    QStringEncoder gbk("GB18030");
+    const QString pack =
+        put(QStringLiteral("p.ini"), QStringLiteral("[A.class]\nStart=Go\nQuit=退出\n").toUtf8() +
+                                         QByteArray(gbk.encode(QStringLiteral("Load=载入\n"))) +
+                                         QStringLiteral("Save=保存\n").toUtf8());
+
+    const ProcessResult r = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, file});
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(lines(r.out).first(), QStringLiteral("语言包【p.ini】不是有效的UTF-8：第4行不是UTF-8编码，"
+                                                  "整个文件已按GB18030读取，请检查该文件的编码"));
+    QCOMPARE(readFile(file), makeClassBytes({"Go"}));
 }
 
 void TestCliApply::appliedClassRunsOnTheJvm()

@@ -1,10 +1,13 @@
 // orvane-cli check: a language pack's texts checked against class files, one line per finding, with
 // nothing written; classes the pack does not name, files that cannot be read, and wrong arguments.
 
+#include "BadFiles.h"
 #include "TestSupport.h"
+#include "langpack/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +39,9 @@ class TestCliCheck : public QObject
     void severalClassesInOrder();
     void arguments_data();
     void arguments();
+    void packThatCannotBeRead_data();
+    void packThatCannotBeRead();
+    void mixedEncodingIsToldOnStderr();
 
   private:
     QString put(const QString &name, const QByteArray &bytes);
@@ -174,10 +180,6 @@ void TestCliCheck::arguments_data()
     QTest::newRow("no class") << QStringList{check, option, u"@/p.ini"_qs} << 2 << QStringLiteral("usage");
     QTest::newRow("misspelt option") << QStringList{check, u"--pak"_qs, u"@/p.ini"_qs, u"@/A.class"_qs} << 2
                                      << QStringLiteral("usage");
-    QTest::newRow("missing pack") << QStringList{check, option, u"@/gone.ini"_qs, u"@/A.class"_qs} << 1
-                                  << QStringLiteral("gone.ini");
-    QTest::newRow("pack is a folder")
-        << QStringList{check, option, u"@"_qs, u"@/A.class"_qs} << 1 << QStringLiteral("语言包");
     QTest::newRow("missing class") << QStringList{check, option, u"@/p.ini"_qs, u"@/Gone.class"_qs} << 1
                                    << QStringLiteral("Gone.class");
     QTest::newRow("class is a folder")
@@ -203,6 +205,55 @@ void TestCliCheck::arguments()
     QCOMPARE(QString::fromUtf8(r.out), QString());
     QVERIFY2(QString::fromUtf8(r.err).contains(error), r.err.constData());
     QCOMPARE(folder(), before);
+}
+
+void TestCliCheck::packThatCannotBeRead_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::newRow("missing") << BadFile::Missing;
+    QTest::newRow("a folder named like the pack") << BadFile::Folder;
+    QTest::newRow("a named pipe") << BadFile::Fifo;
+    QTest::newRow("bigger than a pack can be") << BadFile::TooBig;
+    QTest::newRow("unreadable") << BadFile::Unreadable;
+}
+
+// Never taken for a pack that names no class, which would report every class as unnamed.
+void TestCliCheck::packThatCannotBeRead()
+{
+    QFETCH(BadFile, kind);
+    const QString file = put(QStringLiteral("A.class"), makeClassBytes({"Start"}));
+    const QString pack = path(QStringLiteral("p.ini"));
+    const QString cannot =
+        makeBadFile(kind, pack, QByteArray("[A.class]\nStart=开始\n"), orvane::MaxIniFileSize + 1);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+
+    const ProcessResult r = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, file});
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.out, QByteArray());
+    const QStringList err = lines(r.err);
+    QCOMPARE(err.size(), 1);
+    QVERIFY2(err.first().startsWith(u"orvane-cli: 无法读取语言包【"_qs + QDir::toNativeSeparators(pack) +
+                                    u"】："_qs),
+             r.err.constData());
+}
+
+// The lines on stdout stay findings only; the pack's encoding warning goes with the errors.
+void TestCliCheck::mixedEncodingIsToldOnStderr()
+{
+    const QString file = put(QStringLiteral("A.class"), makeClassBytes({"Start", "Quit", "Load", "Save"}));
+    QStringEncoder gbk("GB18030");
+    const QString pack = put(QStringLiteral("p.ini"), QByteArray("[A.class]\nStart=%s开始\nQuit=退出\n") +
+                                                          QByteArray(gbk.encode(u"Load=载入\n"_qs)) +
+                                                          QByteArray("Save=保存\n"));
+
+    const ProcessResult r = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, file});
+
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(lines(r.out), QStringList{file + u"\tA.class\tStart\t格式符不一致：原文 无，译文 %s"_qs});
+    QCOMPARE(lines(r.err), QStringList{u"orvane-cli: 语言包【p.ini】不是有效的UTF-8：第4行不是UTF-8编码，"
+                                       u"整个文件已按GB18030读取，请检查该文件的编码"_qs});
 }
 
 QTEST_GUILESS_MAIN(TestCliCheck)

@@ -1,5 +1,6 @@
 // The language pack file: reading in every encoding, hostile bytes, in-place updates, escapes.
 
+#include "BadFiles.h"
 #include "TestSupport.h"
 #include "langpack/IniFile.h"
 
@@ -21,6 +22,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(orvane::IniEncoding)
 Q_DECLARE_METATYPE(orvane::IniPairs)
+Q_DECLARE_METATYPE(orvane::ReadError)
 
 namespace
 {
@@ -198,8 +200,8 @@ class TestIniFile : public QObject
     void gb18030StaysGb18030();
     void roundTrip_data();
     void roundTrip();
-    void readNeverFails_data();
-    void readNeverFails();
+    void readFailures_data();
+    void readFailures();
     void writeCreatesAndUpdates();
     void writeFailures_data();
     void writeFailures();
@@ -220,7 +222,9 @@ void TestIniFile::importFixtures()
 {
     QFETCH(QString, file);
     QFETCH(IniEncoding, encoding);
-    const IniFile ini = IniFile::read(test::dataPath(u"ini/"_s + file));
+    const IniReadResult read = IniFile::read(test::dataPath(u"ini/"_s + file));
+    QVERIFY2(read.ok(), qPrintable(read.errorText));
+    const IniFile &ini = read.file;
     QCOMPARE(ini.encoding(), encoding);
     QCOMPARE(ini.sectionNames(), (QStringList{u"General"_s, u"ModTexts.class"_s, u"RgmcpTexts.class"_s}));
     for (const Expected &e : fixtureContent())
@@ -612,39 +616,45 @@ void TestIniFile::roundTrip()
     }
 }
 
-void TestIniFile::readNeverFails_data()
+void TestIniFile::readFailures_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("missing file") << u"missing"_s;
-    QTest::newRow("a folder") << u"folder"_s;
-    QTest::newRow("bigger than a pack can be") << u"too big"_s;
-    QTest::newRow("unreadable file") << u"unreadable"_s;
+    QTest::addColumn<test::BadFile>("kind");
+    QTest::addColumn<ReadError>("error");
+    QTest::addColumn<QString>("reason"); // how the error text ends; empty: the system's reason
+    QTest::newRow("missing file") << test::BadFile::Missing << ReadError::Missing << u"：文件不存在"_s;
+    QTest::newRow("a folder") << test::BadFile::Folder << ReadError::Folder
+                              << u"：这是一个文件夹，不是语言包"_s;
+    QTest::newRow("a named pipe") << test::BadFile::Fifo << ReadError::NotRegularFile
+                                  << u"：这不是普通文件，不是语言包"_s;
+    QTest::newRow("bigger than the limit")
+        << test::BadFile::TooBig << ReadError::TooBig << u"：文件过大（101 字节），语言包不会超过 100 字节"_s;
+    QTest::newRow("unreadable file") << test::BadFile::Unreadable << ReadError::Unreadable << QString();
 }
 
-// A pack that cannot be read reads as one without sections.
-void TestIniFile::readNeverFails()
+// A pack that cannot be read gives no pack but its error, with a text naming the file and the reason.
+void TestIniFile::readFailures()
 {
-    QFETCH(QString, kind);
+    QFETCH(test::BadFile, kind);
+    QFETCH(ReadError, error);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"pack.ini"_s);
-    const QByteArray pack = raw("[A.class]\nStart=开始\n");
-    if (kind == u"folder") {
-        QVERIFY(QDir(dir.path()).mkdir(u"pack.ini"_s));
-    } else if (kind == u"too big") {
-        QVERIFY(test::writeFile(path, pack));
-        QFile file(path);
-        QVERIFY(file.resize(MaxIniFileSize + 1)); // sparse: no disk space taken
-    } else if (kind == u"unreadable") {
-        if (::geteuid() == 0)
-            QSKIP("root may read any file");
-        QVERIFY(test::writeFile(path, pack));
-        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-    }
-    const IniFile ini = IniFile::read(path);
-    QCOMPARE(ini.sectionNames(), QStringList());
-    QCOMPARE(ini.keys(u"A.class"_s), QStringList());
-    QCOMPARE(ini.value(u"A.class"_s, u"Start"_s), QString());
+    const QString cannot = test::makeBadFile(kind, path, raw("[A.class]\nStart=开始\n"), 101);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+
+    const IniReadResult read = IniFile::read(path, 100);
+    QCOMPARE(read.error, error);
+    QVERIFY(!read.ok());
+    QVERIFY2(read.errorText.startsWith(u"无法读取语言包【" + QDir::toNativeSeparators(path) + u"】："),
+             qPrintable(read.errorText));
+    if (reason.isEmpty())
+        QVERIFY2(read.errorText.size() > read.errorText.indexOf(u"】：") + 2, qPrintable(read.errorText));
+    else
+        QVERIFY2(read.errorText.endsWith(reason), qPrintable(read.errorText));
+    QCOMPARE(read.file.sectionNames(), QStringList());
+    QCOMPARE(read.file.value(u"A.class"_s, u"Start"_s), QString());
 }
 
 void TestIniFile::writeCreatesAndUpdates()

@@ -1,6 +1,7 @@
 // The language pack: the four matching rules, the two apply commands, importing a pack, choosing and
 // matching its sections, clearing it, and saving the class's replacements as a pack section.
 
+#include "BadFiles.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
 #include "classfile/ClassSession.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +34,12 @@ QList<QByteArray> utf8(const QStringList &texts)
     for (const QString &t : texts)
         out.append(t.toUtf8());
     return out;
+}
+
+QByteArray gbk(const QString &text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
 }
 
 LanguageTextRow row(const QString &original, const QString &translation)
@@ -160,6 +168,12 @@ class TestLanguagePack : public QObject
     void selectingASection();
     void matchingFollowsEveryOpen();
     void packIsReadAgainWhenChangedOnDisk();
+    void importOfAPackThatCannotBeRead_data();
+    void importOfAPackThatCannotBeRead();
+    void packThatCannotBeReadAgain();
+    void importTellsOfMixedEncoding_data();
+    void importTellsOfMixedEncoding();
+    void mixedEncodingIsToldWhenThePackIsReadAgain();
     void clearing_data();
     void clearing();
 
@@ -817,6 +831,145 @@ void TestLanguagePack::packIsReadAgainWhenChangedOnDisk()
     QCOMPARE(d.pack.LanguageSections, QStringList{QStringLiteral("X.class")});
 }
 
+void TestLanguagePack::importOfAPackThatCannotBeRead_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::newRow("a folder") << BadFile::Folder;
+    QTest::newRow("a named pipe") << BadFile::Fifo;
+    QTest::newRow("bigger than a pack can be") << BadFile::TooBig;
+    QTest::newRow("unreadable") << BadFile::Unreadable;
+}
+
+// A pack that is there but cannot be read is an error, never an empty pack: what was on show stays.
+void TestLanguagePack::importOfAPackThatCannotBeRead()
+{
+    QFETCH(BadFile, kind);
+
+    Desk d;
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    const QString good = d.put(QStringLiteral("good.ini"), "[X.class]\nStart=1\n[Y.class]\nB=2\n");
+    QVERIFY(d.pack.ImportLanguagePackFile(good));
+    d.port.appendLog(QStringLiteral("a line"));
+    const QStringList statuses = d.port.statuses;
+
+    const QString bad = d.path(QStringLiteral("bad.ini"));
+    const QString cannot = makeBadFile(kind, bad, "[X.class]\nStart=2\n", MaxIniFileSize + 1);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+    QVERIFY(!d.pack.ImportLanguagePackFile(bad));
+
+    QCOMPARE(d.port.errors.size(), 1);
+    QVERIFY2(
+        d.port.errors.first().startsWith(QStringLiteral("无法读取语言包【") + QDir::toNativeSeparators(bad)),
+        qPrintable(d.port.errors.first()));
+    QCOMPARE(d.pack.LanguagePackFileName, good);
+    QCOMPARE(d.pack.LanguageSections, (QStringList{QStringLiteral("X.class"), QStringLiteral("Y.class")}));
+    QCOMPARE(d.pack.LanguageTextSection, QStringLiteral("X.class"));
+    QCOMPARE(d.originals(), QStringList{QStringLiteral("Start")});
+    QCOMPARE(d.translations(), QStringList{QStringLiteral("1")});
+    QVERIFY(d.pack.LanguageTextMatched);
+    QCOMPARE(d.port.statuses, statuses);
+    QCOMPARE(d.port.log, QStringList{QStringLiteral("a line")});
+    QCOMPARE(d.imports, 1);
+    QCOMPARE(d.modListClears, 1);
+    // The pack that was imported still serves.
+    d.pack.SelectLanguageSection(1);
+    QCOMPARE(d.originals(), QStringList{QStringLiteral("B")});
+}
+
+// When the pack changed on disk and cannot be read now, neither an open nor a choice of section
+// takes it for an empty pack, and nothing is applied from the rows still on show.
+void TestLanguagePack::packThatCannotBeReadAgain()
+{
+    Desk d;
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    const QByteArray content = "[X.class]\nStart=\xE5\xBC\x80\xE5\xA7\x8B\n[Y.class]\nQuit=2\n";
+    const QString pack = d.put(QStringLiteral("p.ini"), content);
+    QVERIFY(d.pack.ImportLanguagePackFile(pack));
+    QVERIFY(QFile::remove(pack));
+    QVERIFY(QDir().mkdir(pack));
+
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    QCOMPARE(d.port.errors.size(), 1);
+    QVERIFY2(d.port.errors.first().contains(QDir::toNativeSeparators(pack)),
+             qPrintable(d.port.errors.first()));
+    QVERIFY(!d.pack.LanguageTextMatched);
+    QCOMPARE(d.originals(), QStringList{QStringLiteral("Start")});
+    const QByteArray bytes = d.session.ClassHexText.bytes();
+    d.pack.ApplyAllCommand(0);
+    QCOMPARE(d.port.status(), kRefused);
+    QCOMPARE(d.session.ClassHexText.bytes(), bytes);
+
+    d.pack.SelectLanguageSection(1);
+    QCOMPARE(d.port.errors.size(), 2);
+    QCOMPARE(d.pack.LanguageTextSection, QStringLiteral("X.class"));
+    QCOMPARE(d.port.status(), kRefused);
+
+    // Readable again, the pack serves again.
+    QVERIFY(QDir().rmdir(pack));
+    d.put(QStringLiteral("p.ini"), content);
+    d.pack.SelectLanguageSection(0);
+    QVERIFY(d.pack.LanguageTextMatched);
+    d.pack.ApplyAllCommand(0);
+    QCOMPARE(d.markers(), QStringList{QStringLiteral("√")});
+    QCOMPARE(d.port.errors.size(), 2);
+}
+
+void TestLanguagePack::importTellsOfMixedEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("status");
+
+    const QString warning =
+        QStringLiteral("语言包【p.ini】不是有效的UTF-8：第%1行不是UTF-8编码，整个文件已按GB18030读取，"
+                       "请检查该文件的编码");
+    const QString gb18030 = QStringLiteral("语言包【p.ini】已按GB18030编码读取");
+    QTest::newRow("a UTF-8 pack with one GBK line")
+        << QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n").toUtf8() + gbk(QStringLiteral("Load=载入\n"))
+        << QStringList{warning.arg(4)} << gb18030;
+    QTest::newRow("a GBK pack") << gbk(QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n")) << QStringList()
+                                << QStringLiteral("打开【p.ini】语言包成功，自动选择【X.class】语言文本");
+    QTest::newRow("a mixed pack without class sections")
+        << QStringLiteral("[General]\nName=测试\nAuthor=作者\n").toUtf8() + gbk(QStringLiteral("Note=注释\n"))
+        << QStringList{QStringLiteral("an earlier line"), warning.arg(4)} << gb18030;
+}
+
+// A pack read as GB18030 whole although most of its lines are UTF-8 is told in the log, naming the
+// first line that is not, and the status line says how it was read.
+void TestLanguagePack::importTellsOfMixedEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, log);
+    QFETCH(QString, status);
+
+    Desk d;
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    d.port.log = QStringList{QStringLiteral("an earlier line")};
+    QVERIFY(d.pack.ImportLanguagePackFile(d.put(QStringLiteral("p.ini"), bytes)));
+
+    QCOMPARE(d.port.log, log);
+    QCOMPARE(d.port.status(), status);
+    QVERIFY(d.port.errors.isEmpty());
+}
+
+void TestLanguagePack::mixedEncodingIsToldWhenThePackIsReadAgain()
+{
+    Desk d;
+    const QByteArray utf8 = QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n").toUtf8();
+    const QString pack = d.put(QStringLiteral("p.ini"), utf8);
+    QVERIFY(d.pack.ImportLanguagePackFile(pack));
+    QVERIFY(d.port.log.isEmpty());
+
+    d.put(QStringLiteral("p.ini"), gbk(QStringLiteral("; 注释\n")) + utf8);
+    QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
+    QCOMPARE(d.port.log, QStringList{QStringLiteral("语言包【p.ini】不是有效的UTF-8：第1行不是UTF-8编码，"
+                                                    "整个文件已按GB18030读取，请检查该文件的编码")});
+    // Read once, told once.
+    d.pack.SelectLanguageSection(0);
+    QCOMPARE(d.port.log.size(), 1);
+}
+
 void TestLanguagePack::clearing_data()
 {
     QTest::addColumn<bool>("imported");
@@ -925,7 +1078,7 @@ void TestLanguagePack::saveNewPack()
     QVERIFY(QFileInfo::exists(saved));
     QVERIFY(d.port.questions.isEmpty());
     QCOMPARE(d.port.status(), QStringLiteral("语言包保存成功"));
-    const IniFile ini = IniFile::read(saved);
+    const IniFile ini = IniFile::read(saved).file;
     QCOMPARE(ini.sectionNames(), QStringList{QStringLiteral("X.class")});
     QCOMPARE(ini.keys(QStringLiteral("X.class")),
              (QStringList{QStringLiteral("Quit"), QStringLiteral("Menu")}));
@@ -1053,7 +1206,7 @@ void TestLanguagePack::savedPackAppliesTheSameReplacements()
     first.port.saveChoices = {pack};
     first.pack.SaveLanguagePack();
     QCOMPARE(first.port.status(), QStringLiteral("语言包保存成功"));
-    const IniFile saved = IniFile::read(pack);
+    const IniFile saved = IniFile::read(pack).file;
     QVERIFY(saved.keys(QStringLiteral("X.class")).contains(QStringLiteral("Erased")));
     QCOMPARE(saved.value(QStringLiteral("X.class"), QStringLiteral("Erased")), QString());
 

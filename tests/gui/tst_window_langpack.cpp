@@ -3,6 +3,7 @@
 // and all rows, the apply preconditions, and saving a pack through a scripted and through the real
 // save dialog.
 
+#include "BadFiles.h"
 #include "ClickLabel.h"
 #include "FormHarness.h"
 #include "langpack/IniFile.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -20,6 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -156,6 +160,8 @@ class TestWindowLangpack : public QObject
     void import();
     void importKeepsWhatIsShown_data();
     void importKeepsWhatIsShown();
+    void importOfAPackThatCannotBeRead_data();
+    void importOfAPackThatCannotBeRead();
     void selectSection_data();
     void selectSection();
     void openClassAfterImport_data();
@@ -185,18 +191,33 @@ void TestWindowLangpack::import_data()
     QTest::addColumn<QStringList>("translations");
     QTest::addColumn<bool>("matched");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("memo");
 
     QTest::newRow("the class's section after another")
         << kPack << u"X.class"_qs << QStringList{u"Other.class"_qs, u"X.class"_qs} << 1
         << QStringList{u"Start"_qs, u"Quit"_qs} << QStringList{u"开始"_qs, u"退出"_qs} << true
-        << u"打开【pack.ini】语言包成功，自动选择【X.class】语言文本"_qs;
+        << u"打开【pack.ini】语言包成功，自动选择【X.class】语言文本"_qs << QString();
     QTest::newRow("no class loaded shows the first")
         << kPack << QString() << QStringList{u"Other.class"_qs, u"X.class"_qs} << 0
-        << QStringList{u"Hello"_qs} << QStringList{u"你好"_qs} << false << u"打开【pack.ini】语言包成功"_qs;
+        << QStringList{u"Hello"_qs} << QStringList{u"你好"_qs} << false << u"打开【pack.ini】语言包成功"_qs
+        << QString();
     QTest::newRow("letter case differs")
         << QByteArray("[X.CLASS]\nStart=开始\nEmpty=\n[Y.class]\nHello=你好\n") << u"X.class"_qs
         << QStringList{u"X.CLASS"_qs, u"Y.class"_qs} << 0 << QStringList{u"Start"_qs, u"Empty"_qs}
-        << QStringList{u"开始"_qs, QString()} << false << u"打开【pack.ini】语言包成功"_qs;
+        << QStringList{u"开始"_qs, QString()} << false << u"打开【pack.ini】语言包成功"_qs << QString();
+    // One line saved as GBK makes the whole pack read as GB18030: its other texts come out garbled.
+    QStringEncoder gbk("GB18030");
+    const auto garbled = [](const QString &text) {
+        QStringDecoder decoder("GB18030");
+        return QString(decoder.decode(text.toUtf8()));
+    };
+    QTest::newRow("a UTF-8 pack with one GBK line")
+        << kPack + QByteArray(gbk.encode(u"Load=载入\n")) << u"X.class"_qs
+        << QStringList{u"Other.class"_qs, u"X.class"_qs} << 1
+        << QStringList{u"Start"_qs, u"Quit"_qs, u"Load"_qs}
+        << QStringList{garbled(u"开始"_qs), garbled(u"退出"_qs), u"载入"_qs} << true
+        << u"语言包【pack.ini】已按GB18030编码读取"_qs
+        << u"语言包【pack.ini】不是有效的UTF-8：第8行不是UTF-8编码，整个文件已按GB18030读取，请检查该文件的编码"_qs;
 }
 
 void TestWindowLangpack::import()
@@ -209,6 +230,7 @@ void TestWindowLangpack::import()
     QFETCH(QStringList, translations);
     QFETCH(bool, matched);
     QFETCH(QString, status);
+    QFETCH(QString, memo);
 
     PackWindow w;
     if (!loaded.isEmpty())
@@ -234,7 +256,7 @@ void TestWindowLangpack::import()
     QVERIFY(w.find("Button_clearini")->isEnabled());
     QVERIFY(w.find("Button_openmod")->isEnabled());
     QCOMPARE(w.modList()->rowCount(), 0);
-    QVERIFY(w.memo().isEmpty());
+    QCOMPARE(w.memo(), memo);
     QCOMPARE(w.selectedText(), -1);
 }
 
@@ -286,6 +308,47 @@ void TestWindowLangpack::importKeepsWhatIsShown()
     QCOMPARE(w.find("Button_clearini")->isEnabled(), buttonsEnabled);
     QCOMPARE(w.find("Button_openmod")->isEnabled(), buttonsEnabled);
     QVERIFY(w.port.errors.isEmpty());
+}
+
+void TestWindowLangpack::importOfAPackThatCannotBeRead_data()
+{
+    QTest::addColumn<BadFile>("kind");
+    QTest::newRow("a folder") << BadFile::Folder;
+    QTest::newRow("bigger than a pack can be") << BadFile::TooBig;
+    QTest::newRow("unreadable") << BadFile::Unreadable;
+}
+
+// The error box names the pack and the reason; the lists, the label and the buttons stay as they were.
+void TestWindowLangpack::importOfAPackThatCannotBeRead()
+{
+    QFETCH(BadFile, kind);
+
+    PackWindow w;
+    w.openClass(u"X.class"_qs, {u"Start"_qs});
+    w.importPack(w.put(u"pack.ini"_qs, kPack));
+    w.form.appendLog(u"kept line"_qs);
+    const QString status = w.statusText();
+    const QString bad = w.dir.filePath(u"bad.ini"_qs);
+    const QString cannot = makeBadFile(kind, bad, kPack, MaxIniFileSize + 1);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+    w.find<QPushButton>("Button_clearini")->setEnabled(false);
+    w.find<QPushButton>("Button_openmod")->setEnabled(false);
+
+    w.importPack(bad);
+
+    QCOMPARE(w.port.errors.size(), 1);
+    QVERIFY2(
+        w.port.errors.first().startsWith(u"无法读取语言包【"_qs + QDir::toNativeSeparators(bad) + u"】："_qs),
+        qPrintable(w.port.errors.first()));
+    QCOMPARE(w.sections(), (QStringList{u"Other.class"_qs, u"X.class"_qs}));
+    QCOMPARE(w.selectedSection(), 1);
+    QCOMPARE(w.textColumn(1), (QStringList{u"Start"_qs, u"Quit"_qs}));
+    compareLabel4(w.label4(), true);
+    QCOMPARE(w.statusText(), status);
+    QCOMPARE(w.memo(), u"kept line"_qs);
+    QVERIFY(!w.find("Button_clearini")->isEnabled());
+    QVERIFY(!w.find("Button_openmod")->isEnabled());
 }
 
 void TestWindowLangpack::selectSection_data()
@@ -695,7 +758,7 @@ void TestWindowLangpack::savePack()
     QCOMPARE(w.port.saveFilters, QStringList{u"语言包文件(*.ini)|*.ini"_qs});
     QCOMPARE(w.port.questions, asked ? QStringList{u"该文件已存在，是否覆盖？"_qs} : QStringList());
     QCOMPARE(w.statusText(), status);
-    const IniFile pack = IniFile::read(w.dir.filePath(written));
+    const IniFile pack = IniFile::read(w.dir.filePath(written)).file;
     QStringList found;
     for (const QString &key : pack.keys(u"X.class"_qs))
         found.append(key + u'=' + pack.value(u"X.class"_qs, key));
@@ -800,7 +863,7 @@ void TestWindowLangpack::saveDialog()
     QCOMPARE(defaultSuffix, u"ini"_qs);
     QCOMPARE(shown, questions);
     QCOMPARE(form.status(), status);
-    const IniFile pack = IniFile::read(target);
+    const IniFile pack = IniFile::read(target).file;
     QCOMPARE(pack.value(u"X.class"_qs, u"Start"_qs), yes ? u"开始"_qs : u"旧"_qs);
     QVERIFY(!QFileInfo::exists(dir.filePath(u"chosen"_qs)));
 }
