@@ -1,5 +1,7 @@
 #include "langpack/TranslationCheck.h"
 
+#include "common/AsciiText.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -193,27 +195,14 @@ QString listedCodes(const QList<Token> &codes)
     return out;
 }
 
-bool isBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
 QStringView leadingRun(QStringView s)
 {
-    qsizetype n = 0;
-    while (n < s.size() && isBlank(s[n]))
-        ++n;
-    return s.first(n);
+    return s.first(leadingBlanks(s));
 }
 
 QStringView trailingRun(QStringView s)
 {
-    if (leadingRun(s).size() == s.size())
-        return {};
-    qsizetype n = 0;
-    while (isBlank(s[s.size() - 1 - n]))
-        ++n;
-    return s.last(n);
+    return leadingBlanks(s) == s.size() ? QStringView() : s.last(trailingBlanks(s));
 }
 
 QString blankName(QChar c)
