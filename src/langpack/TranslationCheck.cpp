@@ -96,9 +96,12 @@ QList<Token> formatSpecifiers(QStringView s)
     return out;
 }
 
+// The game reads the code letters in ASCII only, A-Z folded.
 bool isFormattingCode(QChar c)
 {
-    const char16_t u = c.toLower().unicode();
+    char16_t u = c.unicode();
+    if (u >= u'A' && u <= u'Z')
+        u += u'a' - u'A';
     return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'k' && u <= u'o') || u == u'r';
 }
 
@@ -107,7 +110,7 @@ QList<Token> formattingCodes(QStringView s)
     QList<Token> out;
     for (qsizetype i = s.indexOf(u'§'); i >= 0; i = s.indexOf(u'§', i)) {
         if (i + 1 < s.size() && isFormattingCode(s[i + 1])) {
-            out.append({s.sliced(i, 2), s.sliced(i, 2).toString().toLower(), i, i + 2});
+            out.append({s.sliced(i, 2), foldAsciiCase(s.sliced(i, 2).toString()), i, i + 2});
             i += 2;
         } else {
             ++i;
