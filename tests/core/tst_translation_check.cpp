@@ -57,6 +57,7 @@ void TestTranslationCheck::checks_data()
     add("code added", u"Green"_qs, u"§a绿色"_qs, {u"§颜色代码不一致：原文 无，译文 §a"_qs});
     add("codes reordered", u"§a§lTitle"_qs, u"§l§a标题"_qs, {u"§颜色代码不一致：原文 §a§l，译文 §l§a"_qs});
     add("not codes", u"Price §x §"_qs, u"价格"_qs);
+    add("letters beyond ASCII are no codes", u"§\u212A§\uFF41"_qs, u"价格"_qs); // Kelvin sign, full-width a
 
     // Placeholders.
     add("placeholders reordered", u"{0} gave {1}"_qs, u"{1}被{0}给予"_qs);
