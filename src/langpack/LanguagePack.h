@@ -21,8 +21,9 @@ struct LanguageTextRow {
 
 // Which of the four matching rules decided, and the entries it matched.
 struct RowMatch {
-    int Rule = 0;       // 1..4, 0 when nothing matched
-    QList<int> Entries; // entry indexes, in the order the candidates are shown
+    int Rule = 0;           // 1..4, 0 when nothing matched
+    QList<int> Entries;     // entry indexes, in the order the candidates are shown
+    bool OnlyNames = false; // nothing matched but names, which language texts never replace
 };
 
 // Outcome counts of applying a section to a class.
@@ -61,7 +62,8 @@ class LanguagePack : public QObject
     // count as matched.
     bool LoadLanguageText(const QString &section);
 
-    // The four rules over the candidates (the rows ListView_class shows).
+    // The four rules over the candidates: the rows ListView_class shows, but for names and stray bytes.
+    // When only names match, OnlyNames tells so.
     RowMatch MatchLanguageRow(const QString &original) const;
     // The text that replaces a string when `rule` decided on a string whose text is `candidate`.
     static QString ReplacementFor(int rule, const QString &candidate, const QString &translation);
@@ -102,7 +104,7 @@ class LanguagePack : public QObject
     void setMatched(bool matched);
     QString sectionLogPrefix() const;
     // Sets a row's Marker from its outcome and logs the rows that were not applied.
-    void markRow(LanguageTextRow &row, int matched, bool applied);
+    void markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames, ReplaceRefusal refusal);
 
     ClassSession &session_;
     UserPort &port_;
