@@ -2,6 +2,7 @@
 // The scan that finds the string constants of a class that look like display text.
 
 #include "classfile/HexImage.h"
+#include "classfile/StringKind.h"
 
 #include <QList>
 #include <QString>
@@ -10,11 +11,12 @@ namespace orvane
 {
 
 struct StringEntry {
-    QString Text;           // the bytes as found in the file, decoded; never changes after the scan
-    QString Replacement;    // what the user or a language text gave it; may be empty when replaced
-    bool Replaced = false;  // a replacement stands in the class (an empty Replacement included)
-    int Length = 0;         // bytes the string occupies in the class now
-    qsizetype Position = 0; // 1-based hex position of the string's low length byte
+    QString Text;          // the bytes as found in the file, decoded; never changes after the scan
+    QString Replacement;   // what the user or a language text gave it; may be empty when replaced
+    bool Replaced = false; // a replacement stands in the class (an empty Replacement included)
+    StringKind Kind = StringKind::Unknown; // what refers to the string's pool entry
+    int Length = 0;                        // bytes the string occupies in the class now
+    qsizetype Position = 0;                // 1-based hex position of the string's low length byte
 
     // Where the string's bytes stood in the file as opened, so undo can write them back exactly.
     qsizetype OpenedOffset = 0;
