@@ -3,20 +3,27 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvane
 {
+
+namespace
+{
+
+// Half-way between the text and its background: grey on white, lighter still in a grey row, and
+// readable on the selection's colour.
+QColor markColor(const QColor &text, const QColor &background)
+{
+    return QColor((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
+                  (text.blue() + background.blue()) / 2);
+}
+
+} // namespace
 
 VisibleTextDelegate::VisibleTextDelegate(int marksRole, QObject *parent)
     : QStyledItemDelegate(parent), marksRole_(marksRole)
 {
-}
-
-QColor VisibleTextDelegate::markColor(const QColor &text, const QColor &background)
-{
-    // Half-way between the text and its background: grey on white, and still readable on the
-    // selection's colour.
-    return QColor((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
-                  (text.blue() + background.blue()) / 2);
 }
 
 void VisibleTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

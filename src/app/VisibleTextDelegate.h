@@ -12,13 +12,10 @@ class VisibleTextDelegate : public QStyledItemDelegate
     Q_OBJECT
   public:
     // `marksRole` gives a cell's marks as (start, length) pairs into its DisplayRole text.
-    VisibleTextDelegate(int marksRole, QObject *parent = nullptr);
+    explicit VisibleTextDelegate(int marksRole, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
-
-    // The colour of marks in a cell whose text is drawn in `text` over `background`.
-    static QColor markColor(const QColor &text, const QColor &background);
 
   private:
     int marksRole_;
