@@ -15,11 +15,11 @@
 //   \M    the mark character M (or token) itself. Written for every →, ↵, ␀ … ␟, ␡ of the text, for a
 //         {参数} or {常量} of a recipe, and for a · that would otherwise join the run at the start or the
 //         end (the first one after the blanks at the start, the last one before those at the end).
-//   \\    a backslash, but only in a run of backslashes right before a mark or a \M: there a run of 2n
-//         backslashes is n backslashes of the text, so "\\→" is a backslash and a tab, "\\\→" a backslash
-//         and an arrow. Anywhere else a backslash is just itself ("C:\mods" stays as it is).
-// So toVisible() and fromVisible() are exact inverses for every string, lone surrogates included;
-// characters not named here (C1 controls, other blanks) pass through as they are.
+//   \\    a backslash, but only in a run of backslashes right before a mark character (any "·" too) or
+//         a \M: there a run of 2n backslashes is n backslashes of the text, so "\\→" is a backslash and a
+//         tab, "\\\→" a backslash and an arrow. Anywhere else a backslash is just itself ("C:\mods").
+// So fromVisible(toVisible(s)) is s for every string, lone surrogates included. Characters not named
+// here (C1 controls, other blanks) pass through as they are.
 
 #include <QList>
 #include <QString>
