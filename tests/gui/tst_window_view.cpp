@@ -7,6 +7,7 @@
 #include "common/Settings.h"
 #include "common/VisibleText.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
@@ -347,6 +348,14 @@ void TestWindowView::marksInTheList()
     const QModelIndex replacement = h.classModel()->index(1, ClassListModel::ReplacementColumn);
     QCOMPARE(replacement.data().toString(), shown);
     QCOMPARE(replacement.data(ClassListModel::MarksRole).value<QList<int>>(), marks);
+
+    // Undoing the row puts the text back in Edit_change as the list shows it.
+    QVERIFY(h.form.session().ReplaceEntry(1, u"译文"_qs));
+    h.clickClassRow(0);
+    h.clickClassRow(1);
+    QCOMPARE(h.find<QLineEdit>("Edit_change")->text(), u"译文"_qs);
+    h.find<QAction>("N4")->trigger();
+    QCOMPARE(h.find<QLineEdit>("Edit_change")->text(), shown);
 }
 
 void TestWindowView::marksDrawnInGrey()
