@@ -30,8 +30,7 @@ int ClassSession::EntryOfRow(int row) const
 
 int ClassSession::RowOfEntry(int entry) const
 {
-    if (!ShowReplacedOnly)
-        return entry >= 0 && entry < ShownRows.size() ? entry : -1;
+    // ShownRows ascends under every filter.
     const auto it = std::lower_bound(ShownRows.begin(), ShownRows.end(), entry);
     return it != ShownRows.end() && *it == entry ? int(it - ShownRows.begin()) : -1;
 }
@@ -225,10 +224,21 @@ void ClassSession::FillClassList(bool replacedOnly)
     ShownRows.clear();
     ShownRows.reserve(StringEntries.size());
     for (int i = 0; i < StringEntries.size(); ++i) {
-        if (!replacedOnly || StringEntries[i].Replaced)
+        const StringEntry &e = StringEntries[i];
+        if ((!replacedOnly || e.Replaced) && (!ShowTextsOnly || ShownAsText(e.Kind)))
             ShownRows.append(i);
     }
     Q_EMIT listFilled();
+}
+
+bool ClassSession::ShownAsText(StringKind kind)
+{
+    return kind != StringKind::Name && kind != StringKind::Stray;
+}
+
+VisibleTextMode ClassSession::VisibleModeOf(const StringEntry &entry)
+{
+    return entry.Kind == StringKind::Recipe ? VisibleTextMode::Recipe : VisibleTextMode::Plain;
 }
 
 bool ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength)
@@ -619,6 +629,16 @@ bool ClassSession::ReplacedOnlyCommand(bool ticked)
     return false;
 }
 
+bool ClassSession::TextsOnlyCommand(bool ticked)
+{
+    ShowTextsOnly = ticked;
+    if (!ShowReplacedOnly) {
+        FillClassList(false);
+        return false;
+    }
+    return ReplacedOnlyCommand(true);
+}
+
 void ClassSession::SearchCommand(const QString &keyword, bool caseSensitive)
 {
     if (ShownRows.isEmpty()) {
@@ -632,7 +652,8 @@ void ClassSession::SearchCommand(const QString &keyword, bool caseSensitive)
     const bool continued = keyword == SearchKeyword;
     const QString key = caseSensitive ? keyword : foldAsciiCase(keyword);
     for (int r = continued ? SearchNextIndex : 0; r < ShownRows.size(); ++r) {
-        const QString &text = StringEntries[ShownRows[r]].Text;
+        const StringEntry &e = StringEntries[ShownRows[r]];
+        const QString text = toVisible(e.Text, VisibleModeOf(e));
         const bool hit = caseSensitive ? text.contains(key) : foldAsciiCase(text).contains(key);
         if (hit) {
             SearchNextIndex = r + 1;

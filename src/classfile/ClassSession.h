@@ -6,6 +6,7 @@
 #include "classfile/StringScan.h"
 #include "common/FileWrite.h"
 #include "common/UserPort.h"
+#include "common/VisibleText.h"
 
 #include <QHash>
 #include <QList>
@@ -95,9 +96,11 @@ class ClassSession : public QObject
     QString SearchKeyword;
     int SearchNextIndex = 0;
 
-    // The rows ListView_class shows: entry indexes in table order (all, or only the replaced ones).
+    // The rows ListView_class shows: entry indexes in table order (all, or only those that pass the
+    // filters below).
     QList<int> ShownRows;
     bool ShowReplacedOnly = false;
+    bool ShowTextsOnly = false; // only rows whose kind ShownAsText() takes
 
     // Last path component of ClassFileName; empty when no class is loaded.
     QString ClassName() const;
@@ -123,8 +126,14 @@ class ClassSession : public QObject
     bool SaveClassFile(SaveCaller caller);
     SaveOutcome lastSaveOutcome() const { return lastSaveOutcome_; }
 
-    // Rebuilds ShownRows (all entries, or only replaced ones) and emits listFilled.
+    // Rebuilds ShownRows (every entry, or those that pass the replaced-only view and ShowTextsOnly)
+    // and emits listFilled.
     void FillClassList(bool replacedOnly);
+    // Whether a row of this kind is shown while ShowTextsOnly. Unknown is: a class that could not be
+    // read has only Unknown rows, and the filter must not empty its list.
+    static bool ShownAsText(StringKind kind);
+    // How the list, Edit_change and the search show an entry's texts: a recipe with its tokens.
+    static VisibleTextMode VisibleModeOf(const StringEntry &entry);
 
     // The rows the scan found come first; from this index on, the concatenation recipes follow.
     int scannedRowCount() const { return scannedRows_; }
@@ -168,9 +177,14 @@ class ClassSession : public QObject
     void ReplaceCommand(int row, const QString &text); // 替换
     void UndoRowCommand(int row);                      // 撤销该行汉化
     void UndoAllCommand(int row);                      // 撤销全部汉化
-    // 只显示替换项目 changed to `ticked`; returns the state the box must end in.
+    // 只显示替换项目 changed to `ticked`; returns the state the box must end in. It stays ticked only
+    // when a replaced row is among the rows the text filter shows.
     bool ReplacedOnlyCommand(bool ticked);
-    void SearchCommand(const QString &keyword, bool caseSensitive); // 搜索
+    // 只显示文本 changed to `ticked`; returns the state 只显示替换项目 must end in: the replaced-only view
+    // is left, as its own box would leave it, when it would show no row any more.
+    bool TextsOnlyCommand(bool ticked);
+    // 搜索: walks the shown rows for the keyword in the found texts as the list shows them, marks and all.
+    void SearchCommand(const QString &keyword, bool caseSensitive);
 
     // Asks the window to select, focus and show a shown row (rowSelectionRequested).
     void requestRowSelection(int row);
