@@ -19,10 +19,11 @@ void check(bool condition)
         __builtin_trap();
 }
 
-bool blanksOnly(const QString &s)
+// Erased on purpose, as the check takes it: blanks only, the recipe argument marks not counted as blanks.
+bool erased(const QString &s)
 {
     for (const QChar c : s) {
-        if (c.unicode() > 0x20)
+        if (c.unicode() > 0x20 || c == u'\u0001' || c == u'\u0002')
             return false;
     }
     return true;
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(CheckTranslation(translation, translation).isEmpty());
 
     // Differences are the same both ways, unless one side is erased on purpose and not checked.
-    if (!blanksOnly(original) && !blanksOnly(translation)) {
+    if (!erased(original) && !erased(translation)) {
         const QList<TranslationFinding> back = CheckTranslation(translation, original);
         check(back.size() == findings.size());
         for (qsizetype k = 0; k < back.size() && k < findings.size(); ++k)

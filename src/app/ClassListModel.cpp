@@ -1,6 +1,8 @@
 #include "ClassListModel.h"
 
 #include "classfile/ClassSession.h"
+#include "classfile/StringKind.h"
+#include "common/VisibleText.h"
 #include "langpack/TranslationCheck.h"
 
 #include <QBrush>
@@ -32,33 +34,71 @@ int ClassListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace
+{
+
+// Names and stray bytes are not for translating: their whole row is drawn in grey.
+bool greyedKind(StringKind kind)
+{
+    return kind == StringKind::Name || kind == StringKind::Stray;
+}
+
+QList<int> markPairs(const QList<VisibleMark> &marks)
+{
+    QList<int> pairs;
+    pairs.reserve(marks.size() * 2);
+    for (const VisibleMark &m : marks)
+        pairs << int(m.start) << int(m.length);
+    return pairs;
+}
+
+} // namespace
+
 QVariant ClassListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
-        role != Qt::ToolTipRole)
+        role != Qt::ToolTipRole && role != MarksRole)
         return {};
     const int entry = session_.EntryOfRow(index.row());
     if (entry < 0 || entry >= session_.StringEntries.size())
         return {};
     const StringEntry &e = session_.StringEntries[entry];
+    const int column = index.column();
     // A string replaced by the empty text would look untouched; the cell says it was emptied. The
     // mark is only shown: the cell's edit value, like the entry, stays empty.
-    const bool emptied = index.column() == ReplacementColumn && e.Replaced && e.Replacement.isEmpty();
+    const bool emptied = column == ReplacementColumn && e.Replaced && e.Replacement.isEmpty();
     if (role == Qt::ForegroundRole)
-        return emptied ? QVariant(QBrush(Qt::gray)) : QVariant();
+        return emptied || greyedKind(e.Kind) ? QVariant(QBrush(Qt::gray)) : QVariant();
+    // A replacement that lost what the game needs of its string (a %s, a § code, its blanks) is marked
+    // before its text, and its tooltip says how; the cell's edit value stays the replacement.
+    const bool warned = column == ReplacementColumn && e.Replaced && role != Qt::EditRole;
+    const QString findings = warned ? FindingsText(CheckTranslation(e.Text, e.Replacement)) : QString();
+    if (role == Qt::ToolTipRole) {
+        if (column == KindColumn)
+            return StringKindToolTip(e.Kind);
+        return findings.isEmpty() ? QVariant() : QVariant(findings);
+    }
     if (emptied && role == Qt::DisplayRole)
         return EmptiedMark();
-    // A replacement that lost what the game needs of its string (a %s, a § code, its blanks) is marked
-    // and its tooltip says how; the cell's edit value stays the replacement.
-    const bool shown = role == Qt::DisplayRole || role == Qt::ToolTipRole;
-    if (shown && index.column() == ReplacementColumn && e.Replaced) {
-        const QString findings = FindingsText(CheckTranslation(e.Text, e.Replacement));
-        if (!findings.isEmpty())
-            return role == Qt::ToolTipRole ? findings : QString(WarningMark() + u' ' + e.Replacement);
+    // The texts are shown with their invisible characters marked, as Edit_change shows them; the edit
+    // value is the text itself.
+    if ((column == TextColumn || column == ReplacementColumn) && role != Qt::EditRole) {
+        const QString &text = column == TextColumn ? e.Text : e.Replacement;
+        QList<VisibleMark> marks;
+        const QString visible = toVisible(text, ClassSession::VisibleModeOf(e), &marks);
+        const QString warning = findings.isEmpty() ? QString() : WarningMark() + u' ';
+        if (role == MarksRole) {
+            if (emptied)
+                return {};
+            for (VisibleMark &m : marks)
+                m.start += warning.size();
+            return QVariant::fromValue(markPairs(marks));
+        }
+        return QString(warning + visible);
     }
-    if (role == Qt::ToolTipRole)
+    if (role == MarksRole)
         return {};
-    switch (index.column()) {
+    switch (column) {
     case NumberColumn:
         return QString::number(entry + 1);
     case TextColumn:
@@ -69,6 +109,8 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
         return QString::number(e.Length);
     case PositionColumn:
         return QString::number(e.Position);
+    case KindColumn:
+        return StringKindLabel(e.Kind);
     default:
         return {};
     }
@@ -76,6 +118,9 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
 
 QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == KindColumn)
+        return QStringLiteral("字符串在class中的用途：文本、共用、未用和拼接可以翻译；"
+                              "灰色的名称和字节不是显示文本，翻译会损坏class");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
@@ -89,6 +134,8 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
         return QStringLiteral("长度");
     case PositionColumn:
         return QStringLiteral("位置");
+    case KindColumn:
+        return QStringLiteral("类型");
     default:
         return {};
     }

@@ -1,5 +1,5 @@
 #pragma once
-// ListView_class's rows: the entries of the loaded class that the session shows, five columns each.
+// ListView_class's rows: the entries of the loaded class that the session shows, six columns each.
 
 #include <QAbstractTableModel>
 
@@ -12,7 +12,20 @@ class ClassListModel : public QAbstractTableModel
 {
     Q_OBJECT
   public:
-    enum Column { NumberColumn, TextColumn, ReplacementColumn, LengthColumn, PositionColumn, ColumnCount };
+    enum Column {
+        NumberColumn,
+        TextColumn,
+        ReplacementColumn,
+        LengthColumn,
+        PositionColumn,
+        KindColumn,
+        ColumnCount
+    };
+    enum Role {
+        // Of the 字符串 and 替换文本 cells: the marks in their DisplayRole text, as a QList<int> of
+        // (start, length) pairs, for the list to draw them in grey.
+        MarksRole = Qt::UserRole + 1,
+    };
 
     explicit ClassListModel(ClassSession &session, QObject *parent = nullptr);
 

@@ -95,6 +95,7 @@ class TForm1 : public QMainWindow, public UserPort
     void N4Click();
     void c1Click();
     void CheckBox1Click();
+    void CheckBox_textsOnlyClick();
     void Button_searchClick();
     void ListView_classSelectItem();
     // The shown row selected in ListView_class, or -1.
@@ -152,6 +153,7 @@ class TForm1 : public QMainWindow, public UserPort
     QPushButton *Button_saveini = nullptr;
     QPushButton *Button_savetxt = nullptr;
     QCheckBox *CheckBox1 = nullptr;
+    QCheckBox *CheckBox_textsOnly = nullptr; // 只显示文本, remembered between runs
     ClassListView *ListView_class = nullptr;
     ClassListModel *ClassListModel1 = nullptr;
     QLabel *Label1 = nullptr;

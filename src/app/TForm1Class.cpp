@@ -4,6 +4,8 @@
 
 #include "ClassListModel.h"
 #include "ReportList.h"
+#include "common/Settings.h"
+#include "common/VisibleText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -26,6 +28,10 @@ void TForm1::ConnectClassHandlers()
     connect(c1, &QAction::triggered, this, &TForm1::c1Click);
     // Ticking the box from code runs the command as a click does.
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    // The remembered state is taken before the box is connected, so starting writes no setting.
+    CheckBox_textsOnly->setChecked(settings::showTextsOnly().value());
+    session_.ShowTextsOnly = CheckBox_textsOnly->isChecked();
+    connect(CheckBox_textsOnly, &QCheckBox::toggled, this, &TForm1::CheckBox_textsOnlyClick);
     connect(Button_search, &QPushButton::clicked, this, &TForm1::Button_searchClick);
     connect(ListView_class->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListView_classSelectItem);
@@ -54,7 +60,12 @@ void TForm1::ListView_classDropFiles(const QStringList &paths)
 
 void TForm1::Button_changeClick()
 {
-    session_.ReplaceCommand(SelectedClassRow(), Edit_change->text());
+    // What is typed is what is written: the marks in the box stand for the characters they show.
+    const int row = SelectedClassRow();
+    const int entry = session_.EntryOfRow(row);
+    const VisibleTextMode mode =
+        entry >= 0 ? ClassSession::VisibleModeOf(session_.StringEntries[entry]) : VisibleTextMode::Plain;
+    session_.ReplaceCommand(row, fromVisible(Edit_change->text(), mode));
 }
 
 void TForm1::N4Click()
@@ -75,6 +86,16 @@ void TForm1::CheckBox1Click()
         CheckBox1->setChecked(keep);
 }
 
+void TForm1::CheckBox_textsOnlyClick()
+{
+    const bool ticked = CheckBox_textsOnly->isChecked();
+    // A setting that cannot be written is named on the error output; the box still works this run.
+    settings::showTextsOnly().setValue(ticked);
+    const bool replacedOnly = session_.TextsOnlyCommand(ticked);
+    if (replacedOnly != CheckBox1->isChecked())
+        CheckBox1->setChecked(replacedOnly);
+}
+
 void TForm1::Button_searchClick()
 {
     session_.SearchCommand(Edit_search->text(), CheckBox2->isChecked());
@@ -86,7 +107,7 @@ void TForm1::ListView_classSelectItem()
     if (entry < 0)
         return;
     const StringEntry &e = session_.StringEntries[entry];
-    Edit_change->setText(e.Replaced ? e.Replacement : e.Text);
+    Edit_change->setText(toVisible(e.Replaced ? e.Replacement : e.Text, ClassSession::VisibleModeOf(e)));
 }
 
 int TForm1::SelectedClassRow() const
@@ -127,7 +148,8 @@ void TForm1::ClassEntryRestored(int index)
     // The button follows DataModified: an undo that left the class as last saved has nothing to save.
     if (session_.DataModified)
         Button_saveclass->setEnabled(true);
-    Edit_change->setText(session_.StringEntries[index].Text);
+    const StringEntry &e = session_.StringEntries[index];
+    Edit_change->setText(toVisible(e.Text, ClassSession::VisibleModeOf(e)));
 }
 
 void TForm1::ClassSaved(SaveCaller caller)

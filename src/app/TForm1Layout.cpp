@@ -5,6 +5,7 @@
 #include "ClassListModel.h"
 #include "ClickLabel.h"
 #include "ReportList.h"
+#include "VisibleTextDelegate.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -158,18 +159,27 @@ void TForm1::BuildLayout()
     Button_savetxt =
         button(GroupBox1, "Button_savetxt", QStringLiteral("添加到词典"), 306, 32, 88, 22, false);
     CheckBox1 = checkBox(GroupBox1, "CheckBox1", QStringLiteral("只显示替换项目"), 405, 27, 105, 17);
+    // A view preference rather than a command on the class: usable before any class is open.
+    CheckBox_textsOnly =
+        checkBox(GroupBox1, "CheckBox_textsOnly", QStringLiteral("只显示文本"), 405, 9, 105, 17);
+    CheckBox_textsOnly->setEnabled(true);
+    CheckBox_textsOnly->setToolTip(
+        QStringLiteral("只列出可以翻译的字符串（文本、共用、未用、拼接），隐藏名称和字节"));
 
     ListView_class = named(new ClassListView(GroupBox1), "ListView_class");
     ClassListModel1 = named(new ClassListModel(session_, this), "ClassListModel1");
     ListView_class->setModel(ClassListModel1);
-    StyleReportList(ListView_class, {42, 230, 229, 0, 0});
+    ListView_class->setItemDelegate(new VisibleTextDelegate(ClassListModel::MarksRole, ListView_class));
+    // 字符串 gave up the room of 类型 and of the vertical scroll bar, so that 类型 is never cut off.
+    StyleReportList(ListView_class, {42, 184, 229, 0, 0, 34});
     ListView_class->setGeometry(8, 56, 505, 361);
 
     Label1 = label(GroupBox1, "Label1", QStringLiteral("替换："), 13, 437);
     Edit_change = lineEdit(GroupBox1, "Edit_change", 52, 428, 241, 32);
-    // A class string holds up to MaxStringBytes bytes of modified UTF-8, so never more characters;
-    // Qt's default of 32,767 would cut a long replacement when the row is selected and replaced again.
-    Edit_change->setMaxLength(MaxStringBytes);
+    // A class string holds up to MaxStringBytes bytes of modified UTF-8, so never more characters, and
+    // its visible form has at most four characters for each ("{参数}"); Qt's default of 32,767 would cut
+    // a long replacement when the row is selected and replaced again.
+    Edit_change->setMaxLength(4 * MaxStringBytes);
     Button_change = button(GroupBox1, "Button_change", QStringLiteral("替换"), 302, 426, 58, 35, false);
     Label2 = label(GroupBox1, "Label2", QStringLiteral("搜索："), 369, 437);
     Edit_search = lineEdit(GroupBox1, "Edit_search", 407, 428, 105, 32);

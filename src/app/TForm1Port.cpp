@@ -70,9 +70,11 @@ Answer TForm1::ask(const QString &text, QuestionKind kind)
     QMessageBox box(this);
     box.setWindowTitle(ReminderTitle());
     box.setText(text);
-    if (kind == QuestionKind::YesNo) {
+    if (kind != QuestionKind::YesNoCancel) {
         box.setIcon(QMessageBox::NoIcon);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        if (kind == QuestionKind::YesNoDefaultNo)
+            box.setDefaultButton(QMessageBox::No);
     } else {
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -82,7 +84,7 @@ Answer TForm1::ask(const QString &text, QuestionKind kind)
     const auto pressed = box.standardButton(box.clickedButton());
     if (pressed == QMessageBox::Yes)
         return Answer::Yes;
-    if (pressed == QMessageBox::No || kind == QuestionKind::YesNo)
+    if (pressed == QMessageBox::No || kind != QuestionKind::YesNoCancel)
         return Answer::No;
     return Answer::Cancel;
 }

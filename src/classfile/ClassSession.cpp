@@ -1,5 +1,6 @@
 #include "classfile/ClassSession.h"
 
+#include "classfile/SharedEntrySplit.h"
 #include "classfile/StringCodec.h"
 #include "common/AsciiText.h"
 #include "common/FileIO.h"
@@ -30,8 +31,7 @@ int ClassSession::EntryOfRow(int row) const
 
 int ClassSession::RowOfEntry(int entry) const
 {
-    if (!ShowReplacedOnly)
-        return entry >= 0 && entry < ShownRows.size() ? entry : -1;
+    // ShownRows ascends under every filter.
     const auto it = std::lower_bound(ShownRows.begin(), ShownRows.end(), entry);
     return it != ShownRows.end() && *it == entry ? int(it - ShownRows.begin()) : -1;
 }
@@ -90,6 +90,8 @@ OpenOutcome ClassSession::OpenClassFile(const QString &path)
     knownState_ = state;
     ClassFileName = path;
     StringEntries = ScanClassStrings(ClassHexText);
+    classifyEntries();
+    lastRefusal_ = ReplaceRefusal::None;
     FillClassList(false);
     SearchKeyword.clear();
     SearchNextIndex = 0;
@@ -99,6 +101,41 @@ OpenOutcome ClassSession::OpenClassFile(const QString &path)
     DataModified = false;
     Q_EMIT classOpened();
     return OpenOutcome::Loaded;
+}
+
+void ClassSession::classifyEntries()
+{
+    scannedRows_ = int(StringEntries.size());
+    splits_.clear();
+    recipeRows_.fill(false, scannedRows_);
+    const ClassStructure s = ReadClassStructure(ClassHexText.bytes());
+    if (!s.wellFormed)
+        return; // every row stays Unknown and is treated as before kinds were known
+    QList<qsizetype> offsets;
+    offsets.reserve(scannedRows_);
+    for (const StringEntry &e : std::as_const(StringEntries))
+        offsets.append(e.OpenedOffset);
+    const QList<StringKind> kinds = KindsOfOffsets(s, offsets);
+    for (int i = 0; i < scannedRows_; ++i)
+        StringEntries[i].Kind = kinds[i];
+    // A recipe holds U+0001, so the scan never lists it, and it is listed here after the scanned rows.
+    // One made of U+0002 marks alone would have been listed already: its row stays where it is.
+    for (const RecipeEntry &r : s.recipes) {
+        const auto at = std::lower_bound(offsets.cbegin(), offsets.cend(), r.offset);
+        if (at != offsets.cend() && *at == r.offset) {
+            recipeRows_[at - offsets.cbegin()] = true;
+            continue;
+        }
+        StringEntry e;
+        e.Text = r.text;
+        e.Kind = KindOfEntry(s, r.utf8Index);
+        e.Length = r.length;
+        e.Position = HexPositionOf(r.offset - 1);
+        e.OpenedOffset = r.offset;
+        e.OpenedLength = r.length;
+        StringEntries.append(e);
+        recipeRows_.append(true);
+    }
 }
 
 QString ClassSession::backUpClassFile(const FileState &now, const QString &backup)
@@ -188,10 +225,21 @@ void ClassSession::FillClassList(bool replacedOnly)
     ShownRows.clear();
     ShownRows.reserve(StringEntries.size());
     for (int i = 0; i < StringEntries.size(); ++i) {
-        if (!replacedOnly || StringEntries[i].Replaced)
+        const StringEntry &e = StringEntries[i];
+        if ((!replacedOnly || e.Replaced) && (!ShowTextsOnly || ShownAsText(e.Kind)))
             ShownRows.append(i);
     }
     Q_EMIT listFilled();
+}
+
+bool ClassSession::ShownAsText(StringKind kind)
+{
+    return kind != StringKind::Name && kind != StringKind::Stray;
+}
+
+VisibleTextMode ClassSession::VisibleModeOf(const StringEntry &entry)
+{
+    return entry.Kind == StringKind::Recipe ? VisibleTextMode::Recipe : VisibleTextMode::Plain;
 }
 
 bool ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength)
@@ -215,14 +263,155 @@ bool ClassSession::splice(int index, QByteArrayView newBytes, int declaredLength
     ClassHexText.splice(e.Position - 3, qsizetype(e.Length + 2) * 3, piece);
     HexLengthAfter = ClassHexText.length();
     e.Length = int(n);
-    const qsizetype shift = HexLengthAfter - HexLengthBefore;
-    if (shift != 0) {
-        for (int k = index + 1; k < StringEntries.size(); ++k)
-            StringEntries[k].Position += shift;
-        Q_EMIT positionsShifted(index);
-    }
+    shiftPositions(high + 2, (HexLengthAfter - HexLengthBefore) / 3, -1);
     Q_EMIT entryChanged(index);
     return changed;
+}
+
+void ClassSession::shiftPositions(qsizetype from, qsizetype shift, int changedIndex)
+{
+    // Recipe rows and split strings stand among the others in the file, so what moves is told by
+    // where a string stands, not by its number.
+    int first = changedIndex;
+    if (shift != 0) {
+        const qsizetype fromPosition = HexPositionOf(from);
+        for (int k = 0; k < StringEntries.size(); ++k) {
+            if (StringEntries[k].Position < fromPosition)
+                continue;
+            StringEntries[k].Position += shift * 3;
+            if (first < 0 || k < first)
+                first = k;
+        }
+        for (SplitEntry &split : splits_) {
+            if (split.homePosition >= fromPosition)
+                split.homePosition += shift * 3;
+        }
+    }
+    if (first >= 0)
+        Q_EMIT positionsShifted(first - 1);
+}
+
+QString ClassSession::NameWarning()
+{
+    return QStringLiteral("该字符串是类、方法或字段的名称，替换后class可能无法运行。");
+}
+
+QString ClassSession::NameQuestion()
+{
+    return NameWarning() + QStringLiteral("仍然替换吗？");
+}
+
+ReplaceCheck ClassSession::checkReplacement(int index, const QString &replacement) const
+{
+    if (index < 0 || index >= StringEntries.size())
+        return {};
+    return checkReplacement(index, replacement, EncodeModifiedUtf8(replacement).size());
+}
+
+ReplaceCheck ClassSession::checkReplacement(int index, const QString &replacement,
+                                            qsizetype encodedSize) const
+{
+    const StringEntry &e = StringEntries[index];
+    if (e.Kind == StringKind::Stray)
+        return {ReplaceRefusal::Stray,
+                QStringLiteral("该行是代码或其他数据中的字节，不是常量池字符串，不能替换")};
+    // Each U+0001 takes the next value of the concatenation and each U+0002 its next constant: the
+    // JVM fails the concatenation when their counts differ from its arguments.
+    if (recipeRows_.value(index)) {
+        for (const QChar mark : {QChar(1), QChar(2)}) {
+            const qsizetype before = e.Text.count(mark);
+            const qsizetype after = replacement.count(mark);
+            if (before != after)
+                return {ReplaceRefusal::RecipeMarks,
+                        QStringLiteral("拼接模板的参数标记数量不一致（原文 %1 个，译文 %2 "
+                                       "个），游戏运行到此处会出错，未替换")
+                            .arg(before)
+                            .arg(after)};
+        }
+    }
+    if (encodedSize > MaxStringBytes)
+        return {ReplaceRefusal::TooLong,
+                QStringLiteral("替换文本过长（%1 字节），class字符串最多 %2 字节，未替换")
+                    .arg(encodedSize)
+                    .arg(MaxStringBytes)};
+    return {};
+}
+
+bool ClassSession::needsSplit(int index) const
+{
+    return StringEntries[index].Kind == StringKind::Shared && !splits_.contains(index);
+}
+
+ReplaceCheck ClassSession::splitRefusal(const ClassStructure &structure, int index, int addedEntries) const
+{
+    if (!structure.wellFormed)
+        return {
+            ReplaceRefusal::Unreadable,
+            QStringLiteral("无法解析该class的结构（%1），共用字符串无法拆分，未替换").arg(structure.problem)};
+    const int utf8Index = structure.utf8IndexAt(ByteOffsetOf(StringEntries[index].Position) + 1);
+    if (KindOfEntry(structure, utf8Index) != StringKind::Shared)
+        return {ReplaceRefusal::Unreadable, QStringLiteral("该行已不是共用字符串，无法拆分，未替换")};
+    if (structure.poolCount + addedEntries >= MaxPoolCount)
+        return {ReplaceRefusal::PoolFull,
+                QStringLiteral("常量池已满（65535项），无法为共用字符串新建条目，未替换")};
+    return {};
+}
+
+ReplaceCheck ClassSession::splitEntry(int index, const QByteArray &bytes)
+{
+    StringEntry &e = StringEntries[index];
+    const ClassStructure s = ReadClassStructure(ClassHexText.bytes());
+    if (const ReplaceCheck refusal = splitRefusal(s, index, 0); !refusal.ok())
+        return refusal;
+    const int oldIndex = s.utf8IndexAt(ByteOffsetOf(e.Position) + 1);
+    PoolEdit edit = SplitSharedEntry(ClassHexText.bytes(), oldIndex, bytes);
+    if (!edit.ok())
+        return {ReplaceRefusal::Unreadable, edit.problem + QStringLiteral("，未替换")};
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText = HexImage(std::move(edit.bytes));
+    HexLengthAfter = ClassHexText.length();
+    splits_.insert(index, {edit.newIndex, oldIndex, e.Position, e.Length, int(edit.rewrittenOffsets.size())});
+    shiftPositions(edit.at, edit.shift, index);
+    // The new entry's tag, then its two length bytes.
+    e.Position = HexPositionOf(edit.at + 2);
+    e.Length = int(bytes.size());
+    Q_EMIT entryChanged(index);
+    return {};
+}
+
+bool ClassSession::joinEntry(int index)
+{
+    const SplitEntry split = splits_.value(index);
+    // The join points back, and renumbers, the references it finds in the class as it is now. A name
+    // replaced since the split (an attribute's name, after a Yes) can hide some: the join would leave
+    // them naming the wrong entry, so it waits until that name is back.
+    const ClassStructure now = ReadClassStructure(ClassHexText.bytes());
+    for (const SplitEntry &other : std::as_const(splits_)) {
+        if (other.newIndex >= split.newIndex &&
+            TextReferenceOffsets(now, other.newIndex).size() != other.references) {
+            port_.setStatus(QStringLiteral("无法还原该行：拆分出的文本的引用已找不全，请先撤销名称的替换"));
+            return false;
+        }
+    }
+    PoolEdit edit = JoinSplitEntry(ClassHexText.bytes(), split.newIndex, split.oldIndex);
+    if (!edit.ok()) {
+        port_.setStatus(QStringLiteral("无法还原该行：") + edit.problem);
+        return false;
+    }
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText = HexImage(std::move(edit.bytes));
+    HexLengthAfter = ClassHexText.length();
+    splits_.remove(index);
+    for (SplitEntry &other : splits_) {
+        if (other.newIndex > split.newIndex)
+            --other.newIndex;
+    }
+    StringEntry &e = StringEntries[index];
+    e.Position = split.homePosition;
+    e.Length = split.homeLength;
+    shiftPositions(edit.at - edit.shift, edit.shift, index);
+    Q_EMIT entryChanged(index);
+    return true;
 }
 
 QString ClassSession::replacedStatus(int index, const QString &replacement) const
@@ -236,37 +425,62 @@ bool ClassSession::ReplaceEntry(int index, const QString &replacement)
     if (index < 0 || index >= StringEntries.size())
         return false;
     const QByteArray bytes = EncodeModifiedUtf8(replacement);
-    if (bytes.size() > MaxStringBytes) {
-        port_.setStatus(QStringLiteral("替换文本过长（%1 字节），class字符串最多 %2 字节，未替换")
-                            .arg(bytes.size())
-                            .arg(MaxStringBytes));
+    ReplaceCheck check = checkReplacement(index, replacement, bytes.size());
+    if (check.ok()) {
+        StringEntry &e = StringEntries[index];
+        const QString oldReplacement = e.Replacement;
+        const bool wasReplaced = e.Replaced;
+        e.Replacement = replacement;
+        e.Replaced = true;
+        if (needsSplit(index))
+            check = splitEntry(index, bytes);
+        else
+            splice(index, bytes);
+        if (!check.ok()) {
+            e.Replacement = oldReplacement;
+            e.Replaced = wasReplaced;
+        }
+    }
+    lastRefusal_ = check.refusal;
+    if (!check.ok()) {
+        port_.setStatus(check.message);
         return false;
     }
-    StringEntry &e = StringEntries[index];
-    e.Replacement = replacement;
-    e.Replaced = true;
-    splice(index, bytes);
     port_.setStatus(replacedStatus(index, replacement));
     DataModified = true;
     Q_EMIT entryReplaced(index);
     return true;
 }
 
-void ClassSession::RestoreEntry(int index)
+bool ClassSession::RestoreEntry(int index)
 {
     if (index < 0 || index >= StringEntries.size())
-        return;
+        return false;
     StringEntry &e = StringEntries[index];
+    const QString oldReplacement = e.Replacement;
+    const bool wasReplaced = e.Replaced;
     e.Replacement.clear();
     e.Replaced = false;
+    if (splits_.contains(index)) {
+        if (!joinEntry(index)) {
+            e.Replacement = oldReplacement;
+            e.Replaced = wasReplaced;
+            return false;
+        }
+        DataModified = true;
+        Q_EMIT entryRestored(index);
+        return true;
+    }
     // A string cut off by the end of the file declared more bytes than it has: its length goes back
     // as it was read, so the file comes back byte for byte.
-    const int declared = static_cast<unsigned char>(openedBytes_[e.OpenedOffset - 1]);
+    const int declared = static_cast<unsigned char>(openedBytes_[e.OpenedOffset - 2]) << 8 |
+                         static_cast<unsigned char>(openedBytes_[e.OpenedOffset - 1]);
     // After a save the file on disk holds the replacement; writing the opened bytes back is then a
     // change to save like any other.
     if (splice(index, QByteArrayView(openedBytes_).sliced(e.OpenedOffset, e.OpenedLength), declared))
         DataModified = true;
     Q_EMIT entryRestored(index);
+    return true;
 }
 
 Answer ClassSession::AskUnsavedChanges()
@@ -338,6 +552,11 @@ void ClassSession::ReplaceCommand(int row, const QString &text)
         port_.setStatus(refusal);
         return;
     }
+    // A name is asked about only when the text would be taken; No is the answer that keeps the class
+    // running.
+    if (StringEntries[entry].Kind == StringKind::Name && checkReplacement(entry, text).ok() &&
+        port_.ask(NameQuestion(), QuestionKind::YesNoDefaultNo) != Answer::Yes)
+        return;
     // A difference from the original only warns: the translator may mean it.
     const QString findings = FindingsText(CheckTranslation(StringEntries[entry].Text, text));
     if (ReplaceEntry(entry, text) && !findings.isEmpty())
@@ -365,7 +584,8 @@ void ClassSession::UndoRowCommand(int row)
         port_.setStatus(QStringLiteral("本次打开，该行未汉化"));
         return;
     }
-    RestoreEntry(entry);
+    if (!RestoreEntry(entry))
+        return;
     port_.setStatus(QStringLiteral("该行已还原为【") + StringEntries[entry].Text + QStringLiteral("】"));
 }
 
@@ -378,16 +598,25 @@ void ClassSession::UndoAllCommand(int row)
     if (port_.ask(QStringLiteral("确定撤销本class文件的全部汉化操作？"), QuestionKind::YesNo) != Answer::Yes)
         return;
     bool restoredAny = false;
-    for (int r = 0; r < ShownRows.size(); ++r) {
-        const int entry = ShownRows[r];
-        if (!StringEntries[entry].Replaced)
-            continue;
-        Q_EMIT rowSelectionRequested(r);
-        RestoreEntry(entry);
-        restoredAny = true;
+    QString failure;
+    // The split strings last: by then every name replaced is back, so each join finds every reference.
+    for (const bool splitOnes : {false, true}) {
+        for (int r = 0; r < ShownRows.size(); ++r) {
+            const int entry = ShownRows[r];
+            if (!StringEntries[entry].Replaced || splits_.contains(entry) != splitOnes)
+                continue;
+            Q_EMIT rowSelectionRequested(r);
+            if (RestoreEntry(entry))
+                restoredAny = true;
+            else
+                failure = port_.status();
+        }
     }
-    port_.setStatus(restoredAny ? QStringLiteral("撤销全部汉化完成")
-                                : QStringLiteral("本次打开，还未进行过汉化操作"));
+    if (!failure.isEmpty())
+        port_.setStatus(failure);
+    else
+        port_.setStatus(restoredAny ? QStringLiteral("撤销全部汉化完成")
+                                    : QStringLiteral("本次打开，还未进行过汉化操作"));
 }
 
 bool ClassSession::ReplacedOnlyCommand(bool ticked)
@@ -404,6 +633,16 @@ bool ClassSession::ReplacedOnlyCommand(bool ticked)
     return false;
 }
 
+bool ClassSession::TextsOnlyCommand(bool ticked)
+{
+    ShowTextsOnly = ticked;
+    if (!ShowReplacedOnly) {
+        FillClassList(false);
+        return false;
+    }
+    return ReplacedOnlyCommand(true);
+}
+
 void ClassSession::SearchCommand(const QString &keyword, bool caseSensitive)
 {
     if (ShownRows.isEmpty()) {
@@ -417,7 +656,8 @@ void ClassSession::SearchCommand(const QString &keyword, bool caseSensitive)
     const bool continued = keyword == SearchKeyword;
     const QString key = caseSensitive ? keyword : foldAsciiCase(keyword);
     for (int r = continued ? SearchNextIndex : 0; r < ShownRows.size(); ++r) {
-        const QString &text = StringEntries[ShownRows[r]].Text;
+        const StringEntry &e = StringEntries[ShownRows[r]];
+        const QString text = toVisible(e.Text, VisibleModeOf(e));
         const bool hit = caseSensitive ? text.contains(key) : foldAsciiCase(text).contains(key);
         if (hit) {
             SearchNextIndex = r + 1;

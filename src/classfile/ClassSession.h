@@ -1,11 +1,14 @@
 #pragma once
 // The loaded class and every operation on it: open, save, replace, undo, replaced-only view, search.
 
+#include "classfile/ClassReader.h"
 #include "classfile/HexImage.h"
 #include "classfile/StringScan.h"
 #include "common/FileWrite.h"
 #include "common/UserPort.h"
+#include "common/VisibleText.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,6 +43,26 @@ constexpr qint64 MaxClassFileSize = 16 * 1024 * 1024;
 // The longest replacement the two-byte length of a class string can hold.
 constexpr int MaxStringBytes = 65535;
 
+// The most constant_pool_count can say: a pool of 65,534 entries has no room for one more.
+constexpr int MaxPoolCount = 65535;
+
+// Why a string did not take a replacement.
+enum class ReplaceRefusal {
+    None,
+    TooLong,     // more bytes than a class string can hold
+    Stray,       // bytes inside code or other data, not a pool string
+    RecipeMarks, // a concatenation recipe whose text lost or gained argument marks
+    PoolFull,    // a shared string needs a new pool entry, and the pool holds 65,535 already
+    Unreadable,  // a shared string needs the class's structure, which cannot be read now
+};
+
+// The outcome of the checks a replacement passes before anything is changed.
+struct ReplaceCheck {
+    ReplaceRefusal refusal = ReplaceRefusal::None;
+    QString message; // the status line of a refusal
+    bool ok() const { return refusal == ReplaceRefusal::None; }
+};
+
 // DataModified reads as a bool anywhere, but only the session assigns it: whether the class holds
 // changes not yet saved is decided by the session's own operations, never by a caller.
 class ModifiedFlag
@@ -73,9 +96,11 @@ class ClassSession : public QObject
     QString SearchKeyword;
     int SearchNextIndex = 0;
 
-    // The rows ListView_class shows: entry indexes in table order (all, or only the replaced ones).
+    // The rows ListView_class shows: entry indexes in table order (all, or only those that pass the
+    // filters below).
     QList<int> ShownRows;
     bool ShowReplacedOnly = false;
+    bool ShowTextsOnly = false; // only rows whose kind ShownAsText() takes
 
     // Last path component of ClassFileName; empty when no class is loaded.
     QString ClassName() const;
@@ -101,25 +126,45 @@ class ClassSession : public QObject
     bool SaveClassFile(SaveCaller caller);
     SaveOutcome lastSaveOutcome() const { return lastSaveOutcome_; }
 
-    // Rebuilds ShownRows (all entries, or only replaced ones) and emits listFilled.
+    // Rebuilds ShownRows (every entry, or those that pass the replaced-only view and ShowTextsOnly)
+    // and emits listFilled.
     void FillClassList(bool replacedOnly);
+    // Whether a row of this kind is shown while ShowTextsOnly. Unknown is: a class that could not be
+    // read has only Unknown rows, and the filter must not empty its list.
+    static bool ShownAsText(StringKind kind);
+    // How the list, Edit_change and the search show an entry's texts: a recipe with its tokens.
+    static VisibleTextMode VisibleModeOf(const StringEntry &entry);
 
-    // Splices a new text into the class for entry `index`; refuses (status line, false) a text of
-    // more than MaxStringBytes encoded bytes. The empty text is a replacement like any other: the
-    // entry counts as Replaced.
+    // The rows the scan found come first; from this index on, the concatenation recipes follow.
+    int scannedRowCount() const { return scannedRows_; }
+
+    // Splices a new text into the class for entry `index`; refuses (status line, false, lastRefusal)
+    // what checkReplacement refuses, and a shared string the pool has no room to split. A shared string
+    // is split the first time: its text gets a new pool entry and the names keep the old one. The
+    // empty text is a replacement like any other: the entry counts as Replaced.
     bool ReplaceEntry(int index, const QString &replacement);
+    ReplaceRefusal lastRefusal() const { return lastRefusal_; }
+    // The refusals that depend on the string and the text alone: a stray row, a recipe whose marks do
+    // not add up, a text of more than MaxStringBytes encoded bytes.
+    ReplaceCheck checkReplacement(int index, const QString &replacement) const;
+    // What replacing a name may do, and the question asked before a typed text replaces one.
+    static QString NameWarning();
+    static QString NameQuestion();
     // Why a text the user typed cannot replace a string, or the empty text when it can. An empty
     // text is taken for a slip rather than a wish to erase the string ("请输入替换内容"); only a
     // language text may empty a string.
     static QString TypedTextRefusal(const QString &text);
-    // Writes back exactly the bytes the string had when the class was opened and clears Replaced.
-    // DataModified is set when that changed the class's bytes.
-    void RestoreEntry(int index);
+    // Writes back exactly the bytes the string had when the class was opened and clears Replaced; a
+    // split shared string loses its own entry again. DataModified is set when that changed the
+    // class's bytes. False (status line) when the split could not be undone.
+    bool RestoreEntry(int index);
 
     // The same as ReplaceEntry on each (entry, text) in order — same bytes, fields, positions, splice
     // lengths, DataModified and final status line — but the class is rebuilt in one pass, so thousands
-    // of replacements cost about one copy of the class. Returns, per item, whether it was accepted.
-    QList<bool> ReplaceEntries(const QList<std::pair<int, QString>> &sequence);
+    // of replacements cost about one copy of the class. Returns, per item, whether it was accepted, and
+    // in `refusals` (when given) why not.
+    QList<bool> ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
+                               QList<ReplaceRefusal> *refusals = nullptr);
 
     // "数据已修改，是否保存？" when DataModified; Yes saves for the question caller first.
     // Answers Yes without asking when nothing is modified, and Cancel when the Yes save failed.
@@ -132,9 +177,14 @@ class ClassSession : public QObject
     void ReplaceCommand(int row, const QString &text); // 替换
     void UndoRowCommand(int row);                      // 撤销该行汉化
     void UndoAllCommand(int row);                      // 撤销全部汉化
-    // 只显示替换项目 changed to `ticked`; returns the state the box must end in.
+    // 只显示替换项目 changed to `ticked`; returns the state the box must end in. It stays ticked only
+    // when a replaced row is among the rows the text filter shows.
     bool ReplacedOnlyCommand(bool ticked);
-    void SearchCommand(const QString &keyword, bool caseSensitive); // 搜索
+    // 只显示文本 changed to `ticked`; returns the state 只显示替换项目 must end in: the replaced-only view
+    // is left, as its own box would leave it, when it would show no row any more.
+    bool TextsOnlyCommand(bool ticked);
+    // 搜索: walks the shown rows for the keyword in the found texts as the list shows them, marks and all.
+    void SearchCommand(const QString &keyword, bool caseSensitive);
 
     // Asks the window to select, focus and show a shown row (rowSelectionRequested).
     void requestRowSelection(int row);
@@ -145,17 +195,40 @@ class ClassSession : public QObject
     UserPort &port() { return port_; }
 
   Q_SIGNALS:
-    void classOpened();                    // a class was loaded (state and list rebuilt)
-    void listFilled();                     // ShownRows was rebuilt
-    void entryChanged(int index);          // Replaced, Replacement or Length of one entry changed
-    void entriesChanged();                 // any entry's fields may have changed (a batch replacement)
-    void positionsShifted(int afterIndex); // Position of every entry after this one changed
-    void entryReplaced(int index);         // a replacement was made (enables the save buttons)
-    void entryRestored(int index);         // an undo was made (Edit_change := Text)
+    void classOpened();           // a class was loaded (state and list rebuilt)
+    void listFilled();            // ShownRows was rebuilt
+    void entryChanged(int index); // Replaced, Replacement or Length of one entry changed
+    void entriesChanged();        // any entry's fields may have changed (a batch replacement)
+    // Position of entries after this one may have changed, of none before it or it itself.
+    void positionsShifted(int afterIndex);
+    void entryReplaced(int index); // a replacement was made (enables the save buttons)
+    void entryRestored(int index); // an undo was made (Edit_change := Text)
     void classSaved(orvane::SaveCaller caller);
     void rowSelectionRequested(int row); // select, focus and show this shown row
 
   private:
+    // A shared string whose text has its own pool entry now.
+    struct SplitEntry {
+        int newIndex = 0;           // the pool entry the text references name
+        int oldIndex = 0;           // the entry the names keep
+        qsizetype homePosition = 0; // where the entry's string stands, as Position counts
+        int homeLength = 0;
+        int references = 0; // the text references the split pointed at the new entry
+    };
+
+    // Kinds and recipe rows from the class's structure, after the scan.
+    void classifyEntries();
+    ReplaceCheck checkReplacement(int index, const QString &replacement, qsizetype encodedSize) const;
+    bool needsSplit(int index) const;
+    // Why shared entry `index` cannot be split in a class of this structure after `addedEntries` more
+    // splits; ok when it can.
+    ReplaceCheck splitRefusal(const ClassStructure &structure, int index, int addedEntries) const;
+    // Gives shared entry `index` its own pool entry holding `bytes`; the refusal when it cannot.
+    ReplaceCheck splitEntry(int index, const QByteArray &bytes);
+    bool joinEntry(int index);
+    // Moves every listed string (and the home of every split one) whose length byte stands at or after
+    // byte `from` by `shift` bytes, and tells the window.
+    void shiftPositions(qsizetype from, qsizetype shift, int changedIndex);
     // The status line of a replacement of entry `index` by `replacement`.
     QString replacedStatus(int index, const QString &replacement) const;
     // Writes the two length bytes (newBytes' count, or declaredLength when given) and newBytes.
@@ -166,7 +239,11 @@ class ClassSession : public QObject
 
     UserPort &port_;
     QByteArray openedBytes_; // the file as opened, for byte-exact undo
-    FileState knownState_;   // the file as opened or last saved, to notice another program's change
+    int scannedRows_ = 0;
+    QList<bool> recipeRows_;        // per entry: its pool entry is a concatenation recipe
+    QHash<int, SplitEntry> splits_; // by entry index
+    ReplaceRefusal lastRefusal_ = ReplaceRefusal::None;
+    FileState knownState_; // the file as opened or last saved, to notice another program's change
     SaveOutcome lastSaveOutcome_ = SaveOutcome::Saved;
 };
 

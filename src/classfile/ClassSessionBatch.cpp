@@ -1,17 +1,25 @@
 // The one-pass form of many replacements, used when a whole language-text section is applied.
 
 #include "classfile/ClassSession.h"
+#include "classfile/SharedEntrySplit.h"
 #include "classfile/StringCodec.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace orvane
 {
 
-QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &sequence)
+QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
+                                         QList<ReplaceRefusal> *refusals)
 {
     QList<bool> accepted(sequence.size(), false);
+    QList<ReplaceRefusal> reasons(sequence.size(), ReplaceRefusal::None);
     const QByteArray &old = ClassHexText.bytes();
     const qsizetype oldSize = old.size();
 
@@ -22,72 +30,170 @@ QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &s
     };
 
     // Only the last replacement of an entry reaches the class; the lengths of the last splice are kept
-    // as the sequence of single replacements would have left them.
+    // as the sequence of single replacements would have left them. A shared string replaced for the
+    // first time is split: one by one, the splits append their entries in the order of the strings'
+    // first replacements, each then holding the string's last text, so here they are appended in that
+    // order with those texts.
     std::map<int, QByteArray> finalBytes;
     QHash<int, int> lengthNow;
+    std::optional<ClassStructure> structure; // read once, when a string first needs a split
+    QList<int> splitting;                    // entries, in the order of their first replacement
+    QHash<int, int> splitIndex;              // entry → its Utf8 entry
     int lastAccepted = -1;
     int lastPrevLength = 0;
+    bool lastSplits = false;
     for (qsizetype k = 0; k < sequence.size(); ++k) {
         const int index = sequence[k].first;
         if (index < 0 || index >= StringEntries.size())
             continue;
         QByteArray bytes = EncodeModifiedUtf8(sequence[k].second);
-        if (bytes.size() > MaxStringBytes)
+        ReplaceCheck check = checkReplacement(index, sequence[k].second, bytes.size());
+        const bool splits = check.ok() && needsSplit(index) && !splitIndex.contains(index);
+        if (splits) {
+            if (!structure)
+                structure = ReadClassStructure(old);
+            check = splitRefusal(*structure, index, int(splitting.size()));
+        }
+        if (!check.ok()) {
+            reasons[k] = check.refusal;
             continue;
+        }
+        if (splits) {
+            splitting.append(index);
+            splitIndex.insert(index, structure->utf8IndexAt(ByteOffsetOf(StringEntries[index].Position) + 1));
+        }
         accepted[k] = true;
+        lastSplits = splits;
         lastPrevLength = lengthNow.contains(index) ? lengthNow[index] : currentBytes(index);
         lengthNow[index] = int(bytes.size());
-        StringEntries[index].Replacement = sequence[k].second;
-        StringEntries[index].Replaced = true;
         finalBytes[index] = std::move(bytes);
         lastAccepted = int(k);
     }
 
+    std::optional<PoolEdit> split;
+    if (!splitting.isEmpty()) {
+        QList<SharedSplit> requests;
+        for (const int index : std::as_const(splitting))
+            requests.append({splitIndex[index], finalBytes[index]});
+        split = SplitSharedEntries(old, requests);
+        // The checks above are the ones the split makes; should they ever differ, the single
+        // replacements give the outcome this pass stands for.
+        if (!split->ok()) {
+            for (qsizetype k = 0; k < sequence.size(); ++k) {
+                accepted[k] = ReplaceEntry(sequence[k].first, sequence[k].second);
+                reasons[k] = lastRefusal_;
+            }
+            if (refusals)
+                *refusals = reasons;
+            return accepted;
+        }
+    }
+    for (qsizetype k = 0; k < sequence.size(); ++k) {
+        if (accepted[k]) {
+            StringEntries[sequence[k].first].Replacement = sequence[k].second;
+            StringEntries[sequence[k].first].Replaced = true;
+        }
+    }
+
     if (lastAccepted >= 0) {
-        QByteArray rebuilt;
-        rebuilt.reserve(oldSize + 64);
-        qsizetype cursor = 0;
-        qsizetype shift = 0; // bytes added so far
-        auto next = finalBytes.begin();
-        for (int i = 0; i < StringEntries.size(); ++i) {
-            StringEntry &e = StringEntries[i];
-            const qsizetype lowOld = ByteOffsetOf(e.Position);
-            e.Position += shift * 3;
-            if (next == finalBytes.end() || next->first != i)
+        // The splits first: they leave every string's bytes where they were and only move them.
+        QByteArray base = split ? std::move(split->bytes) : old;
+        if (split) {
+            const qsizetype fromPosition = HexPositionOf(split->at);
+            for (StringEntry &e : StringEntries) {
+                if (e.Position >= fromPosition)
+                    e.Position += split->shift * 3;
+            }
+            for (SplitEntry &s : splits_) {
+                if (s.homePosition >= fromPosition)
+                    s.homePosition += split->shift * 3;
+            }
+            qsizetype newEntry = split->at;
+            for (qsizetype k = 0; k < splitting.size(); ++k) {
+                const int index = splitting[k];
+                StringEntry &e = StringEntries[index];
+                const int references = int(TextReferenceOffsets(*structure, splitIndex[index]).size());
+                splits_.insert(
+                    index, {split->newIndex + int(k), splitIndex[index], e.Position, e.Length, references});
+                e.Position = HexPositionOf(newEntry + 2);
+                e.Length = int(finalBytes[index].size());
+                newEntry += 3 + e.Length;
+            }
+        }
+
+        // Then the strings replaced in place, in the order they stand in the file: recipe rows and
+        // split strings stand among the others.
+        struct Edit {
+            qsizetype high; // offset of the high length byte
+            qsizetype removed;
+            int index;
+        };
+        std::vector<Edit> edits;
+        const qsizetype baseSize = base.size();
+        for (const auto &[index, bytes] : finalBytes) {
+            if (splitIndex.contains(index))
                 continue;
-            const QByteArray &bytes = next->second;
-            const qsizetype high = lowOld - 1;
-            const qsizetype removed = std::min<qsizetype>(qsizetype(e.Length) + 2, oldSize - high);
-            rebuilt.append(old.constData() + cursor, high - cursor);
+            const StringEntry &e = StringEntries[index];
+            const qsizetype high = ByteOffsetOf(e.Position) - 1;
+            edits.push_back({high, std::min<qsizetype>(qsizetype(e.Length) + 2, baseSize - high), index});
+        }
+        std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.high < b.high; });
+
+        QByteArray rebuilt;
+        rebuilt.reserve(baseSize + 64);
+        qsizetype cursor = 0;
+        qsizetype shift = 0;                                 // bytes added so far
+        std::vector<std::pair<qsizetype, qsizetype>> shifts; // from this offset on, strings move by
+        shifts.reserve(edits.size());
+        for (const Edit &edit : edits) {
+            const QByteArray &bytes = finalBytes[edit.index];
+            rebuilt.append(base.constData() + cursor, edit.high - cursor);
             rebuilt.append(char((bytes.size() >> 8) & 0xFF));
             rebuilt.append(char(bytes.size() & 0xFF));
             rebuilt.append(bytes);
-            cursor = high + removed;
-            shift += bytes.size() + 2 - removed;
-            e.Length = int(bytes.size());
-            ++next;
+            cursor = edit.high + edit.removed;
+            shift += bytes.size() + 2 - edit.removed;
+            shifts.emplace_back(cursor, shift);
+            StringEntries[edit.index].Length = int(bytes.size());
         }
-        rebuilt.append(old.constData() + cursor, oldSize - cursor);
+        rebuilt.append(base.constData() + cursor, baseSize - cursor);
+        const auto moved = [&](qsizetype position) {
+            const qsizetype offset = ByteOffsetOf(position);
+            const auto after = std::upper_bound(shifts.cbegin(), shifts.cend(), offset,
+                                                [](qsizetype o, const auto &s) { return o < s.first; });
+            return after == shifts.cbegin() ? position : position + std::prev(after)->second * 3;
+        };
+        for (StringEntry &e : StringEntries)
+            e.Position = moved(e.Position);
+        for (SplitEntry &s : splits_)
+            s.homePosition = moved(s.homePosition);
         ClassHexText = HexImage(std::move(rebuilt));
 
-        const auto &[lastIndex, lastText] = sequence[lastAccepted];
+        const int lastIndex = sequence[lastAccepted].first;
         HexLengthAfter = ClassHexText.length();
-        HexLengthBefore = HexLengthAfter - (qsizetype(lengthNow[lastIndex]) - lastPrevLength) * 3;
+        // A split adds the new entry's tag and length bytes and its text; a splice changes the length.
+        HexLengthBefore = lastSplits
+                              ? HexLengthAfter - (qsizetype(lengthNow[lastIndex]) + 3) * 3
+                              : HexLengthAfter - (qsizetype(lengthNow[lastIndex]) - lastPrevLength) * 3;
         DataModified = true;
     }
 
     // Only the status line of the last item is left standing.
     if (!sequence.isEmpty()) {
         const auto &[index, text] = sequence.last();
-        if (accepted.last())
+        if (accepted.last()) {
+            lastRefusal_ = ReplaceRefusal::None;
             port_.setStatus(replacedStatus(index, text));
-        else if (index >= 0 && index < StringEntries.size())
+        } else if (index >= 0 && index < StringEntries.size()) {
             ReplaceEntry(index, text); // refuses again, with its message, and changes nothing
+        }
     }
     if (lastAccepted >= 0) {
         Q_EMIT entriesChanged();
         Q_EMIT entryReplaced(sequence[lastAccepted].first);
     }
+    if (refusals)
+        *refusals = reasons;
     return accepted;
 }
 

@@ -25,15 +25,28 @@ struct PoolEdit {
     bool ok() const { return problem.isEmpty(); }
 };
 
+// One split of many: the shared entry and the text its String constants and annotation values get.
+struct SharedSplit {
+    int utf8Index = 0;
+    QByteArray newText; // modified UTF-8, at most 65535 bytes
+};
+
 // Appends a Utf8 entry holding `newText` (modified UTF-8, at most 65535 bytes) to the pool and points
 // every String constant and annotation string value that named the shared entry `utf8Index` at it;
 // the names keep the old entry. Refuses a class that is not well-formed, an entry that is not shared,
 // and a full pool (65535 in constant_pool_count).
 PoolEdit SplitSharedEntry(QByteArrayView classBytes, int utf8Index, QByteArrayView newText);
 
-// The inverse: `newIndex` must be the last pool entry and a text only. Its text references are
-// pointed back at `oldIndex` and the entry is removed, so a split followed by its join gives the
-// original bytes, whatever the split-off text was changed to in between.
+// The same bytes as SplitSharedEntry on each split in turn, for one read of the class: the k-th split's
+// entry is newIndex + k, and `shift` is what all of them added. Refuses them all when one would be
+// refused, an entry comes twice, or the pool has no room for every one.
+PoolEdit SplitSharedEntries(QByteArrayView classBytes, const QList<SharedSplit> &splits);
+
+// The inverse: `newIndex` must be a text only, and so must every entry after it, as the entries that
+// splits appended are. Its text references are pointed back at `oldIndex`, the entry is removed and
+// the references to the entries after it are renumbered, so the class is what it would be had that
+// split never been made: a split followed by its join gives the original bytes, whatever the
+// split-off text was changed to in between, and splits can be joined in any order.
 PoolEdit JoinSplitEntry(QByteArrayView classBytes, int newIndex, int oldIndex);
 
 } // namespace orvane

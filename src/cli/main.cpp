@@ -23,16 +23,23 @@ const char kUsage[] =
     "usage: orvane-cli COMMAND ...\n"
     "\n"
     "commands:\n"
-    "  strings FILE\n"
+    "  strings [--kinds] FILE\n"
     "      List the strings of a class that look like display text, one per line:\n"
     "      number, length, position and text, separated by tabs. In the text a backslash is\n"
     "      written \\\\, tab \\t, line feed \\n, carriage return \\r, every other character\n"
     "      below U+0020 and U+007F as \\xHH, and a lone surrogate as \\uHHHH.\n"
-    "  replace FILE NUMBER TEXT [NUMBER TEXT]...\n"
-    "      Replace the strings with those numbers (as 'strings' prints them) by the texts, in\n"
-    "      order, and save the class, keeping the previous file as FILE.bak. Prints the status\n"
-    "      line of each replacement and of the save. Nothing is written when a number names no\n"
-    "      string or a text is refused.\n"
+    "      --kinds adds the kind of each string as a fifth column (文本 text, 名称 name,\n"
+    "      共用 both, 未用 unused, 字节 bytes that are no pool string, 拼接 concatenation\n"
+    "      recipe, 未知 unknown) and lists the recipes after the other strings; in a recipe\n"
+    "      \\x01 marks where a value goes and \\x02 where a constant goes.\n"
+    "  replace [--force] FILE NUMBER TEXT [NUMBER TEXT]...\n"
+    "      Replace the strings with those numbers (as 'strings --kinds' prints them) by the\n"
+    "      texts, in order, and save the class, keeping the previous file as FILE.bak. Prints the\n"
+    "      status line of each replacement and of the save. A string that is both a text and a\n"
+    "      name gets a pool entry of its own for the text. A recipe's text must keep as many\n"
+    "      U+0001 and U+0002 characters as it has. Nothing is written when a number names no\n"
+    "      string, a text is refused, a string is bytes that are no pool string, or a string\n"
+    "      is a name and --force is not given.\n"
     "  apply --pack PACK.ini FILE.class...\n"
     "      For each class in order: when the pack has a section named exactly like the class's\n"
     "      file name, apply every language text of it (as 'translate all' does) and save the class,\n"
@@ -161,12 +168,15 @@ bool saveClass(ClassSession &session, const QString &path)
     return false;
 }
 
-int runStrings(const QList<QByteArray> &args)
+int runStrings(QList<QByteArray> args)
 {
+    const bool kinds = !args.isEmpty() && args.first() == "--kinds";
+    if (kinds)
+        args.removeFirst();
     if (args.size() != 1)
         return usage();
     QString path;
-    if (!fileArgument(args[0], kFirstArgument, path))
+    if (!fileArgument(args[0], kFirstArgument + (kinds ? 1 : 0), path))
         return 1;
     QuietPort port;
     ClassSession session(port);
@@ -175,11 +185,16 @@ int runStrings(const QList<QByteArray> &args)
             printErr(QStringLiteral("orvane-cli: ") + port.lastError() + u'\n');
         return 1;
     }
+    // Without the kinds the list is the scan's alone, as it always was.
+    const int rows = kinds ? int(session.StringEntries.size()) : session.scannedRowCount();
     QString out;
-    for (int i = 0; i < session.StringEntries.size(); ++i) {
+    for (int i = 0; i < rows; ++i) {
         const StringEntry &e = session.StringEntries[i];
         out += QString::number(i + 1) + u'\t' + QString::number(e.Length) + u'\t' +
-               QString::number(e.Position) + u'\t' + escapeText(e.Text) + u'\n';
+               QString::number(e.Position) + u'\t' + escapeText(e.Text);
+        if (kinds)
+            out += u'\t' + StringKindLabel(e.Kind);
+        out += u'\n';
     }
     printOut(out);
     return 0;
@@ -192,17 +207,22 @@ class HeldStatusPort : public CliPort
     void setStatus(const QString &text) override { QuietPort::setStatus(text); }
 };
 
-int runReplace(const QList<QByteArray> &args)
+int runReplace(QList<QByteArray> args)
 {
+    const bool force = !args.isEmpty() && args.first() == "--force";
+    if (force)
+        args.removeFirst();
+    // Positions on the command line count the option too.
+    const int first = kFirstArgument + (force ? 1 : 0);
     if (args.size() < 3 || args.size() % 2 != 1)
         return usage();
     QString path;
-    if (!fileArgument(args[0], kFirstArgument, path))
+    if (!fileArgument(args[0], first, path))
         return 1;
     QStringList texts;
     for (int k = 2; k < args.size(); k += 2) {
         QString text;
-        if (!textArgument(args[k], kFirstArgument + k, text))
+        if (!textArgument(args[k], first + k, text))
             return 1;
         texts.append(text);
     }
@@ -229,6 +249,21 @@ int runReplace(const QList<QByteArray> &args)
         const QString refusal = ClassSession::TypedTextRefusal(text);
         if (!refusal.isEmpty()) {
             printErr(QStringLiteral("orvane-cli: ") + refusal + u'\n');
+            return 1;
+        }
+    }
+    // So are stray bytes and a recipe that loses its marks; a name, where the window asks, is replaced
+    // only when the command line says so.
+    for (int k = 0; k < entries.size(); ++k) {
+        const int number = entries[k] + 1;
+        if (session.StringEntries[entries[k]].Kind == StringKind::Name && !force) {
+            printErr(QStringLiteral("orvane-cli: 第 %1 个字符串：").arg(number) +
+                     ClassSession::NameWarning() + QStringLiteral("加 --force 仍然替换，未替换\n"));
+            return 1;
+        }
+        const ReplaceCheck check = session.checkReplacement(entries[k], texts[k]);
+        if (!check.ok()) {
+            printErr(QStringLiteral("orvane-cli: 第 %1 个字符串：").arg(number) + check.message + u'\n');
             return 1;
         }
     }

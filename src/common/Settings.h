@@ -115,8 +115,7 @@ template <typename T> class SettingValue
 
 namespace settings
 {
-// View/ShowTextsOnly, default false: the remembered state of a "show only texts" check box. No control
-// of the window uses it yet.
+// View/ShowTextsOnly, default false: the remembered state of the window's "只显示文本" check box.
 SettingValue<bool> showTextsOnly();
 // Network/RequestTimeoutMs, default 20000: how long a web request may take before it is given up. No
 // request reads it yet.

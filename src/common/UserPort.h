@@ -8,7 +8,11 @@ namespace orvane
 {
 
 enum class Answer { Yes, No, Cancel };
-enum class QuestionKind { YesNo, YesNoCancel };
+enum class QuestionKind {
+    YesNo,
+    YesNoCancel,
+    YesNoDefaultNo, // Yes/No where Enter means No: the question warns of a change that may do harm
+};
 
 // Title of every question box of the product.
 inline QString ReminderTitle()
@@ -29,7 +33,8 @@ class UserPort
     virtual void appendLog(const QString &line) = 0;
     virtual void clearLog() = 0;
 
-    // A question titled ReminderTitle(): Yes/No without icon, Yes/No/Cancel with the question icon.
+    // A question titled ReminderTitle(): Yes/No without icon (Yes the default button, or No for
+    // YesNoDefaultNo), Yes/No/Cancel with the question icon.
     virtual Answer ask(const QString &text, QuestionKind kind) = 0;
     // A box with an OK button only.
     virtual void inform(const QString &text, const QString &title) = 0;

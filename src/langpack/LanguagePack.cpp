@@ -215,6 +215,17 @@ void LanguagePack::ClearLanguagePack()
     port_.setStatus(QStringLiteral("语言包及语言文本列表已清空！"));
 }
 
+namespace
+{
+
+// A language text never replaces a name, which would break the class, nor bytes that are no pool string.
+bool takesLanguageTexts(StringKind kind)
+{
+    return kind != StringKind::Name && kind != StringKind::Stray;
+}
+
+} // namespace
+
 RowMatch LanguagePack::MatchLanguageRow(const QString &original) const
 {
     using Trim = QString (*)(const QString &);
@@ -227,11 +238,21 @@ RowMatch LanguagePack::MatchLanguageRow(const QString &original) const
     RowMatch match;
     for (int rule = 0; rule < 4 && match.Entries.isEmpty(); ++rule) {
         for (const int entry : session_.ShownRows) {
-            if (rules[rule](session_.StringEntries[entry].Text) == original)
+            const StringEntry &e = session_.StringEntries[entry];
+            if (takesLanguageTexts(e.Kind) && rules[rule](e.Text) == original)
                 match.Entries.append(entry);
         }
         if (!match.Entries.isEmpty())
             match.Rule = rule + 1;
+    }
+    for (int rule = 0; rule < 4 && match.Entries.isEmpty() && !match.OnlyNames; ++rule) {
+        for (const int entry : session_.ShownRows) {
+            const StringEntry &e = session_.StringEntries[entry];
+            if (e.Kind == StringKind::Name && rules[rule](e.Text) == original) {
+                match.OnlyNames = true;
+                break;
+            }
+        }
     }
     return match;
 }
@@ -256,18 +277,37 @@ QString LanguagePack::sectionLogPrefix() const
     return QStringLiteral("【") + LanguageTextSection + QStringLiteral("】");
 }
 
-void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied)
+void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames,
+                           ReplaceRefusal refusal)
 {
     if (applied) {
         row.Marker = kAppliedMarker;
     } else if (matched == 1) {
-        // The one string found could not take the translation: more than a class string can hold.
+        // The one string found could not take the translation.
         row.Marker = kNotFoundMarker;
-        port_.appendLog(sectionLogPrefix() + QStringLiteral("汉化文本过长 ") + row.Original);
+        QString why;
+        switch (refusal) {
+        case ReplaceRefusal::RecipeMarks:
+            why = QStringLiteral("拼接模板的参数标记数量不一致，未汉化 ");
+            break;
+        case ReplaceRefusal::PoolFull:
+            why = QStringLiteral("常量池已满，未汉化 ");
+            break;
+        case ReplaceRefusal::Unreadable:
+            why = QStringLiteral("共用字符串无法拆分，未汉化 ");
+            break;
+        default: // more than a class string can hold
+            why = QStringLiteral("汉化文本过长 ");
+            break;
+        }
+        port_.appendLog(sectionLogPrefix() + why + row.Original);
     } else if (matched > 1) {
         row.Marker = QString::number(matched);
         port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + row.Marker + QStringLiteral("处 ") +
                         row.Original);
+    } else if (onlyNames) {
+        row.Marker = kNotFoundMarker;
+        port_.appendLog(sectionLogPrefix() + QStringLiteral("只在名称中找到，未汉化 ") + row.Original);
     } else {
         row.Marker = kNotFoundMarker;
         port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + row.Original);
@@ -302,7 +342,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
                 Q_EMIT textRowSelectionRequested(row);
         }
     }
-    markRow(r, int(match.Entries.size()), applied);
+    markRow(r, int(match.Entries.size()), applied, match.OnlyNames, session_.lastRefusal());
     Q_EMIT markersChanged();
     return applied;
 }
@@ -316,6 +356,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
     struct Found {
         int count[4] = {0, 0, 0, 0};
         int entry[4] = {-1, -1, -1, -1}; // the candidate a rule matched, when it matched only one
+        bool name = false;               // a name matched by some rule
     };
     const QList<LanguageTextRow> &rows = std::as_const(LanguageTextRows);
     const QList<StringEntry> &entries = std::as_const(session_.StringEntries);
@@ -332,15 +373,21 @@ ApplyCounts LanguagePack::ApplyAllRows()
         }
         foundOfRow[row] = *it;
     }
+    bool names = false;
     auto note = [&](int rule, QStringView form, int entry) {
         const auto it = textIndex.constFind(form);
         if (it == textIndex.constEnd())
             return;
         Found &f = found[*it];
-        if (f.count[rule]++ == 0)
+        if (names)
+            f.name = true;
+        else if (f.count[rule]++ == 0)
             f.entry[rule] = entry;
     };
     for (const int entry : session_.ShownRows) {
+        if (!takesLanguageTexts(entries[entry].Kind) && entries[entry].Kind != StringKind::Name)
+            continue;
+        names = entries[entry].Kind == StringKind::Name;
         const QStringView text(entries[entry].Text);
         note(0, text, entry);
         const qsizetype lead = leadingBlanks(entries[entry].Text);
@@ -360,6 +407,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
         int item = -1; // index into the replacement sequence
     };
     QList<Outcome> outcomes(rows.size());
+    QList<bool> onlyNames(rows.size(), false);
     QList<std::pair<int, QString>> sequence;
     for (int row = 0; row < rows.size(); ++row) {
         const Found &f = found[foundOfRow[row]];
@@ -376,10 +424,12 @@ ApplyCounts LanguagePack::ApplyAllRows()
             }
             break;
         }
+        onlyNames[row] = o.count == 0 && f.name;
     }
     textIndex.clear(); // its keys view the rows, whose markers change below
 
-    const QList<bool> accepted = session_.ReplaceEntries(sequence);
+    QList<ReplaceRefusal> refusals;
+    const QList<bool> accepted = session_.ReplaceEntries(sequence, &refusals);
 
     ApplyCounts counts;
     int lastReplaced = -1;
@@ -389,7 +439,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
         const Outcome &o = outcomes[row];
         ++counts.Rows;
         const bool applied = o.count == 1 && accepted[o.item];
-        markRow(r, o.count, applied);
+        markRow(r, o.count, applied, onlyNames[row], o.count == 1 ? refusals[o.item] : ReplaceRefusal::None);
         if (applied) {
             ++counts.Localised;
             logFindings(r, entries[sequence[o.item].first].Text, sequence[o.item].second);

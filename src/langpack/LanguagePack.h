@@ -62,7 +62,8 @@ class LanguagePack : public QObject
     // count as matched.
     bool LoadLanguageText(const QString &section);
 
-    // The four rules over the candidates (the rows ListView_class shows).
+    // The four rules over the candidates: the rows ListView_class shows, but for names and stray bytes.
+    // When only names match, OnlyNames tells so.
     RowMatch MatchLanguageRow(const QString &original) const;
     // The text that replaces a string when `rule` decided on a string whose text is `candidate`.
     static QString ReplacementFor(int rule, const QString &candidate, const QString &translation);
@@ -103,7 +104,7 @@ class LanguagePack : public QObject
     void setMatched(bool matched);
     QString sectionLogPrefix() const;
     // Sets a row's Marker from its outcome and logs the rows that were not applied.
-    void markRow(LanguageTextRow &row, int matched, bool applied);
+    void markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames, ReplaceRefusal refusal);
     // Logs how the replacement of a string whose text is `text` differs from it, if it does.
     void logFindings(const LanguageTextRow &row, const QString &text, const QString &replacement);
 

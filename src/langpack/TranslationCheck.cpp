@@ -198,14 +198,27 @@ QString listedCodes(const QList<Token> &codes)
     return out;
 }
 
+// U+0001 and U+0002 are where a concatenation recipe puts its arguments: text, however they stand.
+bool isEdgeBlank(QChar c)
+{
+    return isBlank(c) && c != u'\u0001' && c != u'\u0002';
+}
+
 QStringView leadingRun(QStringView s)
 {
-    return s.first(leadingBlanks(s));
+    qsizetype n = 0;
+    while (n < s.size() && isEdgeBlank(s[n]))
+        ++n;
+    return s.first(n);
 }
 
 QStringView trailingRun(QStringView s)
 {
-    return leadingBlanks(s) == s.size() ? QStringView() : s.last(trailingBlanks(s));
+    const qsizetype lead = leadingRun(s).size();
+    qsizetype n = 0;
+    while (n < s.size() - lead && isEdgeBlank(s[s.size() - 1 - n]))
+        ++n;
+    return lead == s.size() ? QStringView() : s.last(n);
 }
 
 QString blankName(QChar c)

@@ -30,7 +30,8 @@ struct TranslationFinding {
 //  - § codes must come in the same order; "§A" and "§a" are one code.
 //  - Placeholders must be the same collection, in any order.
 //  - The run of blanks (characters up to U+0020) at each end must be the same characters. The run at
-//    the end of a text of blanks only is its leading run.
+//    the end of a text of blanks only is its leading run. U+0001 and U+0002, the argument marks of a
+//    concatenation recipe, are no blanks here.
 // A translation that is empty or blanks only erases the string on purpose, and is not checked.
 QList<TranslationFinding> CheckTranslation(const QString &original, const QString &translation);
 

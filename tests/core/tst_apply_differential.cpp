@@ -1,6 +1,9 @@
 // The one-pass apply of all rows against the row-by-row algorithm it stands for: on random classes and
 // random sections both must leave the same class, entries, markers, log, status line and selections.
+// Half the classes are well-formed, so their strings have kinds: shared strings are split, names never
+// take a text, recipes keep their marks.
 
+#include "ClassBuilder.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
 #include "classfile/ClassSession.h"
@@ -40,6 +43,7 @@ const QStringList kTranslations = {QString(),
                                    QStringLiteral("好 "),
                                    QStringLiteral("  铁剑"),
                                    QStringLiteral("Begin"),
+                                   QStringLiteral("第\u0001个"),
                                    QStringLiteral("剩%s"),
                                    QStringLiteral("§a走")};
 
@@ -116,6 +120,38 @@ class Case
     QRandomGenerator rng_;
 };
 
+// A well-formed class of these texts, each a String (text), a String and a method name (shared), a
+// method name (name) or nothing (unused); now and then with concatenation recipes, whose texts are
+// added to `texts`.
+QByteArray makeKindedClass(Case &c, QStringList &texts)
+{
+    ClassBuilder b;
+    const int descriptor = b.utf8("()V");
+    for (const QString &t : std::as_const(texts)) {
+        const int index = b.utf8(t.toUtf8());
+        const int use = c.below(5);
+        if (use <= 2)
+            b.string(index);
+        if (use == 2 || use == 3)
+            b.method(index, descriptor);
+    }
+    if (!texts.isEmpty() && c.chance(40)) {
+        const int factory = b.methodref(b.classNamed("java/lang/invoke/StringConcatFactory"),
+                                        b.nameAndType(b.utf8("makeConcatWithConstants"), descriptor));
+        const int handle = b.methodHandle(6, factory);
+        QByteArray bootstraps;
+        const int recipes = 1 + c.below(3);
+        for (int r = 0; r < recipes; ++r) {
+            const QString recipe =
+                c.pick(texts).trimmed() + QChar(1) + (c.chance(50) ? QStringLiteral(" ") : QString());
+            bootstraps += u2(handle) + u2(1) + u2(b.string(b.utf8(recipe.toUtf8())));
+            texts.append(recipe);
+        }
+        b.classAttribute(b.attribute("BootstrapMethods", u2(recipes) + bootstraps));
+    }
+    return b.build();
+}
+
 // One program run: a session, its pack and the selections the window was asked for.
 struct Side {
     RecordingPort port;
@@ -145,9 +181,9 @@ QString difference(const Side &fast, const Side &direct)
     for (int i = 0; i < a.StringEntries.size(); ++i) {
         const StringEntry &x = a.StringEntries[i];
         const StringEntry &y = b.StringEntries[i];
-        if (x.Text != y.Text || x.Replacement != y.Replacement || x.Replaced != y.Replaced ||
-            x.Length != y.Length || x.Position != y.Position || x.OpenedOffset != y.OpenedOffset ||
-            x.OpenedLength != y.OpenedLength)
+        if (x.Text != y.Text || x.Kind != y.Kind || x.Replacement != y.Replacement ||
+            x.Replaced != y.Replaced || x.Length != y.Length || x.Position != y.Position ||
+            x.OpenedOffset != y.OpenedOffset || x.OpenedLength != y.OpenedLength)
             return QStringLiteral(
                        "entry %1: length %2/%3, position %4/%5, replacement [%6]/[%7], replaced %8/%9")
                 .arg(i)
@@ -227,13 +263,19 @@ void TestApplyDifferential::oneIndexedPassEqualsRowByRow()
         const int stringCount = c.below(40);
         for (int i = 0; i < stringCount; ++i)
             texts.append(c.classText());
-        QList<QByteArray> constants;
-        for (const QString &t : std::as_const(texts))
-            constants.append(t.toUtf8());
-        QByteArray bytes = makeClassBytes(constants);
-        // Now and then the file ends inside its last string.
-        if (!constants.isEmpty() && constants.last().size() > 2 && c.chance(12))
-            bytes.chop(4 + 1 + c.below(int(constants.last().size()) - 1));
+        QByteArray bytes;
+        const bool kinded = c.chance(50);
+        if (kinded) {
+            bytes = makeKindedClass(c, texts);
+        } else {
+            QList<QByteArray> constants;
+            for (const QString &t : std::as_const(texts))
+                constants.append(t.toUtf8());
+            bytes = makeClassBytes(constants);
+            // Now and then the file ends inside its last string.
+            if (!constants.isEmpty() && constants.last().size() > 2 && c.chance(12))
+                bytes.chop(4 + 1 + c.below(int(constants.last().size()) - 1));
+        }
         const QString path = dir.filePath(QStringLiteral("R%1.class").arg(seed));
         QVERIFY(writeFile(path, bytes));
 
@@ -250,6 +292,8 @@ void TestApplyDifferential::oneIndexedPassEqualsRowByRow()
         QCOMPARE(fast.session.OpenClassFile(path), OpenOutcome::Loaded);
         QCOMPARE(direct.session.OpenClassFile(path), OpenOutcome::Loaded);
         const int entryCount = int(fast.session.StringEntries.size());
+        for (const StringEntry &e : std::as_const(fast.session.StringEntries))
+            QCOMPARE(e.Kind == StringKind::Unknown, !kinded);
         for (int k = entryCount ? c.below(4) : 0; k > 0; --k)
             earlier.append({c.below(entryCount), c.translation(false)});
         for (Side *side : {&fast, &direct}) {

@@ -214,7 +214,7 @@ void TestCli::help()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(err(r), QString());
     QVERIFY(out(r).startsWith(QStringLiteral("usage: orvane-cli")));
-    for (const char *command : {"strings FILE", "replace FILE NUMBER TEXT"})
+    for (const char *command : {"strings [--kinds] FILE", "replace [--force] FILE NUMBER TEXT"})
         QVERIFY2(out(r).contains(QString::fromLatin1(command)), command);
 }
 

@@ -96,6 +96,9 @@ void TestCliCheck::findings_data()
         << QStringList{u"Name:\\tSteve\t格式符不一致：原文 无，译文 %s"_qs,
                        u"Name:\\tSteve\t§颜色代码不一致：原文 无，译文 §a"_qs}
         << 3;
+    // A field's name: language texts never replace names.
+    QTest::newRow("only in names") << QByteArray("owner=主人\n") << QStringList{u"owner\t只在名称中找到"_qs}
+                                   << 3;
     QTest::newRow("empty translation") << QByteArray("Iron Sword=\n") << QStringList() << 0;
     QTest::newRow("too long")
         << QByteArray("Start=" + QString(21846, u'长').toUtf8() + "\n")

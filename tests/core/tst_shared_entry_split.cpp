@@ -56,6 +56,8 @@ class TestSharedEntrySplit : public QObject
     void splitRefusals_data();
     void splitRefusals();
     void joinRefusals();
+    void joinsInAnyOrder_data();
+    void joinsInAnyOrder();
     void splitClassRunsOnTheJvm_data();
     void splitClassRunsOnTheJvm();
 
@@ -207,20 +209,85 @@ void TestSharedEntrySplit::joinRefusals()
     const ClassStructure s = ReadClassStructure(original);
     const int start = entryOfText(s, original, QStringLiteral("Start"));
     const int energy = entryOfText(s, original, QStringLiteral("Energy"));
+    const int welcome = entryOfText(s, original, QStringLiteral("Welcome to the workshop"));
     const PoolEdit first = SplitSharedEntry(original, start, "A");
     const PoolEdit second = SplitSharedEntry(first.bytes, energy, "B");
     QVERIFY(first.ok() && second.ok());
 
-    // Splits are joined last first; the last pool entry of the original class is a name.
-    QCOMPARE(JoinSplitEntry(second.bytes, first.newIndex, start).problem,
-             QStringLiteral("常量池第%1项不是最后一项，无法合并").arg(first.newIndex));
+    // The last pool entry of the original class is a name; a text inside the pool has names after it,
+    // which a join would have to renumber.
     QCOMPARE(JoinSplitEntry(original, s.poolCount - 1, start).problem,
              QStringLiteral("常量池第%1项也被用作名称，无法合并").arg(s.poolCount - 1));
+    int blocking = welcome + 1;
+    while (s.isUtf8(blocking) && !(s.pool[blocking].uses & UsedAsName))
+        ++blocking;
+    QVERIFY(s.utf8Indexes.first() < welcome);
+    QCOMPARE(JoinSplitEntry(original, welcome, s.utf8Indexes.first()).problem,
+             QStringLiteral("常量池第%1项之后的第%2项不是拆分出的文本，无法合并").arg(welcome).arg(blocking));
+    QCOMPARE(JoinSplitEntry(second.bytes, first.newIndex, second.newIndex).problem,
+             QStringLiteral("常量池第%1项在第%2项之后，无法合并").arg(second.newIndex).arg(first.newIndex));
     QCOMPARE(JoinSplitEntry(second.bytes, second.newIndex, 1).problem,
              QStringLiteral("常量池第1项不是字符串"));
-    const PoolEdit back = JoinSplitEntry(second.bytes, second.newIndex, energy);
-    QVERIFY(back.ok());
-    QCOMPARE(JoinSplitEntry(back.bytes, first.newIndex, start).bytes, original);
+    QCOMPARE(JoinSplitEntry(QByteArray(second.bytes + '\0'), second.newIndex, energy).problem,
+             QStringLiteral("无法解析该class的结构：第%1字节起多出1字节").arg(second.bytes.size()));
+}
+
+void TestSharedEntrySplit::joinsInAnyOrder_data()
+{
+    QTest::addColumn<QStringList>("splits"); // the texts split, in order; each gets its index as text
+    QTest::addColumn<QStringList>("joins");  // the texts joined, in order
+
+    const QString start = QStringLiteral("Start");
+    const QString energy = QStringLiteral("Energy");
+    QTest::newRow("last first") << QStringList{start, energy} << QStringList{energy, start};
+    QTest::newRow("first first") << QStringList{start, energy} << QStringList{start, energy};
+    QTest::newRow("the other class's order") << QStringList{energy, start} << QStringList{energy, start};
+}
+
+void TestSharedEntrySplit::joinsInAnyOrder()
+{
+    QFETCH(QStringList, splits);
+    QFETCH(QStringList, joins);
+
+    const QByteArray original = readFile(dataPath(kTexts));
+    const ClassStructure s = ReadClassStructure(original);
+    QList<SharedSplit> requests;
+    for (const QString &text : std::as_const(splits))
+        requests.append({entryOfText(s, original, text), (u"译" + text).toUtf8()});
+
+    // Split at once, or one after another: the same bytes.
+    QByteArray bytes = original;
+    for (const SharedSplit &request : std::as_const(requests)) {
+        const PoolEdit one = SplitSharedEntry(bytes, request.utf8Index, request.newText);
+        QVERIFY2(one.ok(), qPrintable(one.problem));
+        bytes = one.bytes;
+    }
+    const PoolEdit all = SplitSharedEntries(original, requests);
+    QVERIFY2(all.ok(), qPrintable(all.problem));
+    QCOMPARE(all.bytes, bytes);
+    QCOMPARE(all.newIndex, s.poolCount);
+    QCOMPARE(all.at, s.poolEnd);
+    QCOMPARE(all.shift, bytes.size() - original.size());
+    QCOMPARE(SplitSharedEntries(original, {requests.first(), requests.first()}).problem,
+             QStringLiteral("常量池第%1项不是共用字符串，无需拆分").arg(requests.first().utf8Index));
+
+    // Each join leaves the class the remaining splits alone would have made.
+    QStringList remaining = splits;
+    for (const QString &text : std::as_const(joins)) {
+        const ClassStructure now = ReadClassStructure(bytes);
+        const int newIndex = s.poolCount + int(remaining.indexOf(text));
+        QCOMPARE(DecodeModifiedUtf8(now.utf8Bytes(bytes, newIndex)), u"译" + text);
+        const PoolEdit join = JoinSplitEntry(bytes, newIndex, entryOfText(s, original, text));
+        QVERIFY2(join.ok(), qPrintable(join.problem));
+        remaining.removeOne(text);
+        QByteArray expected = original;
+        for (const QString &left : std::as_const(remaining))
+            expected =
+                SplitSharedEntry(expected, entryOfText(s, original, left), (u"译" + left).toUtf8()).bytes;
+        QCOMPARE(join.bytes, expected);
+        bytes = join.bytes;
+    }
+    QCOMPARE(bytes, original);
 }
 
 void TestSharedEntrySplit::splitClassRunsOnTheJvm_data()

@@ -83,8 +83,9 @@ void TestTranslationCheck::checks_data()
         {u"首尾空白不一致：原文开头有1个空格、1个制表符，译文有1个制表符、1个空格"_qs});
     add("inner blanks are free", u"a b"_qs, u"甲  乙"_qs);
     add("original of blanks only", u"  "_qs, u"空"_qs, {u"首尾空白不一致：原文开头有2个空格，译文没有"_qs});
-    add("control character", u"\x01Start"_qs, u"开始"_qs,
-        {u"首尾空白不一致：原文开头有1个控制字符U+0001，译文没有"_qs});
+    add("recipe argument marks are no blanks", u"\u0001 coins \u0002"_qs, u"\u0001个金币\u0002"_qs);
+    add("control character", u"\x03Start"_qs, u"开始"_qs,
+        {u"首尾空白不一致：原文开头有1个控制字符U+0003，译文没有"_qs});
 
     // Erased on purpose.
     add("empty translation", u"  %s §a {0}  "_qs, QString());

@@ -450,7 +450,7 @@ void TestWindowClass::replaceWarnings()
     FormHarness h;
     h.openByDialog(
         writeClass(dir_, QStringLiteral("Warn.class"), {"%d coins", "§aGreen§r", "  Back to game"}));
-    const QString original = h.classCell(row, ClassListModel::TextColumn);
+    const QString original = h.form.session().StringEntries[row].Text;
     h.clickClassRow(row);
     h.find<QLineEdit>("Edit_change")->setText(text);
     QTest::mouseClick(h.find("Button_change"), Qt::LeftButton);
@@ -462,10 +462,9 @@ void TestWindowClass::replaceWarnings()
     QCOMPARE(cell.data().toString(), warning.isEmpty() ? text : u"⚠ "_qs + text);
     QCOMPARE(cell.data(Qt::ToolTipRole).toString(), warning);
     QCOMPARE(cell.data(Qt::EditRole).toString(), text);
-    for (int c = 0; c < ClassListModel::ColumnCount; ++c) {
-        if (c != ClassListModel::ReplacementColumn)
-            QVERIFY(!h.classModel()->index(row, c).data(Qt::ToolTipRole).isValid());
-    }
+    for (const int c : {ClassListModel::NumberColumn, ClassListModel::TextColumn,
+                        ClassListModel::LengthColumn, ClassListModel::PositionColumn})
+        QVERIFY(!h.classModel()->index(row, c).data(Qt::ToolTipRole).isValid());
     QCOMPARE(h.find<QLineEdit>("Edit_change")->text(), text);
 
     h.find<QAction>("N4")->trigger();

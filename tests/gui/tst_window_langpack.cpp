@@ -6,6 +6,7 @@
 #include "BadFiles.h"
 #include "ClickLabel.h"
 #include "FormHarness.h"
+#include "common/VisibleText.h"
 #include "langpack/IniFile.h"
 
 #include <QAction>
@@ -525,12 +526,13 @@ void TestWindowLangpack::applyRow()
     QStringList markers(2, u"－"_qs);
     markers[textRow] = u"√"_qs;
     QCOMPARE(w.textColumn(0), markers);
+    // The blanks reach the class; the list and Edit_change show them as marks.
+    QCOMPARE(w.form.session().StringEntries[classRow].Replacement, replacement);
     const QModelIndex cell = w.classModel()->index(classRow, ClassListModel::ReplacementColumn);
-    QCOMPARE(cell.data().toString(), warning.isEmpty() ? replacement : u"⚠ "_qs + replacement);
+    QCOMPARE(cell.data().toString(), (warning.isEmpty() ? QString() : u"⚠ "_qs) + toVisible(replacement));
     QCOMPARE(cell.data(Qt::ToolTipRole).toString(), warning);
-    QCOMPARE(cell.data(Qt::EditRole).toString(), replacement);
     QCOMPARE(w.selectedClassRow(), classRow);
-    QCOMPARE(w.editChange()->text(), replacement);
+    QCOMPARE(w.editChange()->text(), toVisible(replacement));
     QCOMPARE(w.statusText(), u"【"_qs + classTexts[classRow] + u"】 替换为 【"_qs + replacement + u"】"_qs);
     QVERIFY(w.form.session().DataModified);
     for (const char *name : {"Button_saveclass", "Button_saveini", "Button_savetxt", "CheckBox1"})
@@ -571,15 +573,16 @@ void TestWindowLangpack::applyAll_data()
     QTest::addColumn<int>("textRow"); // selected row of ListView_text
     QTest::addColumn<QString>("status");
 
-    // The last replacement (row 2, leading blanks) comes after the last exact one (row 1).
+    // The last replacement (row 2, leading blanks) comes after the last exact one (row 1). Its blanks
+    // show as marks in the list and in Edit_change.
     QTest::newRow("every outcome") << QStringList{u"Start"_qs, u"Dup"_qs, u"  Options"_qs, u"Quit"_qs,
                                                   u"Dup"_qs}
                                    << QByteArray(
                                           "Start=开始\nQuit=退出\nOptions=选项\nDup=重复\nMissing=缺失\n")
                                    << -1 << QStringList{u"√"_qs, u"√"_qs, u"√"_qs, u"2"_qs, u"×"_qs}
                                    << QStringList{u"【X.class】有2处 Dup"_qs, u"【X.class】未找到 Missing"_qs}
-                                   << QStringList{u"开始"_qs, QString(), u"  选项"_qs, u"退出"_qs, QString()}
-                                   << 2 << u"  选项"_qs << 1 << u"【  Options】 替换为 【  选项】"_qs;
+                                   << QStringList{u"开始"_qs, QString(), u"··选项"_qs, u"退出"_qs, QString()}
+                                   << 2 << u"··选项"_qs << 1 << u"【  Options】 替换为 【  选项】"_qs;
     // A row without a translation empties its string; the list marks the emptied string, and
     // Edit_change holds its replacement, the empty text.
     QTest::newRow("last translation empty")

@@ -80,6 +80,8 @@ void TestWindowLayout::controls_data()
     row("Button_saveini", "GroupBox1", QStringLiteral("保存语言包"), {306, 9, 88, 22}, false);
     row("Button_savetxt", "GroupBox1", QStringLiteral("添加到词典"), {306, 32, 88, 22}, false);
     row("CheckBox1", "GroupBox1", QStringLiteral("只显示替换项目"), {405, 27, 105, 17}, false);
+    row("CheckBox_textsOnly", "GroupBox1", QStringLiteral("只显示文本"), {405, 9, 105, 17}, true,
+        QStringLiteral("只列出可以翻译的字符串（文本、共用、未用、拼接），隐藏名称和字节"));
     row("ListView_class", "GroupBox1", none, {8, 56, 505, 361}, true);
     row("Label1", "GroupBox1", QStringLiteral("替换："), {13, 437, 0, 0}, true);
     row("Edit_change", "GroupBox1", none, {52, 428, 241, 32}, true, QStringLiteral("双击编辑框全选文本"));
@@ -155,10 +157,10 @@ void TestWindowLayout::listColumns_data()
                                                   QStringLiteral("汉化文本")}
                                    << QList<int>{29, 100, 105};
     QTest::newRow("ListView_class") << QStringLiteral("ListView_class")
-                                    << QStringList{QStringLiteral(" 序号"), QStringLiteral("字符串"),
+                                    << QStringList{QStringLiteral(" 序号"),    QStringLiteral("字符串"),
                                                    QStringLiteral("替换文本"), QStringLiteral("长度"),
-                                                   QStringLiteral("位置")}
-                                    << QList<int>{42, 230, 229, 0, 0};
+                                                   QStringLiteral("位置"),     QStringLiteral("类型")}
+                                    << QList<int>{42, 184, 229, 0, 0, 34};
 }
 
 void TestWindowLayout::listColumns()

@@ -16,8 +16,9 @@ class RecordingPort : public UserPort
     QStringList statuses;  // every status line, in order
     QStringList log;       // Memo1
     QStringList questions; // texts of ask()
-    QStringList informs;   // texts of OK boxes
-    QStringList errors;    // texts of error boxes
+    QList<QuestionKind> questionKinds;
+    QStringList informs; // texts of OK boxes
+    QStringList errors;  // texts of error boxes
     QStringList openFilters, saveFilters;
 
     // Scripted answers, taken from the front; when empty: No, and cancelled file choices.
@@ -28,9 +29,10 @@ class RecordingPort : public UserPort
     QString status() const override { return statuses.isEmpty() ? QString() : statuses.last(); }
     void appendLog(const QString &line) override { log.append(line); }
     void clearLog() override { log.clear(); }
-    Answer ask(const QString &text, QuestionKind) override
+    Answer ask(const QString &text, QuestionKind kind) override
     {
         questions.append(text);
+        questionKinds.append(kind);
         return answers.isEmpty() ? Answer::No : answers.takeFirst();
     }
     void inform(const QString &text, const QString &) override { informs.append(text); }
