@@ -149,7 +149,7 @@ class Reader
     void beginAnnotation();
     void elementValue();
     void bootstrapMethods();
-    bool isConcatFactory(quint16 handle) const;
+    bool isBootstrap(quint16 handle, std::string_view owner, std::string_view name) const;
     bool utf8Is(quint16 index, std::string_view text) const;
     void module();
     void record();
@@ -833,15 +833,15 @@ bool Reader::utf8Is(quint16 index, std::string_view text) const
            std::string_view(reinterpret_cast<const char *>(data_ + e.offset + 3), e.first) == text;
 }
 
-bool Reader::isConcatFactory(quint16 handle) const
+bool Reader::isBootstrap(quint16 handle, std::string_view owner, std::string_view name) const
 {
     // The pool was resolved before any attribute is read, so each index below names its right tag.
     const ConstantEntry &h = pool_[handle];
     if (h.second != kRefInvokeStatic)
         return false;
     const ConstantEntry &method = pool_[h.first];
-    return utf8Is(pool_[method.first].first, "java/lang/invoke/StringConcatFactory") &&
-           utf8Is(pool_[method.second].first, "makeConcatWithConstants");
+    const ConstantEntry &nameAndType = pool_[method.second];
+    return utf8Is(pool_[method.first].first, owner) && utf8Is(nameAndType.first, name);
 }
 
 void Reader::bootstrapMethods()
@@ -856,10 +856,23 @@ void Reader::bootstrapMethods()
     for (quint16 i = 0; i < count && !failed_; ++i) {
         const quint16 handle = ref(tagBit(ConstantTag::MethodHandle));
         const quint16 arguments = u2();
+        const bool concat = !failed_ && isBootstrap(handle, "java/lang/invoke/StringConcatFactory",
+                                                    "makeConcatWithConstants");
+        // A record's toString, equals and hashCode take its component names as one String, "x;y":
+        // translated, they no longer name the components, so that String is a name, not a text.
+        const bool recordMethods =
+            !failed_ && isBootstrap(handle, "java/lang/runtime/ObjectMethods", "bootstrap");
         for (quint16 k = 0; k < arguments && !failed_; ++k) {
             const quint16 argument = ref(kLoadable);
+            if (!argument || pool_[argument].tag != ConstantTag::String)
+                continue;
+            if (recordMethods) {
+                ConstantEntry &names = pool_[pool_[argument].first];
+                names.uses = quint8((names.uses & ~UsedAsText) | UsedAsName);
+                continue;
+            }
             // makeConcatWithConstants takes the recipe as its first static argument.
-            if (k != 0 || !argument || pool_[argument].tag != ConstantTag::String || !isConcatFactory(handle))
+            if (k != 0 || !concat)
                 continue;
             ConstantEntry &text = pool_[pool_[argument].first];
             if (text.uses & UsedAsRecipe)

@@ -111,6 +111,7 @@ void TestClassReader::fixtureKinds_data()
     const QString caller = QStringLiteral("java/kinds/KindCaller.class");
     const QString recipe = QStringLiteral("java/recipe/KindRecipe.class");
     const QString mod = QStringLiteral("java/ModTexts.class");
+    const QString circle = QStringLiteral("java/modern/Shapes$Circle.class");
 
     row("method named like its text", texts, QStringLiteral("Start"), StringKind::Shared);
     row("field named like its text", texts, QStringLiteral("Energy"), StringKind::Shared);
@@ -148,6 +149,9 @@ void TestClassReader::fixtureKinds_data()
     row("bootstrap attribute", recipe, QStringLiteral("BootstrapMethods"), StringKind::Name);
     row("display text of a mod", mod, QStringLiteral("Start"), StringKind::Text);
     row("private field of a mod", mod, QStringLiteral("owner"), StringKind::Name);
+    // A record's generated methods read its component names from one String: a name, not a text.
+    row("record component names", circle, QStringLiteral("radius"), StringKind::Name);
+    row("record component's own text", circle, QStringLiteral("radius in blocks"), StringKind::Text);
 }
 
 void TestClassReader::fixtureKinds()

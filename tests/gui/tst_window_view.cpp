@@ -228,11 +228,15 @@ void TestWindowView::textsOnly()
     QFETCH(QStringList, hits);
 
     FormHarness h;
-    openWithKinds(h, kKindTexts,
-                  kindsKnown ? kEveryKind : QList<StringKind>(kKindTexts.size(), StringKind::Unknown));
+    // The replacements are made while the kinds are unknown: this class is only strings, not a class the
+    // JVM could load, so a shared or stray row could not take a replacement once its kind is set.
+    openWithKinds(h, kKindTexts, QList<StringKind>(kKindTexts.size(), StringKind::Unknown));
     ClassSession &s = h.form.session();
     for (const int entry : replaced)
         QVERIFY(s.ReplaceEntry(entry, u"译文"_qs));
+    for (int i = 0; kindsKnown && i < kEveryKind.size(); ++i)
+        s.StringEntries[i].Kind = kEveryKind[i];
+    s.FillClassList(s.ShowReplacedOnly);
     auto *textsOnlyBox = h.find<QCheckBox>("CheckBox_textsOnly");
     auto *replacedOnlyBox = h.find<QCheckBox>("CheckBox1");
     h.form.setStatus(QString());
