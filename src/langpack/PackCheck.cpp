@@ -1,7 +1,6 @@
 #include "langpack/PackCheck.h"
 
 #include "classfile/ClassSession.h"
-#include "classfile/StringCodec.h"
 #include "langpack/LanguagePack.h"
 #include "langpack/TranslationCheck.h"
 
@@ -24,13 +23,12 @@ QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassSession
         } else if (match.Entries.size() > 1) {
             findings.append({r, QStringLiteral("匹配到%1个字符串").arg(match.Entries.size())});
         } else {
-            original = session.StringEntries[match.Entries.first()].Text;
+            const int entry = match.Entries.first();
+            original = session.StringEntries[entry].Text;
             translation = LanguagePack::ReplacementFor(match.Rule, original, row.Translation);
-            const qsizetype bytes = EncodeModifiedUtf8(translation).size();
-            if (bytes > MaxStringBytes) {
-                findings.append({r, QStringLiteral("汉化文本过长（%1 字节），class字符串最多 %2 字节")
-                                        .arg(bytes)
-                                        .arg(MaxStringBytes)});
+            const ReplaceCheck refusal = session.checkReplacement(entry, translation);
+            if (!refusal.ok()) {
+                findings.append({r, refusal.message});
                 continue;
             }
         }

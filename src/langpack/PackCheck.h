@@ -17,10 +17,10 @@ struct RowFinding {
 };
 
 // For each row in order, as applying it would find it: a text found only in names, in several strings
-// or nowhere among the candidates; a replacement too long for a class string; and how the replacement
-// of the one string it matches differs from that string (CheckTranslation, with the blanks a trimming
-// rule puts back). A row that matches no single string has its own translation checked against its
-// text. Each problem is one finding; a row without any has none.
+// or nowhere among the candidates; a replacement the string refuses (too long, a recipe's marks lost);
+// and how the replacement of the one string it matches differs from that string (CheckTranslation,
+// with the blanks a trimming rule puts back). A row that matches no single string has its own translation
+// checked against its text. Each problem is one finding; a row without any has none.
 QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassSession &session);
 
 } // namespace orvane

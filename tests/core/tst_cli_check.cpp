@@ -73,38 +73,51 @@ QString TestCliCheck::put(const QString &name, const QByteArray &bytes)
 
 void TestCliCheck::findings_data()
 {
-    QTest::addColumn<QByteArray>("section"); // key lines of [ModTexts.class]
+    QTest::addColumn<QString>("fixture");    // a class under tests/data/java
+    QTest::addColumn<QByteArray>("section"); // key lines of the class's section
     QTest::addColumn<QStringList>("found");  // language text and problem of each line, tab separated
     QTest::addColumn<int>("exitCode");
 
+    const QString texts = QStringLiteral("ModTexts.class");
+    const QString recipe = QStringLiteral("recipe/KindRecipe.class");
+
     QTest::newRow("nothing to report")
-        << QByteArray("Start=开始\nPress a key=按任意键\nCafé=咖啡馆\n") << QStringList() << 0;
+        << texts << QByteArray("Start=开始\nPress a key=按任意键\nCafé=咖啡馆\n") << QStringList() << 0;
     QTest::newRow("not in the class")
-        << QByteArray("Start=开始\nAbsent=缺\n") << QStringList{u"Absent\t在class中未找到"_qs} << 3;
-    QTest::newRow("specifier added") << QByteArray("Press a key=按 %s 键\n")
+        << texts << QByteArray("Start=开始\nAbsent=缺\n") << QStringList{u"Absent\t在class中未找到"_qs} << 3;
+    QTest::newRow("specifier added") << texts << QByteArray("Press a key=按 %s 键\n")
                                      << QStringList{u"Press a key\t格式符不一致：原文 无，译文 %s"_qs} << 3;
-    QTest::newRow("code added") << QByteArray("Iron Sword=§a铁剑\n")
+    QTest::newRow("code added") << texts << QByteArray("Iron Sword=§a铁剑\n")
                                 << QStringList{u"Iron Sword\t§颜色代码不一致：原文 无，译文 §a"_qs} << 3;
-    QTest::newRow("placeholder added")
-        << QByteArray("Café={0}咖啡馆\n") << QStringList{u"Café\t占位符不一致：原文 无，译文 {0}"_qs} << 3;
+    QTest::newRow("placeholder added") << texts << QByteArray("Café={0}咖啡馆\n")
+                                       << QStringList{u"Café\t占位符不一致：原文 无，译文 {0}"_qs} << 3;
     QTest::newRow("blanks added")
-        << QByteArray("Open the gate=\"  打开大门\"\n")
+        << texts << QByteArray("Open the gate=\"  打开大门\"\n")
         << QStringList{u"Open the gate\t首尾空白不一致：原文开头没有空白，译文有2个空格"_qs} << 3;
     // The text column is escaped as 'strings' escapes it, so a line stays one line of four fields.
     QTest::newRow("escaped text, two problems")
-        << QByteArray("Name:\tSteve=§a名字：%s\n")
+        << texts << QByteArray("Name:\tSteve=§a名字：%s\n")
         << QStringList{u"Name:\\tSteve\t格式符不一致：原文 无，译文 %s"_qs,
                        u"Name:\\tSteve\t§颜色代码不一致：原文 无，译文 §a"_qs}
         << 3;
     // A field's name: language texts never replace names.
-    QTest::newRow("only in names") << QByteArray("owner=主人\n") << QStringList{u"owner\t只在名称中找到"_qs}
-                                   << 3;
-    QTest::newRow("empty translation") << QByteArray("Iron Sword=\n") << QStringList() << 0;
+    QTest::newRow("only in names") << texts << QByteArray("owner=主人\n")
+                                   << QStringList{u"owner\t只在名称中找到"_qs} << 3;
+    QTest::newRow("empty translation") << texts << QByteArray("Iron Sword=\n") << QStringList() << 0;
     QTest::newRow("too long")
-        << QByteArray("Start=" + QString(21846, u'长').toUtf8() + "\n")
-        << QStringList{u"Start\t汉化文本过长（65538 字节），class字符串最多 65535 字节"_qs} << 3;
+        << texts << QByteArray("Start=" + QString(21846, u'长').toUtf8() + "\n")
+        << QStringList{u"Start\t替换文本过长（65538 字节），class字符串最多 65535 字节，未替换"_qs} << 3;
+    // A concatenation's recipe: U+0001 is where an argument goes, and the JVM fails the
+    // concatenation when the count changes.
+    QTest::newRow("recipe keeps its marks")
+        << recipe << QByteArray("~\"Level \\u0001 reached\"=~\"等级 \\u0001 达成\"\n") << QStringList() << 0;
+    QTest::newRow("recipe loses its marks")
+        << recipe << QByteArray("~\"Level \\u0001 reached\"=等级达成\n")
+        << QStringList{u"Level \\x01 reached\t拼接模板的参数标记数量不一致（原文 1 个，译文 0 个），"
+                       u"游戏运行到此处会出错，未替换"_qs}
+        << 3;
     QTest::newRow("rows in pack order")
-        << QByteArray("Missing=缺\nStart=%d开始\nGone=无\n")
+        << texts << QByteArray("Missing=缺\nStart=%d开始\nGone=无\n")
         << QStringList{u"Missing\t在class中未找到"_qs, u"Start\t格式符不一致：原文 无，译文 %d"_qs,
                        u"Gone\t在class中未找到"_qs}
         << 3;
@@ -112,13 +125,15 @@ void TestCliCheck::findings_data()
 
 void TestCliCheck::findings()
 {
+    QFETCH(QString, fixture);
     QFETCH(QByteArray, section);
     QFETCH(QStringList, found);
     QFETCH(int, exitCode);
 
-    const QByteArray original = readFile(dataPath(QStringLiteral("java/ModTexts.class")));
-    const QString file = put(QStringLiteral("ModTexts.class"), original);
-    const QByteArray pack = "[Other.class]\nStart=别的\n[ModTexts.class]\n" + section;
+    const QString name = QFileInfo(fixture).fileName();
+    const QByteArray original = readFile(dataPath(u"java/"_qs + fixture));
+    const QString file = put(name, original);
+    const QByteArray pack = "[Other.class]\nStart=别的\n[" + name.toUtf8() + "]\n" + section;
     const QString packPath = put(QStringLiteral("p.ini"), pack);
     const QStringList before = folder();
 
@@ -128,7 +143,7 @@ void TestCliCheck::findings()
     QCOMPARE(QString::fromUtf8(r.err), QString());
     QStringList expected;
     for (const QString &f : std::as_const(found))
-        expected.append(file + u"\tModTexts.class\t"_qs + f);
+        expected.append(file + u'\t' + name + u'\t' + f);
     QCOMPARE(lines(r.out), expected);
     QCOMPARE(readFile(file), original);
     QCOMPARE(readFile(packPath), pack);
