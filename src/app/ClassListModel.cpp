@@ -3,6 +3,7 @@
 #include "classfile/ClassSession.h"
 #include "classfile/StringKind.h"
 #include "common/VisibleText.h"
+#include "langpack/TranslationCheck.h"
 
 #include <QBrush>
 
@@ -68,8 +69,15 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
     const bool emptied = column == ReplacementColumn && e.Replaced && e.Replacement.isEmpty();
     if (role == Qt::ForegroundRole)
         return emptied || greyedKind(e.Kind) ? QVariant(QBrush(Qt::gray)) : QVariant();
-    if (role == Qt::ToolTipRole)
-        return column == KindColumn ? QVariant(StringKindToolTip(e.Kind)) : QVariant();
+    // A replacement that lost what the game needs of its string (a %s, a § code, its blanks) is marked
+    // before its text, and its tooltip says how; the cell's edit value stays the replacement.
+    const bool warned = column == ReplacementColumn && e.Replaced && role != Qt::EditRole;
+    const QString findings = warned ? FindingsText(CheckTranslation(e.Text, e.Replacement)) : QString();
+    if (role == Qt::ToolTipRole) {
+        if (column == KindColumn)
+            return StringKindToolTip(e.Kind);
+        return findings.isEmpty() ? QVariant() : QVariant(findings);
+    }
     if (emptied && role == Qt::DisplayRole)
         return EmptiedMark();
     // The texts are shown with their invisible characters marked, as Edit_change shows them; the edit
@@ -78,9 +86,15 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
         const QString &text = column == TextColumn ? e.Text : e.Replacement;
         QList<VisibleMark> marks;
         const QString visible = toVisible(text, ClassSession::VisibleModeOf(e), &marks);
-        if (role == MarksRole)
-            return emptied ? QVariant() : QVariant::fromValue(markPairs(marks));
-        return visible;
+        const QString warning = findings.isEmpty() ? QString() : WarningMark() + u' ';
+        if (role == MarksRole) {
+            if (emptied)
+                return {};
+            for (VisibleMark &m : marks)
+                m.start += warning.size();
+            return QVariant::fromValue(markPairs(marks));
+        }
+        return QString(warning + visible);
     }
     if (role == MarksRole)
         return {};

@@ -31,6 +31,9 @@ class ClassListModel : public QAbstractTableModel
 
     // What the 替换文本 cell shows for a string replaced by the empty text.
     static QString EmptiedMark() { return QStringLiteral("（空）"); }
+    // What the 替换文本 cell shows before a replacement that differs from its string in what a
+    // translation must keep; the cell's tooltip says how.
+    static QString WarningMark() { return QStringLiteral("⚠"); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -5,6 +5,7 @@
 #include "common/AsciiText.h"
 #include "common/FileIO.h"
 #include "common/FileLock.h"
+#include "langpack/TranslationCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -556,7 +557,10 @@ void ClassSession::ReplaceCommand(int row, const QString &text)
     if (StringEntries[entry].Kind == StringKind::Name && checkReplacement(entry, text).ok() &&
         port_.ask(NameQuestion(), QuestionKind::YesNoDefaultNo) != Answer::Yes)
         return;
-    ReplaceEntry(entry, text);
+    // A difference from the original only warns: the translator may mean it.
+    const QString findings = FindingsText(CheckTranslation(StringEntries[entry].Text, text));
+    if (ReplaceEntry(entry, text) && !findings.isEmpty())
+        port_.setStatus(replacedStatus(entry, text) + QStringLiteral("（警告：") + findings + u'）');
 }
 
 QString ClassSession::TypedTextRefusal(const QString &text)

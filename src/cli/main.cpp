@@ -4,6 +4,7 @@
 #include "classfile/ClassSession.h"
 #include "common/FileLock.h"
 #include "langpack/LanguagePack.h"
+#include "langpack/PackCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,12 +46,22 @@ const char kUsage[] =
     "      keeping the previous file as FILE.class.bak. Prints the texts that were not applied and\n"
     "      the totals. A class the pack does not name is left untouched. A pack that cannot be\n"
     "      read stops the command before any class is touched.\n"
+    "  check --pack PACK.ini FILE.class...\n"
+    "      Check the language texts of each class's section against the class, writing nothing.\n"
+    "      Prints one line per finding: file, section, language text (escaped as 'strings'\n"
+    "      escapes texts) and problem, separated by tabs. Findings: a text found only in names,\n"
+    "      in several strings or nowhere in the class, a translation the string refuses (too\n"
+    "      long, a recipe's argument marks lost), and a translation that differs from its text\n"
+    "      in format specifiers (%s, %1$d, %.2f, %%, %n, ...), § formatting codes, {0}\n"
+    "      placeholders or blanks at its ends.\n"
+    "      A class the pack does not name gives one line saying so.\n"
     "  --help\n"
     "      Show this help.\n"
     "\n"
     "exit status: 0 done; 1 a file, number or text was refused, a save failed (a failed save\n"
     "ends the run: the classes before it stay saved) or the class changed since it was read;\n"
-    "2 wrong arguments.\n";
+    "2 wrong arguments. 'check' gives 0 when it found nothing, 3 when it printed findings, and\n"
+    "1 when the pack or a class could not be read (the other classes are still checked).\n";
 
 void printOut(const QString &s)
 {
@@ -331,6 +342,67 @@ int runApply(QList<QByteArray> args)
     return failed ? 1 : 0;
 }
 
+// The check speaks through its finding lines alone on stdout; what the pack's import logs (a pack
+// read as GB18030) goes to stderr with the errors.
+class CheckPort : public HeldStatusPort
+{
+  public:
+    void appendLog(const QString &line) override
+    {
+        QuietPort::appendLog(line);
+        printErr(QStringLiteral("orvane-cli: ") + line + u'\n');
+    }
+};
+
+int runCheck(QList<QByteArray> args)
+{
+    if (args.size() < 3 || args.takeFirst() != "--pack")
+        return usage();
+    QStringList paths;
+    for (int k = 0; k < args.size(); ++k) {
+        QString path;
+        if (!fileArgument(args[k], kFirstArgument + 1 + k, path))
+            return 1;
+        paths.append(path);
+    }
+    const QString packPath = paths.takeFirst();
+    // A pack that is not there would name no class, and every class would be reported as unnamed.
+    if (!QFileInfo::exists(packPath)) {
+        printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】：文件不存在\n")
+                     .arg(QDir::toNativeSeparators(packPath)));
+        return 1;
+    }
+    CheckPort port;
+    ClassSession session(port);
+    LanguagePack pack(session, port);
+    if (!pack.ImportLanguagePackFile(packPath))
+        return 1; // the port has put the reason on stderr
+
+    bool failed = false;
+    bool found = false;
+    for (const QString &path : std::as_const(paths)) {
+        const QString file = escapeText(path);
+        if (!pack.LanguageSections.contains(QFileInfo(path).fileName())) {
+            printOut(file + QStringLiteral("\t\t\t语言包中没有这个class的语言文本\n"));
+            found = true;
+            continue;
+        }
+        // A pack that can no longer be read leaves the rows unmatched; its reason is on stderr.
+        if (!openClass(session, path) || !pack.LanguageTextMatched) {
+            failed = true;
+            continue;
+        }
+        const QString section = escapeText(pack.LanguageTextSection);
+        QString out;
+        for (const RowFinding &f : CheckLanguageRows(pack, session))
+            out += file + u'\t' + section + u'\t' + escapeText(pack.LanguageTextRows[f.Row].Original) +
+                   u'\t' + f.Problem + u'\n';
+        printOut(out);
+        found = found || !out.isEmpty();
+    }
+    return failed ? 1 : found ? 3 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -354,5 +426,7 @@ int main(int argc, char **argv)
         return runReplace(args);
     if (command == "apply")
         return runApply(args);
+    if (command == "check")
+        return runCheck(args);
     return usage();
 }

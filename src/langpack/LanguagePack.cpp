@@ -1,6 +1,7 @@
 #include "langpack/LanguagePack.h"
 
 #include "common/AsciiText.h"
+#include "langpack/TranslationCheck.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -313,6 +314,15 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
     }
 }
 
+void LanguagePack::logFindings(const LanguageTextRow &row, const QString &text, const QString &replacement)
+{
+    // What a trimming rule put back is checked too: it may not be the blanks the string had.
+    const QString findings = FindingsText(CheckTranslation(text, replacement));
+    if (!findings.isEmpty())
+        port_.appendLog(sectionLogPrefix() + QStringLiteral("译文与原文不一致 ") + row.Original + u'：' +
+                        findings);
+}
+
 bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
 {
     if (row < 0 || row >= LanguageTextRows.size())
@@ -326,6 +336,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
             ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
         applied = session_.ReplaceEntry(entry, replacement);
         if (applied) {
+            logFindings(r, session_.StringEntries[entry].Text, replacement);
             session_.requestRowSelection(session_.RowOfEntry(entry));
             if (allRows && match.Rule == 1)
                 Q_EMIT textRowSelectionRequested(row);
@@ -431,6 +442,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
         markRow(r, o.count, applied, onlyNames[row], o.count == 1 ? refusals[o.item] : ReplaceRefusal::None);
         if (applied) {
             ++counts.Localised;
+            logFindings(r, entries[sequence[o.item].first].Text, sequence[o.item].second);
             lastReplaced = o.item;
             if (o.rule == 1)
                 lastExactRow = row;

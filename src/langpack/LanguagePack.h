@@ -105,6 +105,8 @@ class LanguagePack : public QObject
     QString sectionLogPrefix() const;
     // Sets a row's Marker from its outcome and logs the rows that were not applied.
     void markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames, ReplaceRefusal refusal);
+    // Logs how the replacement of a string whose text is `text` differs from it, if it does.
+    void logFindings(const LanguageTextRow &row, const QString &text, const QString &replacement);
 
     ClassSession &session_;
     UserPort &port_;

@@ -13,16 +13,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace orvane;
 using namespace orvane::test;
 
 namespace
 {
 
-// A small alphabet, so that texts repeat, differ only by blanks at their ends, or hold CJK.
+// A small alphabet, so that texts repeat, differ only by blanks at their ends, hold CJK, or hold what
+// a translation must keep (so that applied rows are logged as differing too).
 const QStringList kCores = {QStringLiteral("Start"), QStringLiteral("Go"),          QStringLiteral("开始"),
                             QStringLiteral("a b"),   QStringLiteral("Iron\tSword"), QStringLiteral("x"),
-                            QStringLiteral("Ok"),    QStringLiteral("铁剑")};
+                            QStringLiteral("Ok"),    QStringLiteral("铁剑"),        QStringLiteral("%s left"),
+                            QStringLiteral("§aGo"),  QStringLiteral("{0} ok")};
 const QStringList kBlanks = {QString(),
                              QString(),
                              QString(),
@@ -39,7 +43,9 @@ const QStringList kTranslations = {QString(),
                                    QStringLiteral("好 "),
                                    QStringLiteral("  铁剑"),
                                    QStringLiteral("Begin"),
-                                   QStringLiteral("第\u0001个")};
+                                   QStringLiteral("第\u0001个"),
+                                   QStringLiteral("剩%s"),
+                                   QStringLiteral("§a走")};
 
 qsizetype leading(const QString &s)
 {
@@ -249,6 +255,7 @@ void TestApplyDifferential::oneIndexedPassEqualsRowByRow()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    int differingLogged = 0; // log lines of applied rows that differ from their strings
     for (quint32 seed = firstSeed; seed < firstSeed + 50; ++seed) {
         Case c(seed);
 
@@ -308,7 +315,12 @@ void TestApplyDifferential::oneIndexedPassEqualsRowByRow()
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("seed %1: ").arg(seed) + diff));
         QCOMPARE(counts.Rows, int(rows.size()));
         QCOMPARE(counts.Localised, localised);
+        differingLogged +=
+            int(std::count_if(fast.port.log.begin(), fast.port.log.end(), [](const QString &line) {
+                return line.contains(QStringLiteral("译文与原文不一致"));
+            }));
     }
+    QVERIFY(differingLogged > 0);
 }
 
 QTEST_GUILESS_MAIN(TestApplyDifferential)

@@ -1215,6 +1215,14 @@ void TestClassSession::replaceCommand_data()
         << 5 << 1 << QStringLiteral("  ") << QStringLiteral("【Start】 替换为 【  】");
     QTest::newRow("Chinese") << 5 << 0 << QStringLiteral("你好")
                              << QStringLiteral("【Hello】 替换为 【你好】");
+    // A difference from the original is made all the same, with a warning.
+    QTest::newRow("specifier added")
+        << 5 << 0 << QStringLiteral("你好 %s")
+        << QStringLiteral("【Hello】 替换为 【你好 %s】（警告：格式符不一致：原文 无，译文 %s）");
+    QTest::newRow("blank added")
+        << 5 << 1 << QStringLiteral(" 开始")
+        << QStringLiteral(
+               "【Start】 替换为 【 开始】（警告：首尾空白不一致：原文开头没有空白，译文有1个空格）");
 }
 
 void TestClassSession::replaceCommand()

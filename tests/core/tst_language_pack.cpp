@@ -151,6 +151,7 @@ class TestLanguagePack : public QObject
     void preconditions_data();
     void preconditions();
     void allRowsMarksLogsAndReports();
+    void appliedRowsThatDifferAreLogged();
     void replacedOnlyViewLimitsTheCandidates();
     void applyingTwiceChangesNothingMore_data();
     void applyingTwiceChangesNothingMore();
@@ -210,14 +211,23 @@ void TestLanguagePack::matchingRules_data()
     QTest::newRow("two spaces before: rule 2 keeps two spaces")
         << list({u"  Start"}) << start << 2 << QStringLiteral("√") << list({u"  开始"}) << QString();
     QTest::newRow("tab after: rule 3 gives one space")
-        << list({u"Start\t"}) << start << 3 << QStringLiteral("√") << list({u"开始 "}) << QString();
+        << list({u"Start\t"}) << start << 3 << QStringLiteral("√") << list({u"开始 "})
+        << QStringLiteral(
+               "【X.class】译文与原文不一致 Start：首尾空白不一致：原文结尾有1个制表符，译文有1个空格");
     QTest::newRow("blanks both sides: rule 4 gives one space each side")
-        << list({u" Start  "}) << start << 4 << QStringLiteral("√") << list({u" 开始 "}) << QString();
+        << list({u" Start  "}) << start << 4 << QStringLiteral("√") << list({u" 开始 "})
+        << QStringLiteral(
+               "【X.class】译文与原文不一致 Start：首尾空白不一致：原文结尾有2个空格，译文有1个空格");
     QTest::newRow("control blanks come back as spaces")
-        << list({u"\t\nStart"}) << start << 2 << QStringLiteral("√") << list({u"  开始"}) << QString();
+        << list({u"\t\nStart"}) << start << 2 << QStringLiteral("√") << list({u"  开始"})
+        << QStringLiteral(
+               "【X.class】译文与原文不一致 Start：首尾空白不一致：原文开头有1个制表符、1个换行符，"
+               "译文有2个空格");
     QTest::newRow("CJK text with blanks both sides")
         << list({u"\u3000开始游戏", u"  开始游戏 "}) << QStringLiteral("开始游戏") << 4 << QStringLiteral("√")
-        << list({u"\u3000开始游戏", u" 开始 "}) << QString();
+        << list({u"\u3000开始游戏", u" 开始 "})
+        << QStringLiteral(
+               "【X.class】译文与原文不一致 开始游戏：首尾空白不一致：原文开头有2个空格，译文有1个空格");
     QTest::newRow("exact beats trimmed") << list({u" Start", u"Start"}) << start << 1 << QStringLiteral("√")
                                          << list({u" Start", u"开始"}) << QString();
     QTest::newRow("rule 2 beats rule 3") << list({u"Start ", u" Start"}) << start << 2 << QStringLiteral("√")
@@ -391,6 +401,44 @@ void TestLanguagePack::allRowsMarksLogsAndReports()
     // The last replaced string, and the last row that matched exactly.
     QCOMPARE(d.classRow, 3);
     QCOMPARE(d.textRow, 3);
+}
+
+// A translation that lost a specifier, a § code or a placeholder is applied all the same, and logged
+// where the row stands among the rows that were not applied.
+void TestLanguagePack::appliedRowsThatDifferAreLogged()
+{
+    for (const bool allRows : {false, true}) {
+        Desk d;
+        QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("%s has %d"), QStringLiteral("§aGreen§r"),
+                                                   QStringLiteral("{0} items"), QStringLiteral("Plain")}));
+        d.show(QStringLiteral("X.class"), {
+                                              row(QStringLiteral("%s has %d"), QStringLiteral("%s有")),
+                                              row(QStringLiteral("Absent"), QStringLiteral("无")),
+                                              row(QStringLiteral("§aGreen§r"), QStringLiteral("§a绿色")),
+                                              row(QStringLiteral("{0} items"), QStringLiteral("{0}个物品")),
+                                              row(QStringLiteral("Plain"), QString()),
+                                          });
+
+        if (allRows) {
+            d.pack.ApplyAllCommand(0);
+        } else {
+            for (int r = 0; r < d.pack.LanguageTextRows.size(); ++r)
+                d.pack.ApplyLanguageRow(r, false);
+        }
+
+        QCOMPARE(d.markers(), (QStringList{QStringLiteral("√"), QStringLiteral("×"), QStringLiteral("√"),
+                                           QStringLiteral("√"), QStringLiteral("√")}));
+        QCOMPARE(
+            d.port.log,
+            (QStringList{
+                QStringLiteral("【X.class】译文与原文不一致 %s has %d：格式符不一致：原文 %s %d，译文 %s"),
+                QStringLiteral("【X.class】未找到 Absent"),
+                QStringLiteral(
+                    "【X.class】译文与原文不一致 §aGreen§r：§颜色代码不一致：原文 §a…§r，译文 §a")}));
+        QCOMPARE(d.session.ClassHexText.bytes(),
+                 makeClassBytes(utf8({QStringLiteral("%s有"), QStringLiteral("§a绿色"),
+                                      QStringLiteral("{0}个物品"), QString()})));
+    }
 }
 
 void TestLanguagePack::replacedOnlyViewLimitsTheCandidates()

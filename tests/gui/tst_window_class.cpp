@@ -49,6 +49,8 @@ class TestWindowClass : public QObject
     void replaceAndSave();
     void replaceRefusals_data();
     void replaceRefusals();
+    void replaceWarnings_data();
+    void replaceWarnings();
     void longReplacementSurvivesSelectAndReplace();
     void enterPressesChange_data();
     void enterPressesChange();
@@ -421,6 +423,53 @@ void TestWindowClass::replaceRefusals()
     QCOMPARE(h.form.session().ClassHexText.bytes(), before);
     QVERIFY(!h.form.session().DataModified);
     QVERIFY(!h.find("Button_saveclass")->isEnabled());
+}
+
+void TestWindowClass::replaceWarnings_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning"); // empty: the replacement keeps what it must
+
+    QTest::newRow("specifier kept") << 0 << u"%d 个金币"_qs << QString();
+    QTest::newRow("specifier lost") << 0 << u"金币"_qs << u"格式符不一致：原文 %d，译文 无"_qs;
+    QTest::newRow("code lost") << 1 << u"§a绿色"_qs << u"§颜色代码不一致：原文 §a…§r，译文 §a"_qs;
+    QTest::newRow("blanks lost and placeholder added")
+        << 2 << u"返回{0}"_qs
+        << u"占位符不一致：原文 无，译文 {0}；首尾空白不一致：原文开头有2个空格，译文没有"_qs;
+}
+
+// A typed replacement that differs from its string is made all the same: the status line warns, and
+// the list marks the row until it is undone.
+void TestWindowClass::replaceWarnings()
+{
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+
+    FormHarness h;
+    h.openByDialog(
+        writeClass(dir_, QStringLiteral("Warn.class"), {"%d coins", "§aGreen§r", "  Back to game"}));
+    const QString original = h.form.session().StringEntries[row].Text;
+    h.clickClassRow(row);
+    h.find<QLineEdit>("Edit_change")->setText(text);
+    QTest::mouseClick(h.find("Button_change"), Qt::LeftButton);
+
+    const QString replaced = u"【"_qs + original + u"】 替换为 【"_qs + text + u"】"_qs;
+    QCOMPARE(h.statusText(), warning.isEmpty() ? replaced : replaced + u"（警告："_qs + warning + u"）"_qs);
+    QCOMPARE(h.form.session().StringEntries[row].Replacement, text);
+    const QModelIndex cell = h.classModel()->index(row, ClassListModel::ReplacementColumn);
+    QCOMPARE(cell.data().toString(), warning.isEmpty() ? text : u"⚠ "_qs + text);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), warning);
+    QCOMPARE(cell.data(Qt::EditRole).toString(), text);
+    for (const int c : {ClassListModel::NumberColumn, ClassListModel::TextColumn,
+                        ClassListModel::LengthColumn, ClassListModel::PositionColumn})
+        QVERIFY(!h.classModel()->index(row, c).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(h.find<QLineEdit>("Edit_change")->text(), text);
+
+    h.find<QAction>("N4")->trigger();
+    QCOMPARE(cell.data().toString(), QString());
+    QVERIFY(!cell.data(Qt::ToolTipRole).isValid());
 }
 
 void TestWindowClass::longReplacementSurvivesSelectAndReplace()

@@ -493,14 +493,17 @@ void TestWindowLangpack::applyRow_data()
     QTest::addColumn<int>("textRow");
     QTest::addColumn<int>("classRow");
     QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("warning"); // how the replacement differs from the string; empty: it does not
 
     const QStringList plain{u"Hello"_qs, u"Start"_qs, u"Quit"_qs};
-    QTest::newRow("menu, same text") << false << plain << 0 << 1 << u"开始"_qs;
-    QTest::newRow("double click, same text") << true << plain << 1 << 2 << u"退出"_qs;
+    QTest::newRow("menu, same text") << false << plain << 0 << 1 << u"开始"_qs << QString();
+    QTest::newRow("double click, same text") << true << plain << 1 << 2 << u"退出"_qs << QString();
     QTest::newRow("menu, leading blanks")
-        << false << QStringList{u"Hello"_qs, u"  Start"_qs} << 0 << 1 << u"  开始"_qs;
+        << false << QStringList{u"Hello"_qs, u"  Start"_qs} << 0 << 1 << u"  开始"_qs << QString();
+    // The tabs the string ended with come back as one space.
     QTest::newRow("double click, blanks at both ends")
-        << true << QStringList{u" Start\t\t"_qs, u"Quit"_qs} << 0 << 0 << u" 开始 "_qs;
+        << true << QStringList{u" Start\t\t"_qs, u"Quit"_qs} << 0 << 0 << u" 开始 "_qs
+        << u"首尾空白不一致：原文结尾有2个制表符，译文有1个空格"_qs;
 }
 
 void TestWindowLangpack::applyRow()
@@ -510,6 +513,7 @@ void TestWindowLangpack::applyRow()
     QFETCH(int, textRow);
     QFETCH(int, classRow);
     QFETCH(QString, replacement);
+    QFETCH(QString, warning);
 
     PackWindow w;
     w.openClass(u"X.class"_qs, classTexts);
@@ -524,14 +528,16 @@ void TestWindowLangpack::applyRow()
     QCOMPARE(w.textColumn(0), markers);
     // The blanks reach the class; the list and Edit_change show them as marks.
     QCOMPARE(w.form.session().StringEntries[classRow].Replacement, replacement);
-    QCOMPARE(w.classCell(classRow, ClassListModel::ReplacementColumn), toVisible(replacement));
+    const QModelIndex cell = w.classModel()->index(classRow, ClassListModel::ReplacementColumn);
+    QCOMPARE(cell.data().toString(), (warning.isEmpty() ? QString() : u"⚠ "_qs) + toVisible(replacement));
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), warning);
     QCOMPARE(w.selectedClassRow(), classRow);
     QCOMPARE(w.editChange()->text(), toVisible(replacement));
     QCOMPARE(w.statusText(), u"【"_qs + classTexts[classRow] + u"】 替换为 【"_qs + replacement + u"】"_qs);
     QVERIFY(w.form.session().DataModified);
     for (const char *name : {"Button_saveclass", "Button_saveini", "Button_savetxt", "CheckBox1"})
         QVERIFY2(w.find(name)->isEnabled(), name);
-    QVERIFY(w.memo().isEmpty());
+    QCOMPARE(w.memo(), warning.isEmpty() ? QString() : u"【X.class】译文与原文不一致 Start："_qs + warning);
 }
 
 void TestWindowLangpack::doubleClickOutsideRows()

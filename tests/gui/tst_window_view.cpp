@@ -391,23 +391,24 @@ void TestWindowView::typedMarksAreWritten_data()
     QTest::addColumn<StringKind>("kind");
     QTest::addColumn<QString>("typed"); // null: the row's text as selecting it put it in Edit_change
     QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("warned"); // blanks at an end differ from the string's: the cell starts with ⚠
 
     QTest::newRow("the text as shown comes back whole")
-        << QByteArray(" Language\t") << StringKind::Text << QString() << u" Language\t"_qs;
+        << QByteArray(" Language\t") << StringKind::Text << QString() << u" Language\t"_qs << false;
     QTest::newRow("marks typed at the ends")
-        << QByteArray("  Options") << StringKind::Text << u"··选项→"_qs << u"  选项\t"_qs;
+        << QByteArray("  Options") << StringKind::Text << u"··选项→"_qs << u"  选项\t"_qs << true;
     QTest::newRow("a dot inside stays a dot")
-        << QByteArray("John Smith") << StringKind::Text << u"约翰·史密斯"_qs << u"约翰·史密斯"_qs;
+        << QByteArray("John Smith") << StringKind::Text << u"约翰·史密斯"_qs << u"约翰·史密斯"_qs << false;
     QTest::newRow("an escaped dot at the start")
-        << QByteArray("Title") << StringKind::Text << u"\\·标题·"_qs << u"·标题 "_qs;
+        << QByteArray("Title") << StringKind::Text << u"\\·标题·"_qs << u"·标题 "_qs << true;
     QTest::newRow("recipe tokens") << QByteArray("Hi \x02!") << StringKind::Recipe << u"{参数}：{常量}！"_qs
-                                   << u"\x01：\x02！"_qs;
+                                   << u"\x01：\x02！"_qs << false;
     QTest::newRow("an escaped token in a recipe")
-        << QByteArray("Hi \x02!") << StringKind::Recipe << u"\\{参数}{常量}"_qs << u"{参数}\x02"_qs;
+        << QByteArray("Hi \x02!") << StringKind::Recipe << u"\\{参数}{常量}"_qs << u"{参数}\x02"_qs << false;
     QTest::newRow("tokens in a text are text")
-        << QByteArray("Hi there") << StringKind::Text << u"{参数}"_qs << u"{参数}"_qs;
+        << QByteArray("Hi there") << StringKind::Text << u"{参数}"_qs << u"{参数}"_qs << false;
     QTest::newRow("a backslash before a mark")
-        << QByteArray("Path") << StringKind::Text << u"C:\\\\→"_qs << u"C:\\\t"_qs;
+        << QByteArray("Path") << StringKind::Text << u"C:\\\\→"_qs << u"C:\\\t"_qs << true;
 }
 
 void TestWindowView::typedMarksAreWritten()
@@ -416,6 +417,7 @@ void TestWindowView::typedMarksAreWritten()
     QFETCH(StringKind, kind);
     QFETCH(QString, typed);
     QFETCH(QString, replacement);
+    QFETCH(bool, warned);
 
     FormHarness h;
     const QString path = openWithKinds(h, {"Hello", text}, {StringKind::Text, kind});
@@ -436,7 +438,7 @@ void TestWindowView::typedMarksAreWritten()
     const QByteArray bytes = withLength(replacement.toUtf8());
     QCOMPARE(stringBytesAt(s, 1), bytes);
     // The cell and, once the row is selected again, Edit_change show what was typed.
-    QCOMPARE(h.classCell(1, ClassListModel::ReplacementColumn), shown);
+    QCOMPARE(h.classCell(1, ClassListModel::ReplacementColumn), (warned ? u"⚠ "_qs : QString()) + shown);
     h.clickClassRow(0);
     h.clickClassRow(1);
     QCOMPARE(edit->text(), shown);

@@ -1,0 +1,41 @@
+#include "langpack/PackCheck.h"
+
+#include "classfile/ClassSession.h"
+#include "langpack/LanguagePack.h"
+#include "langpack/TranslationCheck.h"
+
+namespace orvane
+{
+
+QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassSession &session)
+{
+    QList<RowFinding> findings;
+    const QList<LanguageTextRow> &rows = pack.LanguageTextRows;
+    for (int r = 0; r < rows.size(); ++r) {
+        const LanguageTextRow &row = rows[r];
+        const RowMatch match = pack.MatchLanguageRow(row.Original);
+        QString original = row.Original;
+        QString translation = row.Translation;
+        if (match.OnlyNames) {
+            findings.append({r, QStringLiteral("只在名称中找到")});
+        } else if (match.Entries.isEmpty()) {
+            findings.append({r, QStringLiteral("在class中未找到")});
+        } else if (match.Entries.size() > 1) {
+            findings.append({r, QStringLiteral("匹配到%1个字符串").arg(match.Entries.size())});
+        } else {
+            const int entry = match.Entries.first();
+            original = session.StringEntries[entry].Text;
+            translation = LanguagePack::ReplacementFor(match.Rule, original, row.Translation);
+            const ReplaceCheck refusal = session.checkReplacement(entry, translation);
+            if (!refusal.ok()) {
+                findings.append({r, refusal.message});
+                continue;
+            }
+        }
+        for (const TranslationFinding &f : CheckTranslation(original, translation))
+            findings.append({r, f.Problem});
+    }
+    return findings;
+}
+
+} // namespace orvane
