@@ -1,7 +1,9 @@
 #include "TForm1.h"
 
 #include "ClickLabel.h"
+#include "DesktopShell.h"
 #include "ReportList.h"
+#include "common/ProgramFolder.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -32,7 +34,9 @@ void openInBrowser(const QUrl &url)
 } // namespace
 
 TForm1::TForm1(UserPort *modalPort, QWidget *parent)
-    : QMainWindow(parent), modalPort_(modalPort), session_(*this), urlOpener_(openInBrowser)
+    : QMainWindow(parent), modalPort_(modalPort), session_(*this), urlOpener_(openInBrowser),
+      desktopShell_(std::make_unique<DesktopShell>()), desktop_(desktopShell_.get()),
+      programFolder_(ProgramFolder())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvane mod汉化工具【Kelvary系列】  —— Pellatra 制作并发布  ") +
@@ -55,6 +59,7 @@ TForm1::TForm1(UserPort *modalPort, QWidget *parent)
     ConnectClassHandlers();
     langpack_ = std::make_unique<LanguagePack>(session_, *this);
     ConnectLanguagePackHandlers();
+    ConnectModHandlers();
 
     // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included.
     setFixedSize(974, MainMenu1->sizeHint().height() + 538);
@@ -87,6 +92,11 @@ void TForm1::FormDestroy()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A run on a worker thread is stopped with its Cancel button, never by closing the window under it.
+    if (longRunActive_) {
+        event->ignore();
+        return;
+    }
     // Unsaved replacements are asked about first; a window that stays open shows no parting box.
     // Cancel, or a Yes whose save failed, keeps the window and its class as they are.
     if (session_.AskUnsavedChanges() == Answer::Cancel) {

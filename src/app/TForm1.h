@@ -6,6 +6,8 @@
 #include "common/UserPort.h"
 #include "common/WebAddresses.h"
 #include "langpack/LanguagePack.h"
+#include "modfolder/DesktopPort.h"
+#include "modfolder/ModIndex.h"
 
 #include <QMainWindow>
 #include <QUrl>
@@ -70,7 +72,7 @@ class TForm1 : public QMainWindow, public UserPort
     void showError(const QString &text) override;
     QString chooseOpenFile(const QString &filter) override;
     QString chooseSaveFile(const QString &filter, const QString &defaultSuffix) override;
-    QString chooseFolder() override;
+    QString chooseFolder(const QString &prompt) override;
     void processEvents() override;
 
     // Program start and end.
@@ -118,6 +120,28 @@ class TForm1 : public QMainWindow, public UserPort
     void SelectSectionRow(int row);
     // Selects and focuses a row of ListView_text and scrolls it into view.
     void SelectTextRow(int row);
+
+    // Mod folders.
+    void Button_openmodClick();
+    void ListView_modDblClick();
+    void N8Click();
+    // The one-click run over every row of ListView_mod, after N8Click's question.
+    void LocaliseModClasses();
+    void N6Click();
+    void N7Click();
+    void N3Click();
+    void Button_getclassClick();
+    // ModClassList: the rows of ListView_mod, first to last.
+    QList<ModClassEntry> ModClassList() const;
+    void ShowModClassList(const QList<ModClassEntry> &list);
+    // The row selected in ListView_mod, or -1.
+    int SelectedModRow() const;
+
+    // The folder Temp goes into: ProgramFolder() unless set otherwise (tests keep it in their own).
+    QString programFolder() const { return programFolder_; }
+    void setProgramFolder(const QString &folder) { programFolder_ = folder; }
+    // The desktop services that show files and folders; null gives back the real ones.
+    void setDesktopPort(DesktopPort *port);
 
     // Group box "语言包".
     QGroupBox *GroupBox2 = nullptr;
@@ -217,6 +241,7 @@ class TForm1 : public QMainWindow, public UserPort
     void ConnectLogAndEdits();
     void ConnectClassHandlers();
     void ConnectLanguagePackHandlers();
+    void ConnectModHandlers();
 
     // What the session's signals change in the window.
     void ClassOpened();
@@ -236,6 +261,11 @@ class TForm1 : public QMainWindow, public UserPort
     std::unique_ptr<LanguagePack> langpack_;
     bool selectingSectionFromCode_ = false;
     UrlOpener urlOpener_;
+    std::unique_ptr<DesktopPort> desktopShell_;
+    DesktopPort *desktop_ = nullptr;
+    QString programFolder_;
+    // Set while long work runs on a worker thread: the window takes no command and does not close.
+    bool longRunActive_ = false;
     QList<QLabel *> panels_;
 };
 

@@ -140,11 +140,12 @@ QString TForm1::chooseSaveFile(const QString &filter, const QString &defaultSuff
     return dialog.selectedFiles().value(0);
 }
 
-QString TForm1::chooseFolder()
+QString TForm1::chooseFolder(const QString &prompt)
 {
     if (modalPort_)
-        return modalPort_->chooseFolder();
-    return QFileDialog::getExistingDirectory(this);
+        return modalPort_->chooseFolder(prompt);
+    // No folder is preselected, and the whole file system can be chosen.
+    return QFileDialog::getExistingDirectory(this, prompt, QString());
 }
 
 void TForm1::processEvents()

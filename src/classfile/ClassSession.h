@@ -194,6 +194,11 @@ class ClassSession : public QObject
 
     UserPort &port() { return port_; }
 
+    // Takes over the class another session has loaded, as that session's run left it (replacements,
+    // saved or not), as if it had been opened and worked on here: the list is rebuilt and the signals
+    // of the open, of a replacement and of the save follow. `from` is left without a class.
+    void AdoptClass(ClassSession &from);
+
   Q_SIGNALS:
     void classOpened();           // a class was loaded (state and list rebuilt)
     void listFilled();            // ShownRows was rebuilt

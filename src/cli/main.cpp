@@ -5,6 +5,8 @@
 #include "common/FileLock.h"
 #include "langpack/LanguagePack.h"
 #include "langpack/PackCheck.h"
+#include "modfolder/ModIndex.h"
+#include "modfolder/ModLocaliser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +14,15 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 using namespace orvane;
 
@@ -55,13 +65,28 @@ const char kUsage[] =
     "      in format specifiers (%s, %1$d, %.2f, %%, %n, ...), § formatting codes, {0}\n"
     "      placeholders or blanks at its ends.\n"
     "      A class the pack does not name gives one line saying so.\n"
+    "  index --pack PACK.ini MODFOLDER\n"
+    "      List the class files below MODFOLDER that the pack names, as the window's mod list\n"
+    "      shows them: for each class section of the pack in order, the files of that exact name\n"
+    "      (letter case included) in the order the folders are searched, a folder's own files\n"
+    "      before its sub-folders. One line each: file name, a tab, the path (escaped as\n"
+    "      'strings' escapes texts). Hidden files and folders (names starting with '.') and\n"
+    "      symbolic links are passed over.\n"
+    "  localise --pack PACK.ini MODFOLDER\n"
+    "      Localise the whole mod in one run: index MODFOLDER as 'index' does, then for each\n"
+    "      listed class in order apply its section and save it as 'apply' does. Prints the texts\n"
+    "      that were not applied and a line for each row without a readable class (it is\n"
+    "      skipped), then the totals. Progress goes to stderr when it is a terminal; Ctrl-C stops\n"
+    "      the run before the next class, so every class is either done and saved or untouched.\n"
     "  --help\n"
     "      Show this help.\n"
     "\n"
-    "exit status: 0 done; 1 a file, number or text was refused, a save failed (a failed save\n"
-    "ends the run: the classes before it stay saved) or the class changed since it was read;\n"
-    "2 wrong arguments. 'check' gives 0 when it found nothing, 3 when it printed findings, and\n"
-    "1 when the pack or a class could not be read (the other classes are still checked).\n";
+    "exit status: 0 done; 1 a file, number or text was refused, a class could not be read (the\n"
+    "run goes on with the next), a save failed (a failed save ends the run: the classes before it\n"
+    "stay saved), the class changed since it was read, the mod folder holds no class file, or\n"
+    "localise was stopped with Ctrl-C; 2 wrong arguments. 'check' gives 0 when it found nothing,\n"
+    "3 when it printed findings, and 1 when the pack or a class could not be read (the other\n"
+    "classes are still checked).\n";
 
 void printOut(const QString &s)
 {
@@ -281,65 +306,215 @@ int runReplace(QList<QByteArray> args)
     return 0;
 }
 
-int runApply(QList<QByteArray> args)
+// The pack and the files named after "--pack" as paths; false after the message when one is no UTF-8.
+bool packAndFiles(const QList<QByteArray> &args, QString &packPath, QStringList &paths)
 {
-    if (args.size() < 3 || args.takeFirst() != "--pack")
-        return usage();
-    QStringList paths;
-    for (int k = 0; k < args.size(); ++k) {
+    for (int k = 1; k < args.size(); ++k) {
         QString path;
-        if (!fileArgument(args[k], kFirstArgument + 1 + k, path))
-            return 1;
+        if (!fileArgument(args[k], kFirstArgument + k, path))
+            return false;
         paths.append(path);
     }
-    const QString packPath = paths.takeFirst();
+    packPath = paths.takeFirst();
     // The window imports a pack that is not there as one without sections; here it is a mistake.
     if (!QFileInfo::exists(packPath)) {
         printErr(QStringLiteral("orvane-cli: 无法读取语言包【%1】：文件不存在\n")
                      .arg(QDir::toNativeSeparators(packPath)));
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int runApply(const QList<QByteArray> &args)
+{
+    if (args.size() < 3 || args.first() != "--pack")
+        return usage();
+    QString packPath;
+    QStringList paths;
+    if (!packAndFiles(args, packPath, paths))
+        return 1;
     // The apply command speaks through its log lines and its own lines, not the status line.
     HeldStatusPort port;
+    ModLocaliser localiser(port);
+    if (!localiser.importPack(packPath))
+        return 1; // the port has put the reason on stderr; no class is touched
+    localiser.setSkipReport(SkipReport::Error);
+    localiser.setClassFinished([&port](const ClassResult &result) {
+        if (result.Step == ClassStep::Saved)
+            printOut(port.status() + u'\n');
+        else if (result.Step == ClassStep::KeptChanged)
+            printErr(QStringLiteral("orvane-cli: 【%1】在打开后已被其他程序修改，未保存\n").arg(result.Path));
+    });
+    const LocaliseTotals totals = localiser.run(paths);
+    // A save that failed ends the run, as a full disk would fail the next one too; the totals would
+    // claim texts that are not in any file.
+    if (totals.Ended)
+        return 1;
+    printOut(LocaliseTotalsLine(totals) + u'\n');
+    return totals.ClassesSkipped > 0 ? 1 : 0;
+}
+
+// Progress lines on stderr while the command runs on a terminal; each is drawn over the one before
+// and wiped before anything else is printed, so the output holds only what the command reports.
+class ProgressLine
+{
+  public:
+    ProgressLine() : shown_(false), onTerminal_(stderrIsTerminal()) {}
+    ~ProgressLine() { clear(); }
+    void show(const QString &text)
+    {
+        if (!onTerminal_)
+            return;
+        std::fputs(QByteArray("\r\033[K").append(text.toUtf8()).constData(), stderr);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    void clear()
+    {
+        if (!shown_)
+            return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        shown_ = false;
+    }
+
+  private:
+    static bool stderrIsTerminal()
+    {
+#ifdef Q_OS_WIN
+        return _isatty(_fileno(stderr));
+#else
+        return ::isatty(STDERR_FILENO);
+#endif
+    }
+    bool shown_;
+    bool onTerminal_;
+};
+
+// Log lines on stdout and errors on stderr, after the progress line is wiped.
+class RunPort : public HeldStatusPort
+{
+  public:
+    explicit RunPort(ProgressLine &progress) : progress_(progress) {}
+    void appendLog(const QString &line) override
+    {
+        progress_.clear();
+        HeldStatusPort::appendLog(line);
+    }
+    void showError(const QString &text) override
+    {
+        progress_.clear();
+        HeldStatusPort::showError(text);
+    }
+
+  private:
+    ProgressLine &progress_;
+};
+
+// The arguments of index and localise: --pack PACK.ini MODFOLDER.
+bool packAndModFolder(const QList<QByteArray> &args, QString &packPath, QString &folder)
+{
+    QStringList paths;
+    if (!packAndFiles(args, packPath, paths))
+        return false;
+    folder = paths.first();
+    if (!QFileInfo(folder).isDir()) {
+        printErr(QStringLiteral("orvane-cli: 【%1】不是文件夹\n").arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    return true;
+}
+
+// IndexModFolder with its progress; false after the message when there is no class file at all.
+bool indexModFolder(const QString &folder, const QStringList &sections, ProgressLine &progress,
+                    QList<ModClassEntry> &rows)
+{
+    ModFolderIndexer indexer;
+    indexer.setProgress([&progress](int read, int known, int found, const QString &) {
+        progress.show(QStringLiteral("已搜索%1/%2个文件夹，找到%3个class").arg(read).arg(known).arg(found));
+    });
+    const ModIndexResult index = indexer.run(folder, sections);
+    progress.clear();
+    if (!index.foundClassFiles) {
+        printErr(QStringLiteral("orvane-cli: 该文件夹内未找到class文件，请检查后再打开！\n"));
+        return false;
+    }
+    rows = index.ModClassList;
+    return true;
+}
+
+int runIndex(const QList<QByteArray> &args)
+{
+    if (args.size() != 3 || args.first() != "--pack")
+        return usage();
+    QString packPath, folder;
+    if (!packAndModFolder(args, packPath, folder))
+        return 1;
+    ProgressLine progress;
+    RunPort port(progress);
     ClassSession session(port);
     LanguagePack pack(session, port);
     if (!pack.ImportLanguagePackFile(packPath))
-        return 1; // the port has put the reason on stderr; no class is touched
+        return 1;
+    QList<ModClassEntry> rows;
+    if (!indexModFolder(folder, pack.LanguageSections, progress, rows))
+        return 1;
+    QString out;
+    for (const ModClassEntry &row : std::as_const(rows))
+        out += escapeText(row.FileName) + u'\t' + escapeText(row.Path) + u'\n';
+    printOut(out);
+    return 0;
+}
 
-    bool failed = false;
-    ApplyCounts total;
-    for (const QString &path : std::as_const(paths)) {
-        const QString name = QFileInfo(path).fileName();
-        if (!pack.LanguageSections.contains(name)) {
-            printOut(QStringLiteral("【%1】语言包中没有这个class的语言文本，未修改\n").arg(name));
-            continue;
-        }
-        // Another run on this class waits from the read to the end of the save.
-        const FileLock lock(path);
-        if (!openClass(session, path)) {
-            failed = true;
-            continue;
-        }
-        // The pack changed on disk since it was imported and cannot be read now: its rows are not
-        // this class's, and the class stays as it is.
-        if (!pack.LanguageTextMatched) {
-            failed = true;
-            continue;
-        }
-        const ApplyCounts counts = pack.ApplyAllRows();
-        total.Rows += counts.Rows;
-        total.Localised += counts.Localised;
-        // A class without any candidate string is neither backed up nor written. A save that fails
-        // ends the run, as a full disk would fail the next one too; the totals would claim texts that
-        // are not in any file.
-        if (!session.StringEntries.isEmpty()) {
-            if (!saveClass(session, path))
-                return 1;
-            printOut(port.status() + u'\n');
-        }
+// The run that Ctrl-C stops before its next class; a second Ctrl-C ends the program at once.
+std::atomic<ModLocaliser *> interruptedRun{nullptr};
+
+extern "C" void stopBeforeNextClass(int)
+{
+    if (ModLocaliser *run = interruptedRun.load())
+        run->cancel();
+    std::signal(SIGINT, SIG_DFL);
+}
+
+int runLocalise(const QList<QByteArray> &args)
+{
+    if (args.size() != 3 || args.first() != "--pack")
+        return usage();
+    QString packPath, folder;
+    if (!packAndModFolder(args, packPath, folder))
+        return 1;
+    ProgressLine progress;
+    RunPort port(progress);
+    ModLocaliser localiser(port);
+    if (!localiser.importPack(packPath))
+        return 1;
+    QList<ModClassEntry> rows;
+    if (!indexModFolder(folder, localiser.pack().LanguageSections, progress, rows))
+        return 1;
+    QStringList paths;
+    for (const ModClassEntry &row : std::as_const(rows))
+        paths.append(row.Path);
+
+    localiser.setProgress([&progress](int row, int count, const QString &path) {
+        progress.show(QStringLiteral("%1 / %2  %3").arg(row + 1).arg(count).arg(QFileInfo(path).fileName()));
+    });
+    interruptedRun.store(&localiser);
+    const auto previous = std::signal(SIGINT, stopBeforeNextClass);
+    const LocaliseTotals totals = localiser.run(paths);
+    std::signal(SIGINT, previous);
+    interruptedRun.store(nullptr);
+    progress.clear();
+
+    if (totals.Ended)
+        return 1;
+    if (totals.Cancelled) {
+        const int processed = totals.ClassesDone + totals.ClassesSkipped;
+        printErr(QStringLiteral("orvane-cli: 一键汉化已取消：已处理%1个class，其余%2个未改动\n")
+                     .arg(processed)
+                     .arg(totals.ClassCount - processed));
     }
-    printOut(QStringLiteral("语言文本总计%1处，其中汉化成功%2处！\n").arg(total.Rows).arg(total.Localised));
-    return failed ? 1 : 0;
+    printOut(LocaliseTotalsLine(totals) + u'\n');
+    return totals.Cancelled || totals.ClassesSkipped > 0 ? 1 : 0;
 }
 
 // The check speaks through its finding lines alone on stdout; what the pack's import logs (a pack
@@ -428,5 +603,9 @@ int main(int argc, char **argv)
         return runApply(args);
     if (command == "check")
         return runCheck(args);
+    if (command == "index")
+        return runIndex(args);
+    if (command == "localise")
+        return runLocalise(args);
     return usage();
 }

@@ -1,5 +1,7 @@
 #include "common/Settings.h"
 
+#include "common/WebAddresses.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -189,6 +191,12 @@ SettingValue<bool> showTextsOnly()
 SettingValue<std::chrono::milliseconds> requestTimeout()
 {
     return {QStringLiteral("Network/RequestTimeoutMs"), std::chrono::milliseconds(20000)};
+}
+
+SettingValue<QString> summaryCredit()
+{
+    return {QStringLiteral("Texts/SummaryCredit"), QStringLiteral("更多实用工具，请访问 Pellatra 官网：") +
+                                                       WebAddressUrl(WebAddress::PublisherHome)};
 }
 
 } // namespace settings

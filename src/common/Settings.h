@@ -120,6 +120,9 @@ SettingValue<bool> showTextsOnly();
 // Network/RequestTimeoutMs, default 20000: how long a web request may take before it is given up. No
 // request reads it yet.
 SettingValue<std::chrono::milliseconds> requestTimeout();
+// Texts/SummaryCredit: the closing line of the box that ends "一键汉化", crediting the publisher's site by
+// its name and web address. Its default names the address in effect of WebAddresses/PublisherHome.
+SettingValue<QString> summaryCredit();
 } // namespace settings
 
 } // namespace orvane

@@ -44,7 +44,8 @@ class UserPort
     // File choices; an empty answer means the user cancelled.
     virtual QString chooseOpenFile(const QString &filter) = 0;
     virtual QString chooseSaveFile(const QString &filter, const QString &defaultSuffix) = 0;
-    virtual QString chooseFolder() = 0;
+    // A folder, asked for with `prompt`.
+    virtual QString chooseFolder(const QString &prompt) = 0;
 
     // Lets pending window events run; nothing to do without a window.
     virtual void processEvents() {}
@@ -63,7 +64,7 @@ class QuietPort : public UserPort
     void showError(const QString &text) override { lastError_ = text; }
     QString chooseOpenFile(const QString &) override { return {}; }
     QString chooseSaveFile(const QString &, const QString &) override { return {}; }
-    QString chooseFolder() override { return {}; }
+    QString chooseFolder(const QString &) override { return {}; }
 
     const QStringList &log() const { return log_; }
     const QString &lastError() const { return lastError_; }

@@ -85,6 +85,13 @@ class LanguagePack : public QObject
     // reads without sections. Null when the file is there but cannot be read: the error box is shown.
     const IniFile *PackFile();
 
+    // Takes the pack another LanguagePack has imported (file name, sections and the file as read),
+    // without reading the file again.
+    void SharePackOf(const LanguagePack &other);
+    // Takes over the section on show with its rows and markers, as another pack's run on the same
+    // class left them.
+    void AdoptLanguageText(const LanguagePack &other);
+
   Q_SIGNALS:
     void sectionsChanged();                     // LanguageSections rebuilt
     void rowsChanged();                         // LanguageTextRows rebuilt

@@ -245,8 +245,7 @@ void TestWindowActions::closing()
 void TestWindowActions::itemsForLaterCommandsDoNothing()
 {
     FormHarness h;
-    for (const char *name : {"N3", "N6", "N7", "N8", "N15"})
-        h.find<QAction>(name)->trigger();
+    h.find<QAction>("N15")->trigger();
     QVERIFY(h.statusText().isEmpty());
     QVERIFY(h.openedUrls.isEmpty());
     QVERIFY(h.port.informs.isEmpty());

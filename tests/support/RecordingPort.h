@@ -19,7 +19,7 @@ class RecordingPort : public UserPort
     QList<QuestionKind> questionKinds;
     QStringList informs; // texts of OK boxes
     QStringList errors;  // texts of error boxes
-    QStringList openFilters, saveFilters;
+    QStringList openFilters, saveFilters, folderPrompts;
 
     // Scripted answers, taken from the front; when empty: No, and cancelled file choices.
     QList<Answer> answers;
@@ -47,8 +47,9 @@ class RecordingPort : public UserPort
         saveFilters.append(filter);
         return saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
     }
-    QString chooseFolder() override
+    QString chooseFolder(const QString &prompt) override
     {
+        folderPrompts.append(prompt);
         return folderChoices.isEmpty() ? QString() : folderChoices.takeFirst();
     }
 };

@@ -1,0 +1,263 @@
+// The mod folder commands of the window: indexing a mod folder, opening a listed class, the one-click
+// run, extracting classes and showing files in the file manager. The long ones run in the core on a
+// worker thread (LongRun); the window draws what they found and takes over the class the run left.
+
+#include "TForm1.h"
+
+#include "LongRun.h"
+#include "ReportList.h"
+#include "ThreadRelayPort.h"
+#include "common/Settings.h"
+#include "modfolder/ClassExtraction.h"
+#include "modfolder/ModLocaliser.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTableWidget>
+#include <QThread>
+
+namespace orvane
+{
+
+namespace
+{
+
+// How often a walk of a big folder tree redraws its progress.
+constexpr qint64 kIndexStepMs = 50;
+
+// Reports every double click in the list, on a row or not: the command decides by the selection.
+class ModDoubleClick : public QObject
+{
+  public:
+    ModDoubleClick(QWidget *viewport, std::function<void()> onDoubleClick)
+        : QObject(viewport), onDoubleClick_(std::move(onDoubleClick))
+    {
+        viewport->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            onDoubleClick_();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> onDoubleClick_;
+};
+
+} // namespace
+
+void TForm1::ConnectModHandlers()
+{
+    connect(Button_openmod, &QPushButton::clicked, this, &TForm1::Button_openmodClick);
+    connect(Button_getclass, &QPushButton::clicked, this, &TForm1::Button_getclassClick);
+    new ModDoubleClick(ListView_mod->viewport(), [this] { ListView_modDblClick(); });
+    connect(N8, &QAction::triggered, this, &TForm1::N8Click);
+    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
+    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
+    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+}
+
+void TForm1::setDesktopPort(DesktopPort *port)
+{
+    desktop_ = port ? port : desktopShell_.get();
+}
+
+QList<ModClassEntry> TForm1::ModClassList() const
+{
+    QList<ModClassEntry> list;
+    list.reserve(ListView_mod->rowCount());
+    for (int row = 0; row < ListView_mod->rowCount(); ++row) {
+        const QTableWidgetItem *name = ListView_mod->item(row, 0);
+        const QTableWidgetItem *path = ListView_mod->item(row, 1);
+        list.append({name ? name->text() : QString(), path ? path->text() : QString()});
+    }
+    return list;
+}
+
+void TForm1::ShowModClassList(const QList<ModClassEntry> &list)
+{
+    ListView_mod->clearContents();
+    ListView_mod->setRowCount(int(list.size()));
+    for (int row = 0; row < list.size(); ++row) {
+        ListView_mod->setItem(row, 0, new QTableWidgetItem(list[row].FileName));
+        ListView_mod->setItem(row, 1, new QTableWidgetItem(list[row].Path));
+    }
+}
+
+int TForm1::SelectedModRow() const
+{
+    return SelectedRow(ListView_mod);
+}
+
+void TForm1::Button_openmodClick()
+{
+    const QString folder = chooseFolder(QStringLiteral("请选择语言包对应的Mod文件夹"));
+    if (folder.isEmpty())
+        return;
+
+    const QStringList sections = langpack_->LanguageSections;
+    ModFolderIndexer indexer;
+    ModIndexResult index;
+    {
+        const QScopedValueRollback<bool> running(longRunActive_, true);
+        LongRun run(this, QStringLiteral("打开MOD文件夹"));
+        QElapsedTimer sinceStep;
+        indexer.setProgress([&run, &sinceStep](int read, int known, int found, const QString &at) {
+            if (sinceStep.isValid() && sinceStep.elapsed() < kIndexStepMs)
+                return;
+            sinceStep.start();
+            run.step(read, 0,
+                     QStringLiteral("已搜索 %1 / %2 个文件夹，找到 %3 个class\n%4")
+                         .arg(read)
+                         .arg(known)
+                         .arg(found)
+                         .arg(at),
+                     false);
+        });
+        run.setOnCancel([&indexer] { indexer.cancel(); });
+        run.exec([&] { index = indexer.run(folder, sections); });
+    }
+    if (index.cancelled) {
+        setStatus(QStringLiteral("已取消打开MOD文件夹，列表未改变"));
+        return;
+    }
+    if (!index.foundClassFiles) {
+        inform(QStringLiteral("该文件夹内未找到class文件，请检查后再打开！"), ReminderTitle());
+        return;
+    }
+    ShowModClassList(index.ModClassList);
+}
+
+void TForm1::ListView_modDblClick()
+{
+    const int row = SelectedModRow();
+    if (row < 0)
+        return;
+    const QString path = ModClassList().value(row).Path;
+    // Unsaved replacements are asked about first; Cancel, or a Yes whose save failed, keeps them.
+    if (session_.AskUnsavedChanges() == Answer::Cancel)
+        return;
+    session_.OpenClassFile(path);
+}
+
+void TForm1::N8Click()
+{
+    if (ListView_mod->rowCount() == 0 || SelectedModRow() < 0) {
+        setStatus(QStringLiteral("还未打开MOD文件夹"));
+        return;
+    }
+    if (ask(QStringLiteral("     确定一键汉化么？"), QuestionKind::YesNo) != Answer::Yes)
+        return;
+    LocaliseModClasses();
+}
+
+void TForm1::LocaliseModClasses()
+{
+    clearLog();
+    const QList<ModClassEntry> rows = ModClassList();
+    QStringList paths;
+    paths.reserve(rows.size());
+    for (const ModClassEntry &row : rows)
+        paths.append(row.Path);
+
+    // The run works in a session and pack of its own on the worker thread; what it says reaches the
+    // window through the relay, in order.
+    ThreadRelayPort relay(*this, this);
+    ModLocaliser localiser(relay);
+    localiser.sharePack(*langpack_);
+    LocaliseTotals totals;
+    {
+        const QScopedValueRollback<bool> running(longRunActive_, true);
+        LongRun run(this, QStringLiteral("一键汉化"));
+        localiser.setProgress([&run](int row, int count, const QString &path) {
+            run.step(row, count,
+                     QStringLiteral("%1 / %2\n%3").arg(row + 1).arg(count).arg(QFileInfo(path).fileName()),
+                     true);
+        });
+        run.setOnStep([this](int row, int, const QString &) {
+            SelectAndShowRow(ListView_mod, row, 0, RowFocus::Take);
+        });
+        run.setOnCancel([&localiser] { localiser.cancel(); });
+        QThread *const windowThread = thread();
+        localiser.moveToThread(run.thread());
+        run.exec([&] {
+            totals = localiser.run(paths);
+            localiser.moveToThread(windowThread);
+        });
+    }
+    // Lines the run posted last are shown before its end state.
+    QCoreApplication::sendPostedEvents(this);
+
+    // The row of the last class the run worked on stays selected.
+    const int processed = totals.ClassesDone + totals.ClassesSkipped + (totals.Ended ? 1 : 0);
+    if (processed > 0)
+        SelectAndShowRow(ListView_mod, processed - 1, 0, RowFocus::Take);
+    if (localiser.classLoaded()) {
+        session_.AdoptClass(localiser.session());
+        langpack_->AdoptLanguageText(localiser.pack());
+        if (localiser.lastClassRow() >= 0)
+            SelectClassRow(localiser.lastClassRow());
+        if (localiser.lastTextRow() >= 0)
+            SelectTextRow(localiser.lastTextRow());
+        setStatus(relay.status());
+    }
+    // A class that could not be written ended the run with its error box; there is no summary.
+    if (totals.Ended)
+        return;
+
+    const QString summary = LocaliseSummaryText(totals, settings::summaryCredit().value());
+    if (modalPort_) {
+        modalPort_->inform(summary, ReminderTitle());
+        return;
+    }
+    // The box has no owner window. Its lines are parted by carriage returns alone, which a Qt label
+    // does not break at.
+    QString shown = summary;
+    shown.replace(u'\r', u'\n');
+    QMessageBox box(QMessageBox::NoIcon, ReminderTitle(), shown, QMessageBox::Ok);
+    if (QAbstractButton *ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("确定"));
+    box.exec();
+}
+
+void TForm1::N6Click()
+{
+    ExtractSelectedClass(ModClassList(), SelectedModRow(), langpack_->LanguagePackFileName, programFolder_,
+                         *this, *desktop_);
+}
+
+void TForm1::N7Click()
+{
+    ExtractAllClasses(ModClassList(), SelectedModRow(), langpack_->LanguagePackFileName, programFolder_,
+                      *this, *desktop_);
+}
+
+void TForm1::N3Click()
+{
+    const int row = SelectedModRow();
+    if (ListView_mod->rowCount() == 0 || row < 0) {
+        setStatus(QStringLiteral("还未打开MOD文件夹"));
+        return;
+    }
+    RevealInFileManager(*desktop_, ModClassList().value(row).Path);
+}
+
+void TForm1::Button_getclassClick()
+{
+    if (session_.ClassFileName.isEmpty()) {
+        setStatus(QStringLiteral("还未打开class文件"));
+        return;
+    }
+    RevealInFileManager(*desktop_, session_.ClassFileName);
+}
+
+} // namespace orvane

@@ -1,0 +1,53 @@
+#pragma once
+// Copying the mod's listed classes into one flat work folder named after the language pack, in Temp
+// in the program's folder, and clearing that folder first.
+
+#include "common/UserPort.h"
+#include "modfolder/DesktopPort.h"
+#include "modfolder/ModIndex.h"
+
+#include <QList>
+#include <QString>
+
+namespace orvane
+{
+
+// The file name part of the pack's path, cut before its last "."; empty when the name has no ".".
+QString PackStem(const QString &LanguagePackFileName);
+
+// Why a stem cannot name a folder of its own inside Temp, or an empty text when it can. "." and ".."
+// (packs named "..ini" and "...ini") would make the clearing step empty Temp or the program's folder,
+// and a separator would lead elsewhere. The empty stem is Temp itself, as it has always been.
+QString StemRefusal(const QString &stem);
+
+// Program folder + "/Temp/" + stem; with the empty stem, Temp itself (ending with "/").
+QString ExtractionFolderOf(const QString &programFolder, const QString &stem);
+
+// True when the folder holds no entry at all (hidden ones count), or is not there.
+bool IsFolderEmpty(const QString &path);
+
+// Removes everything inside the folder, and the folder itself when `removeFolder`. A symbolic link is
+// removed as a link: its target, file or folder, is never touched, and a link given as `path` is
+// never entered. True when everything went.
+bool DeleteFolderTree(const QString &path, bool removeFolder);
+
+struct ExtractionResult {
+    bool Ran = false; // false when the command was refused before anything on disk changed
+    QString Stem;
+    QString Folder;
+    int Copied = 0;
+    int Total = 0;
+};
+
+// 提取所选class: the selected row's file. 提取全部class: every row's file, first to last, so of several
+// rows with one name the last wins. Both need a selected row, empty the work folder first, report
+// each copy that failed as a log line with the system's reason, open the folder and say in the status
+// line how many of how many were copied.
+ExtractionResult ExtractSelectedClass(const QList<ModClassEntry> &ModClassList, int selectedRow,
+                                      const QString &LanguagePackFileName, const QString &programFolder,
+                                      UserPort &port, DesktopPort &desktop);
+ExtractionResult ExtractAllClasses(const QList<ModClassEntry> &ModClassList, int selectedRow,
+                                   const QString &LanguagePackFileName, const QString &programFolder,
+                                   UserPort &port, DesktopPort &desktop);
+
+} // namespace orvane
