@@ -1,9 +1,8 @@
-// Opening a 4 MiB class with 32,000 string constants (read, hex image, scan, decoding) against reading
-// the same file and passing once over its bytes; and the open with the class's structure read and
-// every listed row given its kind, against the open alone.
+// Opening a 4 MiB class with 32,000 string constants (read, hex image, scan, decoding, the class's
+// structure and every row's kind) against reading the same file and passing once over its bytes; and
+// the same open against the read and scan alone, which is all an open did before it knew the kinds.
 
 #include "BenchSupport.h"
-#include "classfile/ClassReader.h"
 #include "classfile/ClassSession.h"
 #include "classfile/StringKind.h"
 
@@ -29,35 +28,33 @@ int main(int argc, char **argv)
     QuietPort port;
     ClassSession session(port);
     qsizetype listed = 0;
-    QList<StringKind> kinds;
-    // Each run opens the class and then reads its structure and gives the rows their kinds, timing
-    // both parts: the open alone is the floor of the same runs, so a machine busy with other work
-    // slows both alike.
+    // Each run opens the class as the product does (read, scan, structure, kinds, recipes) and, as the
+    // floor, as it did before the class's structure was read: the file read into its image and scanned.
+    // Both in the same runs, so a machine busy with other work slows both alike.
     constexpr int runs = 9;
-    QList<double> openTimes, totalTimes;
+    QList<double> openTimes, scanTimes;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer timer;
         timer.start();
-        if (session.OpenClassFile(path) != OpenOutcome::Loaded)
+        HexImage image;
+        QString error;
+        if (!ClassSession::ReadClassHexText(path, image, error))
             std::abort();
-        const qint64 opened = timer.nsecsElapsed();
-        const ClassStructure structure = ReadClassStructure(session.ClassHexText.bytes());
-        if (!structure.wellFormed)
+        const QList<StringEntry> scanned = ScanClassStrings(image);
+        scanTimes.append(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        if (session.OpenClassFile(path) != OpenOutcome::Loaded || scanned.isEmpty())
             std::abort();
-        QList<qsizetype> offsets;
-        offsets.reserve(session.StringEntries.size());
-        for (const StringEntry &entry : std::as_const(session.StringEntries))
-            offsets.append(entry.OpenedOffset);
-        kinds = KindsOfOffsets(structure, offsets);
-        const qint64 classed = timer.nsecsElapsed();
+        openTimes.append(double(timer.nsecsElapsed()) / 1e6);
         listed = session.StringEntries.size();
-        openTimes.append(double(opened) / 1e6);
-        totalTimes.append(double(classed) / 1e6);
     }
     std::sort(openTimes.begin(), openTimes.end());
-    std::sort(totalTimes.begin(), totalTimes.end());
+    std::sort(scanTimes.begin(), scanTimes.end());
     const double openMs = openTimes[runs / 2];
-    const double kindsMs = totalTimes[runs / 2];
+    const double scanMs = scanTimes[runs / 2];
+    QList<StringKind> kinds;
+    for (const StringEntry &entry : std::as_const(session.StringEntries))
+        kinds.append(entry.Kind);
 
     volatile unsigned sink = 0;
     const double floorMs = bench::medianMs(runs, [&] {
@@ -76,11 +73,12 @@ int main(int argc, char **argv)
         ++perKind[kind];
 
     std::printf("bench_class_open: class of %lld bytes, %d string constants, %lld strings listed "
-                "(%d text, %d name, %d stray), median of %d\n",
+                "(%d text, %d name, %d stray, %d recipe), median of %d\n",
                 static_cast<long long>(QFileInfo(path).size()), constants, static_cast<long long>(listed),
-                perKind[StringKind::Text], perKind[StringKind::Name], perKind[StringKind::Stray], runs);
-    bench::report("open (read, hex image, scan, decode)", openMs,
+                perKind[StringKind::Text], perKind[StringKind::Name], perKind[StringKind::Stray],
+                perKind[StringKind::Recipe], runs);
+    bench::report("open (read, hex image, scan, decode, kinds)", openMs,
                   "floor (read the file, hash each byte once)", floorMs, 5);
-    bench::report("open, structure and kinds of the rows", kindsMs, "open alone", openMs, 2);
+    bench::report("open with the structure, kinds and recipes", openMs, "read and scan alone", scanMs, 2);
     return 0;
 }
