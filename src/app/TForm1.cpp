@@ -4,6 +4,7 @@
 #include "DesktopShell.h"
 #include "ReportList.h"
 #include "common/ProgramFolder.h"
+#include "common/Settings.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -63,7 +64,13 @@ TForm1::TForm1(UserPort *modalPort, QWidget *parent)
 
     // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included.
     setFixedSize(974, MainMenu1->sizeHint().height() + 538);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    // Where it was left, while that is still on a screen; otherwise centred.
+    const SettingValue<QPoint> position = settings::windowPosition();
+    const QScreen *remembered =
+        position.source() != SettingSource::Default ? QGuiApplication::screenAt(position.value()) : nullptr;
+    if (remembered)
+        move(position.value());
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
@@ -104,6 +111,7 @@ void TForm1::closeEvent(QCloseEvent *event)
         return;
     }
     FormDestroy();
+    settings::windowPosition().setValue(pos());
     event->accept();
 }
 

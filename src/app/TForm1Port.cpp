@@ -3,9 +3,12 @@
 #include "TForm1.h"
 
 #include "FileFilter.h"
+#include "common/Settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -33,6 +36,31 @@ void nameButtons(QMessageBox &box)
         if (QAbstractButton *button = box.button(c.which))
             button->setText(QString::fromUtf16(c.caption));
     }
+}
+
+// Class files and language packs live in different folders, so each kind of dialog remembers its own.
+SettingValue<QString> lastFolderFor(const QString &filter)
+{
+    return filter.contains(QStringLiteral("*.class")) ? settings::classFolder() : settings::packFolder();
+}
+
+// Starts the dialog in the folder its kind last used, while that folder still exists.
+void startInLastFolder(QFileDialog &dialog, const SettingValue<QString> &lastFolder)
+{
+    const QString folder = lastFolder.value();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
+}
+
+// The chosen file, its folder remembered for the next dialog of its kind; empty when none was chosen.
+QString chosenFile(QFileDialog &dialog, const SettingValue<QString> &lastFolder)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QString path = dialog.selectedFiles().value(0);
+    if (!path.isEmpty())
+        lastFolder.setValue(QFileInfo(path).absolutePath());
+    return path;
 }
 
 } // namespace
@@ -119,9 +147,9 @@ QString TForm1::chooseOpenFile(const QString &filter)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtNameFilters(filter));
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles().value(0);
+    const SettingValue<QString> lastFolder = lastFolderFor(filter);
+    startInLastFolder(dialog, lastFolder);
+    return chosenFile(dialog, lastFolder);
 }
 
 QString TForm1::chooseSaveFile(const QString &filter, const QString &defaultSuffix)
@@ -135,9 +163,9 @@ QString TForm1::chooseSaveFile(const QString &filter, const QString &defaultSuff
     dialog.setDefaultSuffix(defaultSuffix);
     // Whoever saves asks its own question about an existing file.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles().value(0);
+    const SettingValue<QString> lastFolder = lastFolderFor(filter);
+    startInLastFolder(dialog, lastFolder);
+    return chosenFile(dialog, lastFolder);
 }
 
 QString TForm1::chooseFolder(const QString &prompt)

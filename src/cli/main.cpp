@@ -3,6 +3,7 @@
 #include "CliPort.h"
 #include "classfile/ClassSession.h"
 #include "common/FileLock.h"
+#include "common/ProgramFolder.h"
 #include "langpack/LanguagePack.h"
 #include "langpack/PackCheck.h"
 #include "modfolder/ModIndex.h"
@@ -78,6 +79,10 @@ const char kUsage[] =
     "      that were not applied and a line for each row without a readable class (it is\n"
     "      skipped), then the totals. Progress goes to stderr when it is a terminal; Ctrl-C stops\n"
     "      the run before the next class, so every class is either done and saved or untouched.\n"
+    "  --version\n"
+    "      Print the version, and on a second line the program folder: where the program\n"
+    "      keeps its work folder Temp and the custom dictionary (the program's own folder when\n"
+    "      it may write there, otherwise the user's data folder).\n"
     "  --help\n"
     "      Show this help.\n"
     "\n"
@@ -588,11 +593,20 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         args.append(QByteArray(argv[i]));
     QCoreApplication app(argc, argv);
+    // The window's name, so both programs share one data folder (its Temp and custom dictionary).
+    QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
     if (args.isEmpty())
         return usage();
     const QByteArray command = args.takeFirst();
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        if (!args.isEmpty())
+            return usage();
+        printOut(QStringLiteral("orvane-cli " ORVANE_VERSION "\nprogram folder: ") +
+                 QDir::toNativeSeparators(ProgramFolder()) + u'\n');
         return 0;
     }
     if (command == "strings")

@@ -118,6 +118,23 @@ QString SettingCodec<std::chrono::milliseconds>::toText(std::chrono::millisecond
     return QString::number(value.count());
 }
 
+std::optional<QPoint> SettingCodec<QPoint>::fromText(const QString &text)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 2)
+        return std::nullopt;
+    bool xOk = false, yOk = false;
+    const int x = parts[0].trimmed().toInt(&xOk), y = parts[1].trimmed().toInt(&yOk);
+    if (!xOk || !yOk)
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+QString SettingCodec<QPoint>::toText(QPoint value)
+{
+    return QString::number(value.x()) + u',' + QString::number(value.y());
+}
+
 namespace detail
 {
 
@@ -186,6 +203,21 @@ namespace settings
 SettingValue<bool> showTextsOnly()
 {
     return {QStringLiteral("View/ShowTextsOnly"), false};
+}
+
+SettingValue<QString> classFolder()
+{
+    return {QStringLiteral("Dialogs/ClassFolder"), QString()};
+}
+
+SettingValue<QString> packFolder()
+{
+    return {QStringLiteral("Dialogs/PackFolder"), QString()};
+}
+
+SettingValue<QPoint> windowPosition()
+{
+    return {QStringLiteral("Window/Position"), QPoint()};
 }
 
 SettingValue<std::chrono::milliseconds> requestTimeout()

@@ -15,6 +15,7 @@
 // The entries besides the web addresses are listed at the end of this file; the web addresses are the
 // [WebAddresses] group, listed in WebAddresses.h.
 
+#include <QPoint>
 #include <QString>
 
 #include <chrono>
@@ -45,6 +46,12 @@ template <> struct SettingCodec<std::chrono::milliseconds> {
     // A whole number of milliseconds, not negative.
     static std::optional<std::chrono::milliseconds> fromText(const QString &text);
     static QString toText(std::chrono::milliseconds value);
+};
+template <> struct SettingCodec<QPoint> {
+    // Two whole numbers, x and y, separated by a comma: "120,80". Either may be negative (a screen to
+    // the left of or above the primary one).
+    static std::optional<QPoint> fromText(const QString &text);
+    static QString toText(QPoint value);
 };
 template <> struct SettingCodec<QString> {
     static std::optional<QString> fromText(const QString &text) { return text; }
@@ -117,6 +124,15 @@ namespace settings
 {
 // View/ShowTextsOnly, default false: the remembered state of the window's "只显示文本" check box.
 SettingValue<bool> showTextsOnly();
+// Dialogs/ClassFolder, default empty: the folder the class file dialog last opened a file in, where it
+// starts next time. Empty (or a folder that is gone): the dialog's own choice.
+SettingValue<QString> classFolder();
+// Dialogs/PackFolder, default empty: the same for the language pack dialogs, opening and saving alike.
+SettingValue<QString> packFolder();
+// Window/Position, default (0,0) but not applied: where the window's top left corner was when it was
+// last closed. The window is centred while the setting comes from its default or names no point on a
+// screen.
+SettingValue<QPoint> windowPosition();
 // Network/RequestTimeoutMs, default 20000: how long a web request may take before it is given up. No
 // request reads it yet.
 SettingValue<std::chrono::milliseconds> requestTimeout();

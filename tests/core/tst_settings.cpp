@@ -47,6 +47,8 @@ QString typedValueText(const QString &key)
 {
     if (key == settings::showTextsOnly().key())
         return SettingCodec<bool>::toText(settings::showTextsOnly().value());
+    if (key == settings::windowPosition().key())
+        return SettingCodec<QPoint>::toText(settings::windowPosition().value());
     return SettingCodec<std::chrono::milliseconds>::toText(settings::requestTimeout().value());
 }
 
@@ -248,6 +250,16 @@ void TestSettings::typedValues_data()
     QTest::newRow("duration fraction") << limit << limitVariable << none << u"1.5"_s << u"20000"_s << true;
     QTest::newRow("duration too large")
         << limit << limitVariable << u"99999999999999999999"_s << none << u"20000"_s << true;
+    const QString point = u"Window/Position"_s, pointVariable = u"ORVANE_WINDOW_POSITION"_s;
+    QTest::newRow("point default") << point << pointVariable << none << none << u"0,0"_s << false;
+    QTest::newRow("point in file (unquoted, a list to QSettings)")
+        << point << pointVariable << none << u"120,80"_s << u"120,80"_s << false;
+    QTest::newRow("point left of and above the primary screen")
+        << point << pointVariable << u" -1600 , -20 "_s << none << u"-1600,-20"_s << false;
+    QTest::newRow("point with one number") << point << pointVariable << none << u"120"_s << u"0,0"_s << true;
+    QTest::newRow("point with three numbers")
+        << point << pointVariable << u"1,2,3"_s << none << u"0,0"_s << true;
+    QTest::newRow("point with letters") << point << pointVariable << none << u"x,80"_s << u"0,0"_s << true;
     // The place that gives a value decides; a good value further down is not used instead.
     QTest::newRow("malformed variable over good file")
         << limit << limitVariable << u"abc"_s << u"5000"_s << u"20000"_s << true;

@@ -1,0 +1,161 @@
+// What the window remembers between runs, through its real file dialogs and its real closing: the last
+// folder of the class dialog and of the pack dialogs, each its own, and where the window was.
+
+#include "TForm1.h"
+#include "TestSupport.h"
+#include "common/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace
+{
+
+const QString kClassFilter = u"class格式文件(*.class)|*.class"_qs;
+const QString kPackFilter = u"语言包文件(*.ini)|*.ini"_qs;
+
+// Answers the next file dialog: records the folder it starts in, then chooses `path` in it.
+void answerNextDialog(const QString &path, QString *startFolder)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerNextDialog(path, startFolder); // not shown yet
+            return;
+        }
+        *startFolder = QDir::cleanPath(dialog->directory().absolutePath());
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, which checks the choice
+    });
+}
+
+// Runs one of the window's dialogs (open, or save with an "ini" suffix) and chooses `path`; the folder it
+// started in.
+QString choose(TForm1 &form, const QString &filter, bool save, const QString &path, QString *chosen)
+{
+    QString start;
+    answerNextDialog(path, &start);
+    *chosen = save ? form.chooseSaveFile(filter, u"ini"_qs) : form.chooseOpenFile(filter);
+    return start;
+}
+
+} // namespace
+
+class TestWindowRemembers : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init()
+    {
+        for (const SettingValue<QString> &s : {settings::classFolder(), settings::packFolder()})
+            QVERIFY(s.reset());
+        QVERIFY(settings::windowPosition().reset());
+    }
+    void dialogFolders_data();
+    void dialogFolders();
+    void position_data();
+    void position();
+};
+
+void TestWindowRemembers::dialogFolders_data()
+{
+    QTest::addColumn<QString>("firstFilter");
+    QTest::addColumn<bool>("firstSaves");
+    QTest::addColumn<QString>("secondFilter");
+    QTest::addColumn<bool>("secondSaves");
+    QTest::addColumn<bool>("startsThere"); // the second dialog starts in the first one's folder
+
+    QTest::newRow("class, then class") << kClassFilter << false << kClassFilter << false << true;
+    QTest::newRow("pack opened, then pack opened") << kPackFilter << false << kPackFilter << false << true;
+    QTest::newRow("pack saved, then pack opened") << kPackFilter << true << kPackFilter << false << true;
+    QTest::newRow("class, then pack") << kClassFilter << false << kPackFilter << false << false;
+    QTest::newRow("pack, then class") << kPackFilter << false << kClassFilter << false << false;
+}
+
+void TestWindowRemembers::dialogFolders()
+{
+    QFETCH(QString, firstFilter);
+    QFETCH(bool, firstSaves);
+    QFETCH(QString, secondFilter);
+    QFETCH(bool, secondSaves);
+    QFETCH(bool, startsThere);
+
+    QTemporaryDir dir;
+    const QString folder = QDir::cleanPath(dir.filePath(u"mods/a"_qs));
+    QVERIFY(QDir().mkpath(folder));
+    // An open dialog accepts only a file that exists, so both are there; the second in another folder.
+    const auto suffixOf = [](const QString &filter) {
+        return filter == kClassFilter ? u".class"_qs : u".ini"_qs;
+    };
+    const QString file = folder + u"/Example"_qs + suffixOf(firstFilter);
+    const QString second = dir.filePath(u"Second"_qs) + suffixOf(secondFilter);
+    QVERIFY(writeFile(file, "x"));
+    QVERIFY(writeFile(second, "x"));
+
+    // The other kind of dialog remembers a folder of its own. (A second dialog of the same process
+    // would otherwise start where Qt's dialog was last, which says nothing of the next run.)
+    const QString otherFolder = QDir::cleanPath(dir.filePath(u"packs"_qs));
+    QVERIFY(QDir().mkpath(otherFolder));
+    const bool firstIsClass = firstFilter == kClassFilter;
+    QVERIFY((firstIsClass ? settings::packFolder() : settings::classFolder()).setValue(otherFolder));
+
+    TForm1 form;
+    form.ShowExitBox = false;
+    QString chosen;
+    const QString firstStart = choose(form, firstFilter, firstSaves, file, &chosen);
+    QCOMPARE(QDir::cleanPath(chosen), file);
+    QVERIFY(firstStart != folder); // nothing remembered yet
+    // What the next run reads.
+    QCOMPARE((firstIsClass ? settings::classFolder() : settings::packFolder()).value(), folder);
+
+    const QString secondStart = choose(form, secondFilter, secondSaves, second, &chosen);
+    QCOMPARE(QDir::cleanPath(chosen), QDir::cleanPath(second));
+    QCOMPARE(secondStart, startsThere ? folder : otherFolder);
+}
+
+void TestWindowRemembers::position_data()
+{
+    QTest::addColumn<QPoint>("left");
+    QTest::addColumn<bool>("kept"); // the next window opens there rather than centred
+
+    QTest::newRow("on the screen") << QPoint(37, 41) << true;
+    QTest::newRow("on no screen (a monitor since taken away)") << QPoint(100000, 100000) << false;
+}
+
+void TestWindowRemembers::position()
+{
+    QFETCH(QPoint, left);
+    QFETCH(bool, kept);
+
+    QPoint centred;
+    {
+        TForm1 form;
+        form.ShowExitBox = false;
+        centred = form.pos();
+        form.show();
+        form.move(left);
+        QVERIFY(form.close());
+    }
+    QCOMPARE(settings::windowPosition().value(), left);
+    TForm1 next;
+    QCOMPARE(next.pos(), kept ? left : centred);
+    QVERIFY(centred != left);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Orvane"_qs);
+    TestWindowRemembers test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_window_remembers.moc"
