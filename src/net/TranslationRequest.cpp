@@ -44,6 +44,7 @@ TranslationResult RequestTranslation(const QString &serviceRoot, const QString &
         out.error = QStringLiteral("翻译服务在%1秒内没有应答").arg(options.timeout.count() / 1000.0);
         return out;
     case WebResult::Status::Cancelled:
+        out.cancelled = true;
         out.error = QStringLiteral("翻译已取消");
         return out;
     case WebResult::Status::Failed:

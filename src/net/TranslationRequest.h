@@ -14,6 +14,7 @@ namespace orvane
 
 struct TranslationResult {
     bool answered = false;              // the service answered; else `error` says why not
+    bool cancelled = false;             // stopped through `cancel`
     std::optional<QString> translation; // what the answer holds, when it holds one
     QString error;
 };
