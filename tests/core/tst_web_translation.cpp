@@ -5,6 +5,7 @@
 #include "aids/WebTranslation.h"
 #include "net/TranslationRequest.h"
 
+#include <QProcess>
 #include <QTest>
 
 using namespace orvane;
@@ -41,6 +42,8 @@ class TestWebTranslation : public QObject
     void serverAnswers();
     void failures_data();
     void failures();
+    void cli_data();
+    void cli();
 };
 
 void TestWebTranslation::percentEncode_data()
@@ -189,6 +192,42 @@ void TestWebTranslation::failures()
     QVERIFY(!result.answered);
     QVERIFY(!result.translation);
     QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+}
+
+void TestWebTranslation::cli_data()
+{
+    QTest::addColumn<QByteArray>("body"); // empty: nothing listens
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("translated") << QByteArray("[[[\"铁剑\",") << 0 << QByteArray("铁剑\n") << QString();
+    QTest::newRow("unchanged") << QByteArray("[[[\"Iron Sword\",") << 1 << QByteArray() << u"翻译失败"_s;
+    QTest::newRow("no answer") << QByteArray() << 1 << QByteArray() << u"无法连接翻译服务"_s;
+}
+
+void TestWebTranslation::cli()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, err);
+    auto server = std::make_unique<LoopbackServer>();
+    server->body = body;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ORVANE_URL_TRANSLATIONSERVICEROOT"_s, server->root());
+    if (body.isEmpty())
+        server.reset();
+    // The server answers from this thread's events, so the tool is waited for with them running.
+    QProcess cli;
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(ORVANE_CLI_PATH), {u"translate"_s, u"Iron Sword"_s});
+    QVERIFY(cli.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(cli.exitCode(), exitCode);
+    QCOMPARE(cli.readAllStandardOutput(), out);
+    QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains(err));
+    if (server)
+        QCOMPARE(server->targets.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWebTranslation)
