@@ -61,6 +61,7 @@ TForm1::TForm1(UserPort *modalPort, QWidget *parent)
     langpack_ = std::make_unique<LanguagePack>(session_, *this);
     ConnectLanguagePackHandlers();
     ConnectModHandlers();
+    ConnectAidHandlers();
 
     // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included.
     setFixedSize(974, MainMenu1->sizeHint().height() + 538);
@@ -101,6 +102,11 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // A run on a worker thread is stopped with its Cancel button, never by closing the window under it.
     if (longRunActive_) {
+        // A translation is not worth keeping the window for: it is stopped and the close follows.
+        if (translationRunning_) {
+            translationCancel_ = true;
+            closeAfterTranslation_ = true;
+        }
         event->ignore();
         return;
     }

@@ -2,8 +2,10 @@
 // The main window: every group box, list, button and menu of the tool, and the user port the core
 // reports through (status line, log, questions, boxes, file dialogs).
 
+#include "aids/CustomDictionary.h"
 #include "classfile/ClassSession.h"
 #include "common/UserPort.h"
+#include "common/VisibleText.h"
 #include "common/WebAddresses.h"
 #include "langpack/LanguagePack.h"
 #include "modfolder/DesktopPort.h"
@@ -12,6 +14,7 @@
 #include <QMainWindow>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -120,6 +123,14 @@ class TForm1 : public QMainWindow, public UserPort
     void SelectSectionRow(int row);
     // Selects and focuses a row of ListView_text and scrolls it into view.
     void SelectTextRow(int row);
+
+    // Translation aids: the custom dictionary and the web translation.
+    void Button_txtClick();
+    void Button_savetxtClick();
+    void Button1_fanyiClick();
+    // DictionaryFilePath: the dictionary in programFolder().
+    QString DictionaryFilePath() const;
+    const CustomDictionary &dictionary() const { return dictionary_; }
 
     // Mod folders.
     void Button_openmodClick();
@@ -242,6 +253,9 @@ class TForm1 : public QMainWindow, public UserPort
     void ConnectClassHandlers();
     void ConnectLanguagePackHandlers();
     void ConnectModHandlers();
+    void ConnectAidHandlers();
+    // How Edit_change shows the selected row's text, for reading it back and writing into it.
+    VisibleTextMode EditChangeMode() const;
 
     // What the session's signals change in the window.
     void ClassOpened();
@@ -266,6 +280,11 @@ class TForm1 : public QMainWindow, public UserPort
     QString programFolder_;
     // Set while long work runs on a worker thread: the window takes no command and does not close.
     bool longRunActive_ = false;
+    CustomDictionary dictionary_{*this};
+    // Set by Cancel, or by closing the window, while a translation request runs.
+    std::atomic_bool translationCancel_{false};
+    bool translationRunning_ = false;
+    bool closeAfterTranslation_ = false;
     QList<QLabel *> panels_;
 };
 

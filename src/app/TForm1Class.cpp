@@ -61,11 +61,13 @@ void TForm1::ListView_classDropFiles(const QStringList &paths)
 void TForm1::Button_changeClick()
 {
     // What is typed is what is written: the marks in the box stand for the characters they show.
-    const int row = SelectedClassRow();
-    const int entry = session_.EntryOfRow(row);
-    const VisibleTextMode mode =
-        entry >= 0 ? ClassSession::VisibleModeOf(session_.StringEntries[entry]) : VisibleTextMode::Plain;
-    session_.ReplaceCommand(row, fromVisible(Edit_change->text(), mode));
+    session_.ReplaceCommand(SelectedClassRow(), fromVisible(Edit_change->text(), EditChangeMode()));
+}
+
+VisibleTextMode TForm1::EditChangeMode() const
+{
+    const int entry = session_.EntryOfRow(SelectedClassRow());
+    return entry >= 0 ? ClassSession::VisibleModeOf(session_.StringEntries[entry]) : VisibleTextMode::Plain;
 }
 
 void TForm1::N4Click()

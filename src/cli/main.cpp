@@ -1,6 +1,7 @@
 // orvane-cli: the operations of the window without a window.
 
 #include "CliPort.h"
+#include "aids/WebTranslation.h"
 #include "classfile/ClassSession.h"
 #include "common/FileLock.h"
 #include "common/ProgramFolder.h"
@@ -8,6 +9,7 @@
 #include "langpack/PackCheck.h"
 #include "modfolder/ModIndex.h"
 #include "modfolder/ModLocaliser.h"
+#include "net/TranslationRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,6 +81,12 @@ const char kUsage[] =
     "      that were not applied and a line for each row without a readable class (it is\n"
     "      skipped), then the totals. Progress goes to stderr when it is a terminal; Ctrl-C stops\n"
     "      the run before the next class, so every class is either done and saved or untouched.\n"
+    "  translate TEXT\n"
+    "      Send TEXT to the web translation service (WebAddresses/TranslationServiceRoot) as\n"
+    "      English to be put into simplified Chinese, as the window's '谷歌翻译' does, and print\n"
+    "      the translation as the answer gives it. Fails when the service cannot be reached or\n"
+    "      does not answer within Network/TranslationTimeoutMs, and when its answer holds no\n"
+    "      translation or gives TEXT back unchanged.\n"
     "  --version\n"
     "      Print the version, and on a second line the program folder: where the program\n"
     "      keeps its work folder Temp and the custom dictionary (the program's own folder when\n"
@@ -583,6 +591,32 @@ int runCheck(QList<QByteArray> args)
     return failed ? 1 : found ? 3 : 0;
 }
 
+int runTranslate(const QList<QByteArray> &args)
+{
+    if (args.size() != 1)
+        return usage();
+    QString text;
+    if (!textArgument(args[0], kFirstArgument, text))
+        return 1;
+    if (text.isEmpty()) {
+        printErr(QStringLiteral("orvane-cli: 替换编辑框内容为空\n"));
+        return 1;
+    }
+    const TranslationResult result =
+        RequestTranslation(text, TranslationSourceLanguage(), TranslationTargetLanguage());
+    if (!result.answered) {
+        printErr(QStringLiteral("orvane-cli: %1\n").arg(result.error));
+        return 1;
+    }
+    // As in the window, a translation that equals the text is no translation.
+    if (!result.translation || *result.translation == text) {
+        printErr(QStringLiteral("orvane-cli: 很抱歉，翻译失败：翻译服务的应答里没有译文\n"));
+        return 1;
+    }
+    printOut(*result.translation + u'\n');
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -621,5 +655,7 @@ int main(int argc, char **argv)
         return runIndex(args);
     if (command == "localise")
         return runLocalise(args);
+    if (command == "translate")
+        return runTranslate(args);
     return usage();
 }

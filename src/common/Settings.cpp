@@ -225,6 +225,11 @@ SettingValue<std::chrono::milliseconds> requestTimeout()
     return {QStringLiteral("Network/RequestTimeoutMs"), std::chrono::milliseconds(20000)};
 }
 
+SettingValue<std::chrono::milliseconds> translationTimeout()
+{
+    return {QStringLiteral("Network/TranslationTimeoutMs"), std::chrono::milliseconds(15000)};
+}
+
 SettingValue<QString> summaryCredit()
 {
     return {QStringLiteral("Texts/SummaryCredit"), QStringLiteral("更多实用工具，请访问 Pellatra 官网：") +

@@ -136,6 +136,8 @@ SettingValue<QPoint> windowPosition();
 // Network/RequestTimeoutMs, default 20000: how long a web request may take before it is given up. No
 // request reads it yet.
 SettingValue<std::chrono::milliseconds> requestTimeout();
+// Network/TranslationTimeoutMs, default 15000: how long "谷歌翻译" waits for the whole answer.
+SettingValue<std::chrono::milliseconds> translationTimeout();
 // Texts/SummaryCredit: the closing line of the box that ends "一键汉化", crediting the publisher's site by
 // its name and web address. Its default names the address in effect of WebAddresses/PublisherHome.
 SettingValue<QString> summaryCredit();

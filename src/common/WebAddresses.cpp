@@ -22,7 +22,7 @@ constexpr AddressRow kAddresses[] = {
     {WebAddress::MinecraftDownload, "MinecraftDownload", "https://www.minecraftxz.example/"},
     {WebAddress::DictionaryPage, "DictionaryPage", "https://www.pellatra.example/custom-dictionary.html"},
     {WebAddress::FeedbackPage, "FeedbackPage", "https://www.pellatra.example/Orvane.html#respond"},
-    {WebAddress::TranslateService, "TranslateService", "https://translate.google.example"},
+    {WebAddress::TranslationServiceRoot, "TranslationServiceRoot", "https://translate.google.com"},
     {WebAddress::NoticePage, "NoticePage", "https://www.pellatra.example/"},
 };
 

@@ -13,17 +13,17 @@ namespace orvane
 {
 
 enum class WebAddress {
-    PublisherHome,     // the publisher's home page
-    ProductPage,       // this tool's product page (also the download page)
-    SiblingToolPage,   // the class comparison and text extraction tool of the same series
-    LanguagePatchPage, // the recommended language patch
-    ForumBoard,        // the Minecraft board on a Chinese discussion-board service
-    MinecraftForum,    // a Chinese Minecraft forum's home page
-    MinecraftDownload, // a Chinese Minecraft download site's home page
-    DictionaryPage,    // how to use the custom dictionary
-    FeedbackPage,      // the comment section of the product page
-    TranslateService,  // the web translation service (scheme and host)
-    NoticePage,        // the publisher page read for usage counts, version and notices
+    PublisherHome,          // the publisher's home page
+    ProductPage,            // this tool's product page (also the download page)
+    SiblingToolPage,        // the class comparison and text extraction tool of the same series
+    LanguagePatchPage,      // the recommended language patch
+    ForumBoard,             // the Minecraft board on a Chinese discussion-board service
+    MinecraftForum,         // a Chinese Minecraft forum's home page
+    MinecraftDownload,      // a Chinese Minecraft download site's home page
+    DictionaryPage,         // how to use the custom dictionary
+    FeedbackPage,           // the comment section of the product page
+    TranslationServiceRoot, // the web translation service (scheme and host, no trailing "/")
+    NoticePage,             // the publisher page read for usage counts, version and notices
 };
 
 // The setting's name, as used in the environment variable and the settings files.

@@ -199,8 +199,9 @@ void TestSettings::webAddressNames_data()
                                     << u"DictionaryPage"_s;
     QTest::newRow("FeedbackPage") << WebAddress::FeedbackPage << u"ORVANE_URL_FEEDBACKPAGE"_s
                                   << u"FeedbackPage"_s;
-    QTest::newRow("TranslateService")
-        << WebAddress::TranslateService << u"ORVANE_URL_TRANSLATESERVICE"_s << u"TranslateService"_s;
+    QTest::newRow("TranslationServiceRoot")
+        << WebAddress::TranslationServiceRoot << u"ORVANE_URL_TRANSLATIONSERVICEROOT"_s
+        << u"TranslationServiceRoot"_s;
     QTest::newRow("NoticePage") << WebAddress::NoticePage << u"ORVANE_URL_NOTICEPAGE"_s << u"NoticePage"_s;
 }
 

@@ -1,0 +1,80 @@
+#include "aids/CustomDictionary.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace orvane
+{
+
+LookUpOutcome CustomDictionary::LookUpDictionary(const QString &path, const QString &text)
+{
+    LookUpOutcome outcome{text, false, {}};
+    if (text.isEmpty()) {
+        port_.setStatus(QStringLiteral("替换编辑框内容为空"));
+        return outcome;
+    }
+    // Asked on every click: entries in memory are not used once their file is gone.
+    if (!QFileInfo::exists(path)) {
+        port_.setStatus(QStringLiteral("自定义词典不存在"));
+        outcome.openDownloadPage =
+            port_.ask(QStringLiteral("“自定义词典.txt”文件不存在，是否前往【Pellatra】下载？"),
+                      QuestionKind::YesNo) == Answer::Yes;
+        return outcome;
+    }
+
+    if (entries_.isEmpty()) {
+        port_.setStatus(QStringLiteral("这是第一次点击，自定义词典文本正在加载……"));
+        QElapsedTimer clock;
+        clock.start();
+        DictionaryLoad load = LoadDictionary(path);
+        if (!load.ok()) {
+            port_.showError(load.reason);
+            return outcome;
+        }
+        entries_ = std::move(load.entries);
+        port_.setStatus(QStringLiteral("自定义词典加载完成，耗时：%1毫秒").arg(clock.elapsed()));
+        outcome.panelText = QStringLiteral("已加载%1个词条").arg(entries_.size());
+    }
+
+    if (std::optional<QString> found = entries_.find(text))
+        outcome.text = std::move(*found);
+    // Judged by the change alone: an entry that translates a word into itself counts as none.
+    port_.setStatus(outcome.text != text ? QStringLiteral("已找到对应的词条")
+                                         : QStringLiteral("很抱歉，词典里没有该词条"));
+    return outcome;
+}
+
+void CustomDictionary::AddToDictionary(const QString &path, bool listHasRows,
+                                       const QList<DictionaryEntry> &pairs)
+{
+    if (!listHasRows)
+        return;
+    if (pairs.isEmpty()) {
+        port_.setStatus(QStringLiteral("本次打开本进行替换操作"));
+        return;
+    }
+    const DictionaryAppend result = AppendToDictionary(path, pairs);
+    for (const qsizetype i : result.refused) {
+        port_.appendLog(QStringLiteral("未添加到自定义词典（%1，写入后会读成别的词条）：%2")
+                            .arg(*DictionaryPairProblem(pairs[i]), pairs[i].Word));
+    }
+    if (!result.ok) {
+        port_.showError(result.reason);
+        return;
+    }
+    if (result.written == 0) {
+        port_.setStatus(
+            QStringLiteral("没有写入自定义词典：%1个词条无法写入，见记录").arg(result.refused.size()));
+        return;
+    }
+    if (result.created)
+        port_.setStatus(QStringLiteral("“自定义词典.txt”不存在，已经自动创建"));
+    if (result.refused.isEmpty())
+        port_.setStatus(QStringLiteral("添加到自定义词典成功"));
+    else
+        port_.setStatus(QStringLiteral("添加到自定义词典成功，写入%1个词条，%2个无法写入，见记录")
+                            .arg(result.written)
+                            .arg(result.refused.size()));
+}
+
+} // namespace orvane

@@ -1,0 +1,206 @@
+#include "aids/Dictionary.h"
+
+#include "common/FileWrite.h"
+#include "common/TextLines.h"
+
+#include <QDir>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace orvane
+{
+
+namespace
+{
+
+constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The file's text without a UTF-8 BOM, and whether it is UTF-8. A file of ASCII alone is not: what is
+// added to it is written as GBK readers expect.
+QByteArrayView dictionaryBody(QByteArrayView bytes, bool &utf8)
+{
+    QByteArrayView body = bytes;
+    if (body.startsWith(kUtf8Bom) && isValidUtf8(body.sliced(kUtf8Bom.size())))
+        body = body.sliced(kUtf8Bom.size());
+    utf8 = body.size() != bytes.size() || (isValidUtf8(body) && !isAscii(body));
+    return body;
+}
+
+QString decodeDictionary(QByteArrayView bytes)
+{
+    bool utf8 = false;
+    const QByteArrayView body = dictionaryBody(bytes, utf8);
+    if (utf8 || isAscii(body))
+        return QString::fromUtf8(body);
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return QString::fromLatin1(body);
+    return decoder.decode(body);
+}
+
+QString readErrorText(const QString &path, const FileReadResult &read)
+{
+    switch (read.error) {
+    case ReadError::None:
+        return {};
+    case ReadError::Missing:
+        return QStringLiteral("自定义词典【%1】不存在").arg(path);
+    case ReadError::Folder:
+    case ReadError::NotRegularFile:
+        return QStringLiteral("无法读取自定义词典【%1】：它不是一个文件").arg(path);
+    case ReadError::TooBig:
+        return QStringLiteral("无法读取自定义词典【%1】：文件超过%2 MiB")
+            .arg(path)
+            .arg(kDictionarySizeLimit / (1024 * 1024));
+    case ReadError::Unreadable:
+        return QStringLiteral("无法读取自定义词典【%1】：%2").arg(path, read.reason);
+    }
+    return {};
+}
+
+} // namespace
+
+QString DictionaryFileName()
+{
+    return QStringLiteral("自定义词典.txt");
+}
+
+QString DictionaryFilePath(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(DictionaryFileName());
+}
+
+DictionaryEntries DictionaryEntries::parse(QByteArrayView bytes)
+{
+    DictionaryEntries out;
+    out.text_ = decodeDictionary(bytes);
+    const QString &text = out.text_;
+    qsizetype begin = 0;
+    while (begin < text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', begin);
+        const qsizetype next = lineEnd < 0 ? text.size() : lineEnd + 1;
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        qsizetype contentEnd = lineEnd;
+        if (contentEnd > begin && text[contentEnd - 1] == u'\r')
+            --contentEnd;
+        const qsizetype equals = QStringView(text).mid(begin, contentEnd - begin).indexOf(u'=');
+        if (equals >= 0)
+            out.spans_.append({begin, begin + equals, contentEnd});
+        begin = next;
+    }
+    return out;
+}
+
+QStringView DictionaryEntries::word(qsizetype index) const
+{
+    const Span &s = spans_[index];
+    return QStringView(text_).mid(s.begin, s.equals - s.begin);
+}
+
+QStringView DictionaryEntries::translation(qsizetype index) const
+{
+    const Span &s = spans_[index];
+    return QStringView(text_).mid(s.equals + 1, s.end - s.equals - 1);
+}
+
+DictionaryEntry DictionaryEntries::at(qsizetype index) const
+{
+    return {word(index).toString(), translation(index).toString()};
+}
+
+std::optional<QString> DictionaryEntries::find(QStringView text) const
+{
+    // A walk in file order: the first entry of a word wins, and one lookup per click needs no index.
+    for (qsizetype i = 0; i < spans_.size(); ++i) {
+        if (word(i) == text)
+            return translation(i).toString();
+    }
+    return std::nullopt;
+}
+
+DictionaryLoad LoadDictionary(const QString &path)
+{
+    DictionaryLoad load;
+    const FileReadResult read = readWholeFile(path, kDictionarySizeLimit);
+    load.error = read.error;
+    if (!read.ok()) {
+        load.reason = readErrorText(path, read);
+        return load;
+    }
+    load.entries = DictionaryEntries::parse(read.bytes);
+    return load;
+}
+
+std::optional<QString> DictionaryPairProblem(const DictionaryEntry &pair)
+{
+    const auto hasBreak = [](const QString &s) { return s.contains(u'\n') || s.contains(u'\r'); };
+    if (hasBreak(pair.Word))
+        return QStringLiteral("字符串含有换行");
+    if (hasBreak(pair.Translation))
+        return QStringLiteral("替换文本含有换行");
+    if (pair.Word.contains(u'='))
+        return QStringLiteral("字符串含有“=”");
+    return std::nullopt;
+}
+
+DictionaryAppend AppendToDictionary(const QString &path, const QList<DictionaryEntry> &pairs)
+{
+    DictionaryAppend result;
+    QString lines;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (DictionaryPairProblem(pairs[i])) {
+            result.refused.append(i);
+            continue;
+        }
+        lines += pairs[i].Word + u'=' + pairs[i].Translation + QStringLiteral("\r\n");
+        ++result.written;
+    }
+    if (result.written == 0) {
+        result.ok = true;
+        return result;
+    }
+
+    FileReadResult read = readWholeFile(path, kDictionarySizeLimit);
+    if (read.error == ReadError::Missing) {
+        result.created = true;
+    } else if (!read.ok()) {
+        result.written = 0;
+        result.reason = readErrorText(path, read);
+        return result;
+    }
+
+    QByteArray bytes = std::move(read.bytes);
+    bool utf8 = false;
+    dictionaryBody(bytes, utf8);
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    QStringEncoder encoder(utf8 ? "UTF-8" : "GB18030", QStringConverter::Flag::Stateless);
+    if (!encoder.isValid()) {
+        result.written = 0;
+        result.reason = QStringLiteral("无法写入自定义词典【%1】：系统不支持GB18030编码").arg(path);
+        return result;
+    }
+    bytes += encoder.encode(lines);
+
+    QString reason;
+    if (!WriteFileAtomically(path, bytes, reason)) {
+        result.written = 0;
+        result.created = false;
+        result.reason = QStringLiteral("无法写入自定义词典【%1】：%2").arg(path, reason);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace orvane

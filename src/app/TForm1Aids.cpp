@@ -1,0 +1,100 @@
+// The translation aids of the window: "查询词典", "添加到词典" and "谷歌翻译" on Edit_change.
+
+#include "LongRun.h"
+#include "TForm1.h"
+#include "aids/WebTranslation.h"
+#include "net/TranslationRequest.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+
+namespace orvane
+{
+
+void TForm1::ConnectAidHandlers()
+{
+    connect(Button_txt, &QPushButton::clicked, this, &TForm1::Button_txtClick);
+    connect(Button_savetxt, &QPushButton::clicked, this, &TForm1::Button_savetxtClick);
+    connect(Button1_fanyi, &QPushButton::clicked, this, &TForm1::Button1_fanyiClick);
+}
+
+QString TForm1::DictionaryFilePath() const
+{
+    return orvane::DictionaryFilePath(programFolder_);
+}
+
+void TForm1::Button_txtClick()
+{
+    // The edit shows the row's invisible characters as marks; the dictionary holds the texts themselves.
+    const VisibleTextMode mode = EditChangeMode();
+    const QString text = fromVisible(Edit_change->text(), mode);
+    const LookUpOutcome outcome = dictionary_.LookUpDictionary(DictionaryFilePath(), text);
+    if (outcome.text != text)
+        Edit_change->setText(toVisible(outcome.text, mode));
+    if (!outcome.panelText.isEmpty())
+        DictionaryStatePanel->setText(outcome.panelText);
+    if (outcome.openDownloadPage)
+        OpenWebAddress(WebAddress::DictionaryPage);
+}
+
+void TForm1::Button_savetxtClick()
+{
+    QList<DictionaryEntry> pairs;
+    for (const int entry : session_.ShownRows) {
+        const StringEntry &e = session_.StringEntries[entry];
+        if (e.Replaced && !e.Replacement.isEmpty())
+            pairs.append({e.Text, e.Replacement});
+    }
+    dictionary_.AddToDictionary(DictionaryFilePath(), !session_.ShownRows.isEmpty(), pairs);
+}
+
+void TForm1::Button1_fanyiClick()
+{
+    const QString shown = Edit_change->text();
+    if (shown.isEmpty()) {
+        setStatus(QStringLiteral("替换编辑框内容为空"));
+        return;
+    }
+    const VisibleTextMode mode = EditChangeMode();
+    const QString text = fromVisible(shown, mode);
+    QElapsedTimer clock;
+    clock.start();
+
+    // The request runs on a worker thread behind a window-modal dialog with Cancel: the window repaints
+    // and takes no input meanwhile, so nothing changes Edit_change before the answer goes into it.
+    const QString root = WebAddressUrl(WebAddress::TranslationServiceRoot);
+    const WebOptions options = TranslationWebOptions();
+    TranslationResult result;
+    translationCancel_ = false;
+    {
+        const QScopedValueRollback<bool> running(longRunActive_, true);
+        const QScopedValueRollback<bool> translating(translationRunning_, true);
+        LongRun run(this, QStringLiteral("谷歌翻译"));
+        run.step(0, 0, QStringLiteral("正在等待翻译结果……"), false);
+        run.setOnCancel([this] { translationCancel_ = true; });
+        run.exec([&] {
+            result = RequestTranslation(root, text, TranslationSourceLanguage(), TranslationTargetLanguage(),
+                                        options, &translationCancel_);
+        });
+    }
+    if (closeAfterTranslation_) {
+        closeAfterTranslation_ = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // A request that failed or was stopped leaves the edit and the status line as they were.
+    if (result.cancelled)
+        return;
+    if (!result.answered) {
+        showError(result.error);
+        return;
+    }
+    if (result.translation)
+        Edit_change->setText(toVisible(*result.translation, mode));
+    setStatus(TranslationDoneMessage(Edit_change->text() != shown, clock.elapsed()));
+}
+
+} // namespace orvane

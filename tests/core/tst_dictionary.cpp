@@ -1,0 +1,216 @@
+// The custom dictionary file: splitting lines, the first entry of a word, both encodings read and kept
+// on append, the refused pairs, and files that are not dictionaries.
+
+#include "TestSupport.h"
+#include "aids/Dictionary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QByteArray gb18030(const QString &text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
+}
+
+QStringList entryLines(const DictionaryEntries &entries)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const DictionaryEntry e = entries.at(i);
+        out.append(e.Word + u'|' + e.Translation);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDictionary : public QObject
+{
+    Q_OBJECT
+  private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void find_data();
+    void find();
+    void loadRefusals_data();
+    void loadRefusals();
+    void append_data();
+    void append();
+    void appendRefusesWhatReadsBackOtherwise();
+    void appendFailureLeavesNothing();
+
+  private:
+    QTemporaryDir dir_;
+};
+
+void TestDictionary::parse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("first equals splits") << QByteArray("a=b=c\n") << QStringList{u"a|b=c"_s};
+    QTest::newRow("blanks kept") << QByteArray("a = b\r\n") << QStringList{u"a | b"_s};
+    QTest::newRow("empty parts") << QByteArray("=x\ny=\n=\n") << QStringList{u"|x"_s, u"y|"_s, u"|"_s};
+    QTest::newRow("lines without equals skipped")
+        << QByteArray("plain\n\n\r\nw=t\nlast") << QStringList{u"w|t"_s};
+    QTest::newRow("CR LF and LF, no final break")
+        << QByteArray("a=1\r\nb=2\nc=3") << QStringList{u"a|1"_s, u"b|2"_s, u"c|3"_s};
+    QTest::newRow("duplicates kept in order") << QByteArray("k=1\nk=2\n") << QStringList{u"k|1"_s, u"k|2"_s};
+    QTest::newRow("UTF-8") << QByteArray("苹果=apple\n") << QStringList{u"苹果|apple"_s};
+    QTest::newRow("UTF-8 BOM dropped")
+        << QByteArray("\xEF\xBB\xBF苹果=apple\n") << QStringList{u"苹果|apple"_s};
+    QTest::newRow("GBK") << gb18030(u"苹果=apple\r\n剑=sword\r\n"_s)
+                         << QStringList{u"苹果|apple"_s, u"剑|sword"_s};
+    QTest::newRow("GB18030 four bytes") << gb18030(u"😀=smile\n"_s) << QStringList{u"😀|smile"_s};
+    QTest::newRow("NUL bytes") << QByteArray("a\0b=c\0\n", 7)
+                               << QStringList{QStringLiteral("a") + QChar(0) + u"b|c"_s + QChar(0)};
+    QTest::newRow("binary junk") << QByteArray("\xFF\xFE\x81\x30=\x80\n\xFE", 8) << QStringList{};
+}
+
+void TestDictionary::parse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    const QStringList got = entryLines(DictionaryEntries::parse(bytes));
+    if (QByteArray(QTest::currentDataTag()) == "binary junk")
+        QCOMPARE(got.size(), 1); // whatever GB18030 makes of it, one line holds "=" and nothing crashes
+    else
+        QCOMPARE(got, entries);
+}
+
+void TestDictionary::find_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // "-" for none
+    QTest::newRow("first of duplicates") << u"Apple"_s << u"苹果"_s;
+    QTest::newRow("letter case counts") << u"apple"_s << u"-"_s;
+    QTest::newRow("blank counts") << u"a"_s << u"-"_s;
+    QTest::newRow("blank kept in word") << u"a "_s << u" b"_s;
+    QTest::newRow("empty translation") << u"Empty"_s << QString();
+    QTest::newRow("whole text only") << u"Apple Pie"_s << u"-"_s;
+}
+
+void TestDictionary::find()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const DictionaryEntries entries =
+        DictionaryEntries::parse(QByteArray("Apple=苹果\na = b\nApple=别的\nEmpty=\n"));
+    const std::optional<QString> found = entries.find(text);
+    if (expected == u"-")
+        QVERIFY(!found);
+    else
+        QCOMPARE(found.value_or(u"-"_s), expected);
+}
+
+void TestDictionary::loadRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing") << u"none.txt"_s << int(ReadError::Missing);
+    QTest::newRow("folder") << u"folder"_s << int(ReadError::Folder);
+    QTest::newRow("200 MiB") << u"huge.txt"_s << int(ReadError::TooBig);
+}
+
+void TestDictionary::loadRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    QDir(dir_.path()).mkdir(u"folder"_s);
+    QFile huge(dir_.filePath(u"huge.txt"_s));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(200LL * 1024 * 1024)); // sparse
+    huge.close();
+    const QString path = dir_.filePath(name);
+    const DictionaryLoad load = LoadDictionary(path);
+    QCOMPARE(int(load.error), error);
+    QVERIFY(load.entries.isEmpty());
+    QVERIFY2(load.reason.contains(path), qPrintable(load.reason));
+}
+
+void TestDictionary::append_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "-" for no file
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("created");
+    const QList<DictionaryEntry> pairs{{u"Sword"_s, u"剑"_s}, {u"Smile"_s, u"😀"_s}};
+    const QByteArray gbLines = gb18030(u"Sword=剑\r\nSmile=😀\r\n"_s);
+    QTest::newRow("new file is GB18030") << QByteArray("-") << gbLines << true;
+    QTest::newRow("ASCII file gets GB18030")
+        << QByteArray("a=b\r\n") << QByteArray("a=b\r\n") + gbLines << false;
+    QTest::newRow("GBK file gets GB18030")
+        << gb18030(u"苹果=apple\r\n"_s) << gb18030(u"苹果=apple\r\n"_s) + gbLines << false;
+    QTest::newRow("UTF-8 file gets UTF-8")
+        << QByteArray("苹果=apple\n") << QByteArray("苹果=apple\nSword=剑\r\nSmile=😀\r\n") << false;
+    QTest::newRow("UTF-8 BOM file gets UTF-8") << QByteArray("\xEF\xBB\xBF"
+                                                             "a=b\n")
+                                               << QByteArray("\xEF\xBB\xBF"
+                                                             "a=b\nSword=剑\r\nSmile=😀\r\n")
+                                               << false;
+    QTest::newRow("missing final break") << QByteArray("a=b") << QByteArray("a=b\r\n") + gbLines << false;
+    QTest::newRow("empty file") << QByteArray("") << gbLines << false;
+}
+
+void TestDictionary::append()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, created);
+    const QString path = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".txt"_s);
+    if (before != "-")
+        QVERIFY(writeFile(path, before));
+    const DictionaryAppend result = AppendToDictionary(path, {{u"Sword"_s, u"剑"_s}, {u"Smile"_s, u"😀"_s}});
+    QVERIFY(result.ok);
+    QCOMPARE(result.created, created);
+    QCOMPARE(result.written, 2);
+    QCOMPARE(readFile(path), after);
+    // What was written reads back as the same entries.
+    const DictionaryEntries back = LoadDictionary(path).entries;
+    QCOMPARE(back.find(u"Smile"), std::optional<QString>(u"😀"_s));
+}
+
+void TestDictionary::appendRefusesWhatReadsBackOtherwise()
+{
+    const QString path = dir_.filePath(u"refused.txt"_s);
+    const QList<DictionaryEntry> pairs{
+        {u"a=b"_s, u"x"_s}, {u"ok"_s, u"好=的"_s}, {u"two\nlines"_s, u"x"_s}, {u"w"_s, u"x\r\ny"_s}};
+    const DictionaryAppend result = AppendToDictionary(path, pairs);
+    QVERIFY(result.ok);
+    QCOMPARE(result.written, 1);
+    QCOMPARE(result.refused, (QList<qsizetype>{0, 2, 3}));
+    QCOMPARE(readFile(path), gb18030(u"ok=好=的\r\n"_s));
+
+    // Nothing the format can hold: no file is made.
+    const QString none = dir_.filePath(u"none-written.txt"_s);
+    const DictionaryAppend nothing = AppendToDictionary(none, {pairs[0]});
+    QVERIFY(nothing.ok);
+    QCOMPARE(nothing.written, 0);
+    QVERIFY(!QFile::exists(none));
+}
+
+void TestDictionary::appendFailureLeavesNothing()
+{
+    // A folder cannot be appended to; a file in a folder that does not exist cannot be made.
+    QDir(dir_.path()).mkdir(u"a-folder"_s);
+    for (const QString &path : {dir_.filePath(u"a-folder"_s), dir_.filePath(u"no-such/自定义词典.txt"_s)}) {
+        const DictionaryAppend result = AppendToDictionary(path, {{u"w"_s, u"t"_s}});
+        QVERIFY(!result.ok);
+        QCOMPARE(result.written, 0);
+        QVERIFY2(result.reason.contains(path), qPrintable(result.reason));
+    }
+    QVERIFY(QFileInfo(dir_.filePath(u"a-folder"_s)).isDir());
+    QVERIFY(!QFile::exists(dir_.filePath(u"no-such"_s)));
+}
+
+QTEST_GUILESS_MAIN(TestDictionary)
+#include "tst_dictionary.moc"
