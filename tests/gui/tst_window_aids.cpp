@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringEncoder>
+#include <QTimer>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -72,6 +73,7 @@ class TestWindowAids : public QObject
     void translate();
     void translationFailure_data();
     void translationFailure();
+    void closingDuringTranslation();
 };
 
 void TestWindowAids::lookUp_data()
@@ -323,6 +325,26 @@ void TestWindowAids::translationFailure()
     QCOMPARE(h.port.errors.size(), 1);
     QVERIFY(h.port.statuses.isEmpty());
     QCOMPARE(h.statusText(), statusBefore);
+    QCOMPARE(h.edit()->text(), u"Iron Sword"_s);
+}
+
+void TestWindowAids::closingDuringTranslation()
+{
+    // A server that never answers and a time limit far beyond the test: only the close can end the wait.
+    LoopbackServer server;
+    server.silent = true;
+    qputenv("ORVANE_URL_TRANSLATIONSERVICEROOT", server.root().toUtf8());
+    qputenv("ORVANE_NETWORK_TRANSLATIONTIMEOUTMS", "600000");
+    AidsHarness h;
+    h.clickClassRow(0);
+    QVERIFY(h.form.isVisible());
+    QTimer::singleShot(300, &h.form, [&h] { h.form.close(); });
+    h.click("Button1_fanyi");
+    qunsetenv("ORVANE_URL_TRANSLATIONSERVICEROOT");
+    qunsetenv("ORVANE_NETWORK_TRANSLATIONTIMEOUTMS");
+    QCOMPARE(server.targets.size(), 1);
+    QTRY_VERIFY(!h.form.isVisible());
+    QVERIFY(h.port.errors.isEmpty());
     QCOMPARE(h.edit()->text(), u"Iron Sword"_s);
 }
 
