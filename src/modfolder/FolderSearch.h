@@ -21,7 +21,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(SearchAttributes)
 
 // One walk that reports how far it got and can be stopped from another thread.
 //
-// The search spec is a folder, a "/" and a mask in which "*" stands for any run of characters and "?"
+// The search pattern is a folder, a "/" and a mask in which "*" stands for any run of characters and "?"
 // for one; letters match without regard to case. Symbolic links are neither listed nor entered: a link
 // can lead round in a loop or out of the tree. A folder that cannot be read, and an entry whose name
 // the system does not give as valid UTF-8 (so that no path names it), add nothing; the walk goes on.
@@ -46,7 +46,7 @@ class FolderSearch
     std::atomic<bool> cancelled_{false};
 };
 
-// The walk without progress: the full paths of the files that fit the spec's mask.
+// The walk without progress: the full paths of the files that fit the pattern's mask.
 QStringList FindFilesRecursive(const QString &searchSpec, SearchAttributes attributes = {});
 
 // Whether a file name fits a mask as FindFilesRecursive matches it.

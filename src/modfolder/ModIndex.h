@@ -26,7 +26,7 @@ struct ModIndexResult {
     QList<ModClassEntry> ModClassList;
 };
 
-// The search spec of a mod folder: the folder, one "/" and the mask "*.class".
+// The search pattern of a mod folder: the folder, one "/" and the mask "*.class".
 QString ModSearchSpec(const QString &folder);
 
 // The rows for the found paths: for each section in order, the paths whose file name equals it
