@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTableWidget>
@@ -127,6 +128,37 @@ void ClassListView::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     if (!paths.isEmpty())
         Q_EMIT filesDropped(paths);
+}
+
+namespace
+{
+
+class DoubleClickWatcher : public QObject
+{
+  public:
+    DoubleClickWatcher(QWidget *viewport, std::function<void()> onDoubleClick)
+        : QObject(viewport), onDoubleClick_(std::move(onDoubleClick))
+    {
+        viewport->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            onDoubleClick_();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> onDoubleClick_;
+};
+
+} // namespace
+
+void WatchDoubleClicks(QWidget *viewport, std::function<void()> onDoubleClick)
+{
+    new DoubleClickWatcher(viewport, std::move(onDoubleClick));
 }
 
 } // namespace orvane

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <functional>
+
 class QTableWidget;
 
 namespace orvane
@@ -24,6 +26,10 @@ enum class RowFocus { Take, Leave };
 // Selects a row of a report list (its current cell in `column`) and scrolls it into view; with
 // RowFocus::Take the list gets the focus too. Returns false, changing nothing, when there is no such row.
 bool SelectAndShowRow(QAbstractItemView *view, int row, int column, RowFocus focus);
+
+// Calls `onDoubleClick` on every double click in a list's viewport, on a row or not: the command then
+// decides by the selection. The watcher lives as long as the viewport.
+void WatchDoubleClicks(QWidget *viewport, std::function<void()> onDoubleClick);
 
 class ClassListView : public QTableView
 {

@@ -25,28 +25,6 @@ namespace
 const QColor kMatchedColor(0x00, 0x80, 0x00);
 const QColor kUnmatchedColor(0xFF, 0x00, 0x00);
 
-// Reports every double click in a list, on a row or not: the command decides by the selection.
-class DoubleClickWatcher : public QObject
-{
-  public:
-    DoubleClickWatcher(QWidget *viewport, std::function<void()> onDoubleClick)
-        : QObject(viewport), onDoubleClick_(std::move(onDoubleClick))
-    {
-        viewport->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            onDoubleClick_();
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> onDoubleClick_;
-};
-
 } // namespace
 
 void TForm1::ConnectLanguagePackHandlers()
@@ -63,7 +41,7 @@ void TForm1::ConnectLanguagePackHandlers()
     connect(Button_saveini, &QPushButton::clicked, this, &TForm1::Button_saveiniClick);
     connect(ListView_inilist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TForm1::ListView_inilistSelectItem);
-    new DoubleClickWatcher(ListView_text->viewport(), [this] { ListView_textDblClick(); });
+    WatchDoubleClicks(ListView_text->viewport(), [this] { ListView_textDblClick(); });
     connect(N1, &QAction::triggered, this, &TForm1::N1Click);
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
 

@@ -31,35 +31,13 @@ namespace
 // How often a walk of a big folder tree redraws its progress.
 constexpr qint64 kIndexStepMs = 50;
 
-// Reports every double click in the list, on a row or not: the command decides by the selection.
-class ModDoubleClick : public QObject
-{
-  public:
-    ModDoubleClick(QWidget *viewport, std::function<void()> onDoubleClick)
-        : QObject(viewport), onDoubleClick_(std::move(onDoubleClick))
-    {
-        viewport->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            onDoubleClick_();
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> onDoubleClick_;
-};
-
 } // namespace
 
 void TForm1::ConnectModHandlers()
 {
     connect(Button_openmod, &QPushButton::clicked, this, &TForm1::Button_openmodClick);
     connect(Button_getclass, &QPushButton::clicked, this, &TForm1::Button_getclassClick);
-    new ModDoubleClick(ListView_mod->viewport(), [this] { ListView_modDblClick(); });
+    WatchDoubleClicks(ListView_mod->viewport(), [this] { ListView_modDblClick(); });
     connect(N8, &QAction::triggered, this, &TForm1::N8Click);
     connect(N6, &QAction::triggered, this, &TForm1::N6Click);
     connect(N7, &QAction::triggered, this, &TForm1::N7Click);
