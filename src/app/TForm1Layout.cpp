@@ -141,6 +141,8 @@ void TForm1::BuildLayout()
               "RzURLLabel1");
     RzURLLabel1->setGeometry(171, 497, 257, 13);
     RzURLLabel1->setAlignment(Qt::AlignCenter);
+    // Notice captions come from a web page: shown as they are, never rendered as markup.
+    RzURLLabel1->setTextFormat(Qt::PlainText);
     {
         QFont underlined = RzURLLabel1->font();
         underlined.setUnderline(true);
