@@ -38,7 +38,7 @@ struct NoticeEnvironment {
     }
     ~NoticeEnvironment()
     {
-        qputenv("ORVANE_URL_NOTICEPAGE", "http://127.0.0.1:1/getOrvane.html");
+        qunsetenv("ORVANE_URL_NOTICEPAGE");
         qputenv("ORVANE_NETWORK_READNOTICEPAGEATSTART", "false");
         qunsetenv("ORVANE_NETWORK_REQUESTTIMEOUTMS");
     }
