@@ -226,6 +226,8 @@ void TForm1::BuildStatusBar()
         panels_.append(panel);
     }
     VersionPanel = panels_[1];
+    // The version the update check compares with the publisher page: the project's own, never changed.
+    VersionPanel->setText(QStringLiteral("v" ORVANE_VERSION));
     DictionaryStatePanel = panels_[3];
     StatusMessagePanel = panels_[5];
 }

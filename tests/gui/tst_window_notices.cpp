@@ -5,6 +5,8 @@
 #include "LoopbackServer.h"
 
 #include <QAction>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace orvane;
@@ -55,6 +57,7 @@ class TestWindowNotices : public QObject
 {
     Q_OBJECT
   private Q_SLOTS:
+    void versionPanel();
     void noReadWhenTurnedOff();
     void startUpRead_data();
     void startUpRead();
@@ -68,6 +71,12 @@ class TestWindowNotices : public QObject
     void noticeLinks_data();
     void noticeLinks();
 };
+
+void TestWindowNotices::versionPanel()
+{
+    FormHarness h;
+    QCOMPARE(h.form.VersionPanel->text(), u"v3.5"_s);
+}
 
 void TestWindowNotices::noReadWhenTurnedOff()
 {
@@ -233,6 +242,12 @@ void TestWindowNotices::closingWhileLoading()
     LoopbackServer server;
     server.silent = true;
     NoticeEnvironment env(pageAddress(server), false, "600000");
+    // Closing writes the window's position: into a configuration folder of this test's own, not the
+    // one the other suites read while they run.
+    QTemporaryDir config;
+    const QByteArray sharedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", sharedConfig); });
     FormHarness h;
     h.find<QAction>("N15")->trigger();
     QTRY_COMPARE(server.targets.size(), 1);
