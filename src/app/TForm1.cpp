@@ -5,6 +5,7 @@
 #include "ReportList.h"
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
+#include "net/WebRequest.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -62,6 +63,7 @@ TForm1::TForm1(UserPort *modalPort, QWidget *parent)
     ConnectLanguagePackHandlers();
     ConnectModHandlers();
     ConnectAidHandlers();
+    ConnectNoticeHandlers();
 
     // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included.
     setFixedSize(974, MainMenu1->sizeHint().height() + 538);
@@ -90,6 +92,10 @@ void TForm1::FormCreate()
 
     if (QFileInfo::exists(QString::fromUtf16(kDictionaryFileName)))
         DictionaryStatePanel->setText(QStringLiteral("未加载"));
+
+    TodayPageViews.clear();
+    if (settings::readNoticePageAtStart().value())
+        Timer2->start();
 }
 
 void TForm1::FormDestroy()
@@ -118,6 +124,12 @@ void TForm1::closeEvent(QCloseEvent *event)
     }
     FormDestroy();
     settings::windowPosition().setValue(pos());
+    Timer1->stop();
+    Timer2->stop();
+    // A page still loading is given up: its answer would find no window to show in.
+    for (const QPointer<WebRequest> &load : std::as_const(pageLoads_))
+        if (load)
+            load->abort();
     event->accept();
 }
 
@@ -159,7 +171,6 @@ void TForm1::ConnectLogAndEdits()
 {
     connect(Label6, &ClickLabel::clicked, this, &TForm1::Label6Click);
     connect(Label7, &ClickLabel::clicked, this, &TForm1::Label7Click);
-    connect(RzURLLabel1, &ClickLabel::clicked, this, [this] { OpenUrl(RzURLLabel1Url); });
     Edit_change->installEventFilter(this);
     Edit_search->installEventFilter(this);
 }

@@ -10,8 +10,10 @@
 #include "langpack/LanguagePack.h"
 #include "modfolder/DesktopPort.h"
 #include "modfolder/ModIndex.h"
+#include "notices/NoticeBoard.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 #include <atomic>
@@ -30,6 +32,7 @@ class QPushButton;
 class QStatusBar;
 class QTableView;
 class QTableWidget;
+class QTimer;
 
 namespace orvane
 {
@@ -38,6 +41,8 @@ class ClassListModel;
 class ClassListView;
 class ClickLabel;
 class LanguageTextModel;
+class WebRequest;
+struct WebResult;
 
 class TForm1 : public QMainWindow, public UserPort
 {
@@ -148,6 +153,28 @@ class TForm1 : public QMainWindow, public UserPort
     // The row selected in ListView_mod, or -1.
     int SelectedModRow() const;
 
+    // The publisher page: usage counts, the update check and the notice board.
+    // ReadPublisherPage: Timer2's first tick, about 100 ms after start (unless
+    // Network/ReadNoticePageAtStart is off).
+    void ReadPublisherPage();
+    // Loads WebAddresses/NoticePage and hands its markup to `done` on the window's thread; a page that
+    // cannot be loaded, times out or is too large gives empty markup. Nothing of the page runs. The
+    // load ends, without calling `done`, when the window closes.
+    void LoadPublisherPage(std::function<void(const QString &markup)> done);
+    UpdateOutcome OfferUpdate(const QString &markup);
+    void CheckForUpdate();
+    void N15Click();
+    void RotateNotice();
+    void RzURLLabel1Click();
+    // Whether a page load is still waiting for its answer.
+    bool PublisherPageLoading() const;
+
+    QString TodayPageViews;
+    QList<NoticeEntry> NoticeEntries;
+    int NoticeIndex = 0;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+
     // The folder Temp goes into: ProgramFolder() unless set otherwise (tests keep it in their own).
     QString programFolder() const { return programFolder_; }
     void setProgramFolder(const QString &folder) { programFolder_ = folder; }
@@ -254,6 +281,7 @@ class TForm1 : public QMainWindow, public UserPort
     void ConnectLanguagePackHandlers();
     void ConnectModHandlers();
     void ConnectAidHandlers();
+    void ConnectNoticeHandlers();
     // How Edit_change shows the selected row's text, for reading it back and writing into it.
     VisibleTextMode EditChangeMode() const;
 
@@ -286,6 +314,7 @@ class TForm1 : public QMainWindow, public UserPort
     bool translationRunning_ = false;
     bool closeAfterTranslation_ = false;
     QList<QLabel *> panels_;
+    QList<QPointer<WebRequest>> pageLoads_;
 };
 
 } // namespace orvane

@@ -141,6 +141,8 @@ void TForm1::BuildLayout()
               "RzURLLabel1");
     RzURLLabel1->setGeometry(171, 497, 257, 13);
     RzURLLabel1->setAlignment(Qt::AlignCenter);
+    // Notice captions come from a web page: shown as they are, never rendered as markup.
+    RzURLLabel1->setTextFormat(Qt::PlainText);
     {
         QFont underlined = RzURLLabel1->font();
         underlined.setUnderline(true);
@@ -224,6 +226,8 @@ void TForm1::BuildStatusBar()
         panels_.append(panel);
     }
     VersionPanel = panels_[1];
+    // The version the update check compares with the publisher page: the project's own, never changed.
+    VersionPanel->setText(QStringLiteral("v" ORVANE_VERSION));
     DictionaryStatePanel = panels_[3];
     StatusMessagePanel = panels_[5];
 }

@@ -225,6 +225,11 @@ SettingValue<std::chrono::milliseconds> requestTimeout()
     return {QStringLiteral("Network/RequestTimeoutMs"), std::chrono::milliseconds(20000)};
 }
 
+SettingValue<bool> readNoticePageAtStart()
+{
+    return {QStringLiteral("Network/ReadNoticePageAtStart"), true};
+}
+
 SettingValue<std::chrono::milliseconds> translationTimeout()
 {
     return {QStringLiteral("Network/TranslationTimeoutMs"), std::chrono::milliseconds(15000)};

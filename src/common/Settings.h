@@ -133,9 +133,13 @@ SettingValue<QString> packFolder();
 // last closed. The window is centred while the setting comes from its default or names no point on a
 // screen.
 SettingValue<QPoint> windowPosition();
-// Network/RequestTimeoutMs, default 20000: how long a web request may take before it is given up. No
-// request reads it yet.
+// Network/RequestTimeoutMs, default 20000: how long a web request may take before it is given up; the
+// read of the notice page (WebAddresses/NoticePage) waits this long at most.
 SettingValue<std::chrono::milliseconds> requestTimeout();
+// Network/ReadNoticePageAtStart, default true: whether the notice page is read shortly after start, for
+// the usage counts, the update offer and the notices. Off, the program reaches no address at start;
+// "检查更新" still reads the page when asked.
+SettingValue<bool> readNoticePageAtStart();
 // Network/TranslationTimeoutMs, default 15000: how long "谷歌翻译" waits for the whole answer.
 SettingValue<std::chrono::milliseconds> translationTimeout();
 // Texts/SummaryCredit: the closing line of the box that ends "一键汉化", crediting the publisher's site by

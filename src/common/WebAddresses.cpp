@@ -23,7 +23,7 @@ constexpr AddressRow kAddresses[] = {
     {WebAddress::DictionaryPage, "DictionaryPage", "https://www.pellatra.example/custom-dictionary.html"},
     {WebAddress::FeedbackPage, "FeedbackPage", "https://www.pellatra.example/Orvane.html#respond"},
     {WebAddress::TranslationServiceRoot, "TranslationServiceRoot", "https://translate.google.com"},
-    {WebAddress::NoticePage, "NoticePage", "https://www.pellatra.example/"},
+    {WebAddress::NoticePage, "NoticePage", "https://www.pellatra.example/getOrvane.html"},
 };
 
 const AddressRow &rowOf(WebAddress which)

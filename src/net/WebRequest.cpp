@@ -44,6 +44,7 @@ void WebRequest::readSome()
         // More than is kept: the answer so far is the answer, and the rest is not fetched.
         result_.truncated = true;
         result_.httpStatus = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result_.contentType = reply_->rawHeader("Content-Type");
         end(WebResult::Status::Answered);
     }
 }
@@ -59,6 +60,7 @@ void WebRequest::finish()
     // A server that answered with an error status still answered: its page is the caller's to judge.
     if (reply_->error() == QNetworkReply::NoError || status.isValid()) {
         result_.httpStatus = status.toInt();
+        result_.contentType = reply_->rawHeader("Content-Type");
         end(WebResult::Status::Answered);
         return;
     }

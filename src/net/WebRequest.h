@@ -34,7 +34,8 @@ struct WebResult {
     QByteArray body;
     bool truncated = false; // the answer was longer than maxBytes and was cut there
     int httpStatus = 0;
-    QString error; // the network's reason when Failed
+    QByteArray contentType; // the answer's Content-Type header, as sent
+    QString error;          // the network's reason when Failed
 
     bool answered() const { return status == Status::Answered; }
 };

@@ -33,7 +33,6 @@ class TestWindowActions : public QObject
     void boxItems();
     void closing_data();
     void closing();
-    void itemsForLaterCommandsDoNothing();
     void fileFilters_data();
     void fileFilters();
 };
@@ -240,16 +239,6 @@ void TestWindowActions::closing()
     QCOMPARE(h.form.session().DataModified, modified && !saved);
     if (!closed)
         QCOMPARE(h.classCell(0, 2), QStringLiteral("你好"));
-}
-
-void TestWindowActions::itemsForLaterCommandsDoNothing()
-{
-    FormHarness h;
-    h.find<QAction>("N15")->trigger();
-    QVERIFY(h.statusText().isEmpty());
-    QVERIFY(h.openedUrls.isEmpty());
-    QVERIFY(h.port.informs.isEmpty());
-    QVERIFY(h.port.questions.isEmpty());
 }
 
 void TestWindowActions::fileFilters_data()

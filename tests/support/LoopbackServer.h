@@ -17,6 +17,7 @@ class LoopbackServer : public QObject
   public:
     int status = 200;
     QByteArray body;
+    QByteArray contentType = "text/plain";
     bool silent = false; // takes the request and never answers
     QList<QByteArray> targets;
 
@@ -46,8 +47,9 @@ class LoopbackServer : public QObject
         pending_.remove(socket);
         if (silent)
             return;
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: text/plain\r\n" +
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType +
+                      "\r\n" + "Content-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n");
         socket->write(body);
         socket->disconnectFromHost();
     }

@@ -1,0 +1,128 @@
+// The publisher page in the window: the start-up read (usage line, update offer, notices), "检查更新"
+// and the notice board in RzURLLabel1.
+
+#include "ClickLabel.h"
+#include "TForm1.h"
+#include "common/Settings.h"
+#include "net/WebRequest.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+
+namespace orvane
+{
+
+namespace
+{
+
+// The page is a few KiB of text; more than this is not the publisher page, and is not searched.
+constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+void TForm1::ConnectNoticeHandlers()
+{
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(100);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::ReadPublisherPage);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &TForm1::RotateNotice);
+    connect(N15, &QAction::triggered, this, &TForm1::N15Click);
+    connect(RzURLLabel1, &ClickLabel::clicked, this, &TForm1::RzURLLabel1Click);
+}
+
+void TForm1::LoadPublisherPage(std::function<void(const QString &)> done)
+{
+    WebOptions options;
+    options.timeout = settings::requestTimeout().value();
+    options.maxBytes = kMaxPageBytes;
+    auto *request = new WebRequest(QUrl(WebAddressUrl(WebAddress::NoticePage)), options, this);
+    pageLoads_.append(request);
+    connect(request, &WebRequest::finished, this, [this, request, done](const WebResult &result) {
+        pageLoads_.removeAll(request);
+        request->deleteLater();
+        // Given up because the window closed: nothing more is shown.
+        if (result.status == WebResult::Status::Cancelled)
+            return;
+        // A page that could not be loaded, timed out, answered with an error or was cut at the cap
+        // counts as a page without markers.
+        const bool usable =
+            result.answered() && !result.truncated && result.httpStatus >= 200 && result.httpStatus < 300;
+        done(usable ? DecodePage(result.body, result.contentType) : QString());
+    });
+}
+
+bool TForm1::PublisherPageLoading() const
+{
+    for (const QPointer<WebRequest> &load : pageLoads_)
+        if (load)
+            return true;
+    return false;
+}
+
+void TForm1::ReadPublisherPage()
+{
+    Timer2->stop();
+    LoadPublisherPage([this](const QString &markup) {
+        const PublisherPage page = ReadPublisherMarkers(markup);
+        if (page.pageViews)
+            TodayPageViews = *page.pageViews;
+        if (page.visitors)
+            setStatus(UsageLine(page, TodayPageViews));
+        OfferUpdate(markup);
+        NoticeEntries = page.notices;
+        NoticeIndex = 0;
+        // The rotation starts even without notices; it then changes nothing.
+        Timer1->start(5000);
+    });
+}
+
+UpdateOutcome TForm1::OfferUpdate(const QString &markup)
+{
+    const std::optional<QString> latest = ReadPublisherMarkers(markup).latestVersion;
+    const UpdateOutcome outcome = CompareVersion(latest, VersionPanel->text());
+    if (outcome != UpdateOutcome::OtherVersion)
+        return outcome;
+    setStatus(NewVersionStatus(*latest));
+    if (ask(NewVersionQuestion(*latest), QuestionKind::YesNo) == Answer::Yes)
+        OpenWebAddress(WebAddress::ProductPage);
+    return outcome;
+}
+
+void TForm1::CheckForUpdate()
+{
+    LoadPublisherPage([this](const QString &markup) {
+        if (OfferUpdate(markup) == UpdateOutcome::SameVersion)
+            setStatus(QStringLiteral("当前已经是最新版本"));
+    });
+    setStatus(QStringLiteral("正在检查更新中……"));
+}
+
+void TForm1::N15Click()
+{
+    CheckForUpdate();
+}
+
+void TForm1::RotateNotice()
+{
+    if (const std::optional<NoticeEntry> entry = orvane::RotateNotice(NoticeEntries, NoticeIndex)) {
+        RzURLLabel1->setText(entry->Caption);
+        RzURLLabel1Url = QUrl(entry->Url);
+    }
+}
+
+void TForm1::RzURLLabel1Click()
+{
+    // The link comes from a web page: only a web address goes to the browser, never a file, a script
+    // or a program.
+    if (!IsSafeNoticeLink(RzURLLabel1Url.toString())) {
+        setStatus(QStringLiteral("公告链接不是网页地址，未打开"));
+        return;
+    }
+    OpenUrl(RzURLLabel1Url);
+}
+
+} // namespace orvane
