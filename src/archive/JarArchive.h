@@ -1,0 +1,84 @@
+#pragma once
+// A mod's jar (a zip archive): its entries listed and checked before any is trusted, one entry read
+// under a size limit, and the archive written anew with some entries changed while every other entry
+// is copied exactly as it was.
+
+#include "common/FileWrite.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace orvane
+{
+
+// One entry of the archive, in the archive's order.
+struct JarEntry {
+    QString Name;              // the entry's name as stored, "/"-separated ("a/b/Foo.class")
+    qint64 Size = 0;           // the uncompressed size the archive declares
+    qint64 CompressedSize = 0; // the stored size
+    bool IsFolder = false;     // a name ending in "/"
+};
+
+// Why a jar or one of its entries cannot be used. The message names the jar and, where there is one,
+// the entry, in the window's language. Empty when all went well.
+struct JarError {
+    QString Message;
+    bool ok() const { return Message.isEmpty(); }
+};
+
+class JarArchive
+{
+  public:
+    JarArchive();
+    ~JarArchive();
+    JarArchive(JarArchive &&) noexcept;
+    JarArchive &operator=(JarArchive &&) noexcept;
+
+    // Opens the archive at `path` and checks every entry before any is read: a truncated or corrupt
+    // archive, duplicate names, names with "..", absolute paths or backslashes, encrypted entries,
+    // unknown compression, declared sizes or compression ratios no mod has. On refusal nothing stays
+    // open.
+    JarError open(const QString &path);
+    bool isOpen() const;
+    QString path() const;
+    // The file as it was when it was opened, to notice another program's change before writing.
+    FileState stateAtOpen() const;
+
+    const QList<JarEntry> &entries() const;
+    int indexOf(const QString &name) const; // -1 when there is no entry of that name
+
+    // Reads one entry whole. Refuses an entry over `limit` bytes, and one whose bytes do not match
+    // its declared size or its CRC.
+    JarError read(const QString &name, QByteArray &bytes, qint64 limit) const;
+
+    // The signature files (META-INF/*.SF together with their *.RSA, *.DSA or *.EC block) of a signed
+    // jar; empty when the jar is not signed.
+    QStringList signatureFiles() const;
+
+  private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+struct JarWriteOptions {
+    // Copy the jar as it is on disk to "<jar>.bak" before writing; when the copy fails, nothing is
+    // written.
+    bool backup = true;
+    // Tests only: the write of the new archive fails once this many bytes were written, as on a full
+    // disk. Negative: no limit.
+    qint64 failAfterBytes = -1;
+};
+
+// Writes the jar at `path` anew: each entry named in `changed` gets the new bytes, stored deflated;
+// every other entry is copied raw (same compressed bytes, CRC, name, order, times, extra fields and
+// comments), as is the archive comment. The new archive is written to a temporary file beside the jar
+// and renamed over it, so a failure at any point leaves the jar as it was. Every name in `changed`
+// must be an existing file entry.
+JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed, const JarWriteOptions &options = {});
+
+} // namespace orvane
