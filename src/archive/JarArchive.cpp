@@ -47,7 +47,8 @@ JarError checkEntries(JarArchiveState &d)
 }
 
 // libzip reads the archive for itself: it must find what the layout reader found, or one of the two
-// is being misled.
+// is being misled. Its own consistency checks (ZIP_CHECKCONS) are the layout reader's over again, and
+// read every local header a second time: a third of the time it takes to open a jar of 2,000 classes.
 JarError openWithLibzip(JarArchiveState &d)
 {
     d.source.device = &d.file;
@@ -56,7 +57,7 @@ JarError openWithLibzip(JarArchiveState &d)
     zip_error_init(&error);
     zip_source_t *source = makeZipSource(d.source, &error);
     if (source)
-        d.zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        d.zip = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!d.zip) {
         const QString text = zipErrorText(&error, d.source.reason);
         zip_error_fini(&error);
@@ -103,7 +104,7 @@ JarError JarArchive::open(const QString &path)
     if (!FileState::of(path).regular)
         return {QStringLiteral("【%1】不是普通文件，不是jar").arg(path)};
     data->file.setFileName(path);
-    if (!data->file.open(QIODevice::ReadOnly))
+    if (!data->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {QStringLiteral("无法打开【%1】：%2").arg(path, data->file.errorString())};
     // Taken after the open, so a file put in its place meanwhile is not mistaken for the one read.
     data->state = FileState::of(path);
