@@ -118,6 +118,11 @@ JarError JarArchive::open(const QString &path)
     return {};
 }
 
+void JarArchive::close()
+{
+    d.reset();
+}
+
 bool JarArchive::isOpen() const
 {
     return d != nullptr;

@@ -25,7 +25,7 @@ constexpr qint64 kZip32Limit = 0xFFFFFFFE;
 constexpr qint64 kCopyPiece = 1 << 20;
 
 // What changes in a local header (offset 4 on) or a central record (offset 6 on) for new data.
-void patchForPackedEntry(char *at, quint16 flags, const PackedEntry &data)
+void patchForNewData(char *at, quint16 flags, const PackedEntry &data)
 {
     const quint16 version = zipU16(at);
     if ((version & 0xFF) < kDeflateVersion)
@@ -100,7 +100,7 @@ class JarWriter
             QByteArray header;
             if (!flush() || !readAt(d_.file, r.localOffset, r.dataOffset - r.localOffset, header, reason))
                 return false;
-            patchForPackedEntry(header.data() + 4, r.localFlags, *data);
+            patchForNewData(header.data() + 4, r.localFlags, *data);
             if (!write(header, reason) || !write(data->deflated, reason))
                 return false;
             written += header.size() + data->deflated.size();
@@ -114,7 +114,7 @@ class JarWriter
             const ZipRecord &r = layout.records[index];
             char *record = central.data() + r.centralAt;
             if (const auto data = changed_.constFind(index); data != changed_.cend())
-                patchForPackedEntry(record + 6, r.flags, *data);
+                patchForNewData(record + 6, r.flags, *data);
             zipPut32(record + 42, offsets[index]);
         }
         QByteArray end = layout.endRecord;

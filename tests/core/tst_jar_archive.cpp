@@ -148,6 +148,10 @@ void TestJarArchive::refusesHostileArchives_data()
     other.localName = QByteArray("a/Else.class");
     QTest::newRow("local header names another entry") << withEntry(other) << QStringLiteral("a/Evil.class")
                                                       << QStringLiteral("的本地文件头与目录记录不一致");
+    QByteArray otherCrc = good.bytes;
+    otherCrc[good.localOffsets[4] + 14] = char(otherCrc[good.localOffsets[4] + 14] ^ 1);
+    QTest::newRow("local header of another CRC")
+        << otherCrc << QStringLiteral("a/b/Bar.class") << QStringLiteral("的本地文件头与目录记录不一致");
     ZipEntrySpec long_ = entry("a/Long.class", "some bytes", 0);
     long_.declaredSize = long_.declaredCompressedSize = 40;
     QTest::newRow("data runs into the next entry")
