@@ -67,7 +67,7 @@ JarError openWithLibzip(JarArchiveState &d)
     }
     zip_error_fini(&error);
     if (zip_get_num_entries(d.zip, 0) != d.layout.records.size())
-        return {d.jarText() + kBroken + QStringLiteral("目录有歧义")};
+        return {d.jarText() + kBroken + QStringLiteral("目录有歧义：不同的程序会读出不同的条目")};
     for (int i = 0; i < d.layout.records.size(); ++i) {
         const ZipRecord &r = d.layout.records[i];
         zip_stat_t st;
@@ -78,7 +78,7 @@ JarError openWithLibzip(JarArchiveState &d)
             return {d.entryText(i) + QStringLiteral("已加密，无法读取")};
         if (!(st.valid & ZIP_STAT_NAME) || QByteArrayView(st.name) != r.name || qint64(st.size) != r.size ||
             qint64(st.comp_size) != r.compressedSize || st.comp_method != r.method)
-            return {d.entryText(i) + QStringLiteral("的目录记录有歧义，压缩包已损坏")};
+            return {d.entryText(i) + QStringLiteral("的目录记录有歧义：不同的程序会读出不同的名称或大小")};
     }
     return {};
 }
