@@ -1,0 +1,431 @@
+// A mod's jar in the core: its index rows, the jars of a mods folder, a class opened from the jar and
+// saved back into it, and the one-click run over the jar, which writes it once at the end of the run
+// (or not at all), with every other entry as it was.
+
+#include "RecordingPort.h"
+#include "TestSupport.h"
+#include "ZipFiles.h"
+#include "classfile/ClassSession.h"
+#include "common/FileWrite.h"
+#include "modfolder/ModIndex.h"
+#include "modfolder/ModLocaliser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace
+{
+
+const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
+const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
+
+// A mod's jar: a manifest, a resource, folder entries and classes at several depths; a/Foo.class is
+// stored, the others deflated, and some carry extra fields and comments.
+QList<ZipItem> modItems()
+{
+    return {
+        {u"META-INF/MANIFEST.MF"_qs, "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"},
+        {u"a/"_qs, {}},
+        {u"a/Foo.class"_qs, kOriginal, false, QByteArray("\xCA\xFE\x00\x00", 4)},
+        {u"assets/mod/lang/en_us.json"_qs, "{\"item.sword\": \"Iron Sword\"}\n", true, {}, "a resource"},
+        {u"b/c/Foo.class"_qs, kOriginal},
+        {u"Bar.class"_qs, kOriginal, true, {}, "at the top", 0x1234, 0x4F21},
+        {u"Other.class"_qs, kOriginal},
+        {u"Shout.CLASS"_qs, kOriginal},
+        {u"odd.class/"_qs, {}},
+    };
+}
+
+// Also sees each log line and each class announced, as they happen.
+class WatchingPort : public RecordingPort
+{
+  public:
+    std::function<void(const QString &)> onLog;
+    void appendLog(const QString &line) override
+    {
+        RecordingPort::appendLog(line);
+        if (onLog)
+            onLog(line);
+    }
+};
+
+// The raw records of the entries, but the one named.
+QList<RawZipEntry> entriesBut(const RawZip &zip, const QByteArray &name)
+{
+    QList<RawZipEntry> out;
+    for (const RawZipEntry &e : zip.entries) {
+        if (e.name != name)
+            out.append(e);
+    }
+    return out;
+}
+
+RawZipEntry entryNamed(const RawZip &zip, const QByteArray &name)
+{
+    for (const RawZipEntry &e : zip.entries) {
+        if (e.name == name)
+            return e;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestModJar : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void indexListsTheJar_data();
+    void indexListsTheJar();
+    void jarsOfAModsFolder();
+    void classOpensAndSavesInTheJar();
+    void openRefusals();
+    void saveAsksWhenTheJarChanged_data();
+    void saveAsksWhenTheJarChanged();
+    void oneClickOverTheJar_data();
+    void oneClickOverTheJar();
+
+  private:
+    QString at(const QString &relative) const { return dir_->filePath(relative); }
+    QString put(const QString &relative, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
+        writeFile(at(relative), bytes);
+        return at(relative);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestModJar::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestModJar::cleanup()
+{
+    dir_.reset();
+}
+
+void TestModJar::indexListsTheJar_data()
+{
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("entries"); // the rows' entries, in order
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("sections' order, then the archive's")
+        << QStringList{u"Bar.class"_qs, u"Foo.class"_qs, u"Gone.class"_qs}
+        << QStringList{u"Bar.class"_qs, u"a/Foo.class"_qs, u"b/c/Foo.class"_qs} << true;
+    // Found as a class in any letter case, named by its section exactly; a folder entry is no class.
+    QTest::newRow("names in other letter cases")
+        << QStringList{u"Shout.CLASS"_qs, u"bar.class"_qs, u"odd.class"_qs} << QStringList{u"Shout.CLASS"_qs}
+        << true;
+    QTest::newRow("classes the pack does not name") << QStringList{u"Gone.class"_qs} << QStringList() << true;
+}
+
+void TestModJar::indexListsTheJar()
+{
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, found);
+
+    const QString jar = put(u"mods/mod.jar"_qs, makeZip(modItems()));
+    const ModIndexResult index = IndexModJar(jar, sections);
+
+    QVERIFY(index.refusal.isEmpty());
+    QCOMPARE(index.foundClassFiles, found);
+    QStringList rows;
+    for (const ModClassEntry &row : index.ModClassList) {
+        rows.append(row.Path);
+        QCOMPARE(row.FileName, row.Path.mid(row.Path.lastIndexOf(u'/') + 1));
+    }
+    QStringList expected;
+    for (const QString &entry : std::as_const(entries))
+        expected.append(jar + u"!/"_qs + entry);
+    QCOMPARE(rows, expected);
+    QCOMPARE(JarEntriesOf(index.ModClassList, jar), entries);
+}
+
+void TestModJar::jarsOfAModsFolder()
+{
+    const QString jar = put(u"mods/b.jar"_qs, makeZip(modItems()));
+    put(u"mods/A.jar"_qs, "a");
+    put(u"mods/c.JAR"_qs, "c");
+    put(u"mods/.hidden.jar"_qs, "h");
+    put(u"mods/notes.txt"_qs, "n");
+    put(u"mods/pack.zip"_qs, "z");
+    put(u"mods/sub/d.jar"_qs, "d");
+    QVERIFY(QFile::link(jar, at(u"mods/link.jar"_qs)));
+
+    QCOMPARE(JarsInFolder(at(u"mods"_qs)),
+             (QStringList{at(u"mods/A.jar"_qs), at(u"mods/b.jar"_qs), at(u"mods/c.JAR"_qs)}));
+    // The folder holds no class file: the index says so, and so it counts as a mods folder.
+    QVERIFY(!IndexModFolder(at(u"mods"_qs), {u"Foo.class"_qs}).foundClassFiles);
+}
+
+void TestModJar::classOpensAndSavesInTheJar()
+{
+    const QByteArray original = makeZip(modItems(), "the archive's comment");
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    RecordingPort port;
+    ClassSession session(port);
+
+    QCOMPARE(session.OpenClassAt(ClassLocation::fromPath(jar + u"!/b/c/Foo.class"_qs)), OpenOutcome::Loaded);
+    QCOMPARE(session.ClassFileName, jar + u"!/b/c/Foo.class"_qs);
+    QCOMPARE(session.ClassName(), u"Foo.class"_qs);
+    QCOMPARE(port.status(), u"打开【Foo.class】文件成功！"_qs);
+    QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
+    QVERIFY(session.ChangedSinceOpen());
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    QCOMPARE(port.status(), u"保存【Foo.class】文件成功！"_qs);
+    QVERIFY(!session.DataModified);
+    QVERIFY(port.errors.isEmpty());
+
+    // Only the class's entry changed; the jar as it was is the backup.
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
+    QVERIFY(!QFileInfo::exists(at(u"mods/mod.jar!"_qs)));
+    const RawZip before = readRawZip(original);
+    const RawZip after = readRawZip(readFile(jar));
+    QVERIFY(after.ok);
+    QCOMPARE(entriesBut(after, "b/c/Foo.class"), entriesBut(before, "b/c/Foo.class"));
+    QCOMPARE(after.comment, before.comment);
+    const RawZipEntry changed = entryNamed(after, "b/c/Foo.class");
+    QCOMPARE(changed.method, quint16(8));
+    QCOMPARE(inflateRaw(changed), kLocalised);
+
+    // Undone and saved again, the class is as it was; reopened, it shows what was saved.
+    QVERIFY(session.RestoreEntry(0));
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    QCOMPARE(inflateRaw(entryNamed(readRawZip(readFile(jar)), "b/c/Foo.class")), kOriginal);
+    QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    ClassSession reopened(port);
+    QCOMPARE(reopened.OpenClassAt(ClassLocation::inJarFile(jar, u"b/c/Foo.class"_qs)), OpenOutcome::Loaded);
+    QCOMPARE(reopened.StringEntries.first().Text, u"开始"_qs);
+    QVERIFY(port.questions.isEmpty());
+}
+
+void TestModJar::openRefusals()
+{
+    const QString jar = put(u"mod.jar"_qs, makeZip(modItems()));
+    const QString broken = put(u"broken.jar"_qs, makeZip(modItems()).left(200));
+    RecordingPort port;
+    ClassSession session(port);
+
+    // An entry the jar does not hold, or no class, is passed over silently, as a missing file is.
+    for (const QString &entry : {u"Gone.class"_qs, u"assets/mod/lang/en_us.json"_qs, u"a/"_qs})
+        QCOMPARE(session.OpenClassAt(ClassLocation::inJarFile(jar, entry)), OpenOutcome::NotAClass);
+    QVERIFY(port.errors.isEmpty());
+    // A jar the archive refuses, or one that is not there, is an error naming it.
+    for (const QString &path : {broken, at(u"none.jar"_qs)}) {
+        QCOMPARE(session.OpenClassAt(ClassLocation::inJarFile(path, u"a/Foo.class"_qs)), OpenOutcome::Failed);
+        QVERIFY2(port.errors.last().contains(QFileInfo(path).fileName()), qPrintable(port.errors.last()));
+    }
+    QCOMPARE(port.errors.size(), 2);
+    QVERIFY(session.ClassFileName.isEmpty());
+    const ModIndexResult index = IndexModJar(broken, {u"Foo.class"_qs});
+    QVERIFY2(index.refusal.contains(u"broken.jar"_qs), qPrintable(index.refusal));
+    QVERIFY(index.ModClassList.isEmpty());
+}
+
+void TestModJar::saveAsksWhenTheJarChanged_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("No keeps the other program's jar") << Answer::No;
+    QTest::newRow("Yes writes the class into it") << Answer::Yes;
+}
+
+void TestModJar::saveAsksWhenTheJarChanged()
+{
+    QFETCH(Answer, answer);
+    const QString jar = put(u"mod.jar"_qs, makeZip(modItems()));
+    RecordingPort port;
+    ClassSession session(port);
+    QCOMPARE(session.OpenClassAt(ClassLocation::inJarFile(jar, u"a/Foo.class"_qs)), OpenOutcome::Loaded);
+    QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
+    // Another program writes the jar anew, with one more entry.
+    QList<ZipItem> items = modItems();
+    items.append({u"added.txt"_qs, "added by another program"});
+    const QByteArray theirs = makeZip(items);
+    QString reason;
+    QVERIFY(WriteFileAtomically(jar, theirs, reason));
+
+    port.answers = {answer};
+    QCOMPARE(session.SaveClassFile(SaveCaller::SaveButton), answer == Answer::Yes);
+
+    QCOMPARE(port.questions, QStringList{u"【mod.jar!/a/Foo.class】在打开后已被其他程序修改，是否覆盖？"_qs});
+    const RawZip now = readRawZip(readFile(jar));
+    if (answer == Answer::No) {
+        QCOMPARE(readFile(jar), theirs);
+        QCOMPARE(session.lastSaveOutcome(), SaveOutcome::KeptChanged);
+        QVERIFY(session.DataModified);
+        QVERIFY(!port.status().contains(u"成功"_qs));
+    } else {
+        QCOMPARE(readFile(jar + u".bak"_qs), theirs);
+        QCOMPARE(entriesBut(now, "a/Foo.class"), entriesBut(readRawZip(theirs), "a/Foo.class"));
+        QCOMPARE(inflateRaw(entryNamed(now, "a/Foo.class")), kLocalised);
+        // What was written is known: the next save asks nothing.
+        port.questions.clear();
+        QVERIFY(session.ReplaceEntry(1, u"退出"_qs));
+        QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+        QVERIFY(port.questions.isEmpty());
+    }
+}
+
+void TestModJar::oneClickOverTheJar_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<bool>("written"); // whether the jar changed
+    QTest::addColumn<QStringList>("log");
+
+    const QString missing = u"【Foo.class】未找到 Missing"_qs;
+    QTest::newRow("changed classes written once") << QString() << true << QStringList{missing, missing};
+    QTest::newRow("nothing found: nothing written, no backup")
+        << u"nothing found"_qs << false
+        << QStringList{u"【Foo.class】未找到 Elsewhere"_qs, u"【Foo.class】未找到 Elsewhere"_qs};
+    QTest::newRow("a signed jar is told before the write")
+        << u"signed"_qs << true
+        << QStringList{missing, missing,
+                       u"【mod.jar】带有签名（META-INF/X.SF、META-INF/X.RSA），写入汉化后签名将不再匹配，"
+                       u"校验签名的加载器会拒绝它"_qs};
+    QTest::newRow("a row the jar no longer holds is skipped")
+        << u"row gone"_qs << true
+        << QStringList{missing, u"已跳过【@!/b/c/Foo.class】：jar中没有这个文件"_qs};
+    QTest::newRow("the backup cannot be made: nothing written")
+        << u"backup is a folder"_qs << false << QStringList{missing, missing};
+    QTest::newRow("cancelled: the classes done are written") << u"cancel"_qs << true << QStringList{missing};
+}
+
+void TestModJar::oneClickOverTheJar()
+{
+    QFETCH(QString, trouble);
+    QFETCH(bool, written);
+    QFETCH(QStringList, log);
+
+    QList<ZipItem> items = modItems();
+    if (trouble == u"signed")
+        items += {{u"META-INF/X.SF"_qs, "Signature-Version: 1.0\r\n"}, {u"META-INF/X.RSA"_qs, "\x30\x82"}};
+    const QByteArray original = makeZip(items);
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    if (trouble == u"backup is a folder")
+        QVERIFY(QDir().mkpath(jar + u".bak"_qs));
+    const QString pack =
+        put(u"p.ini"_qs, trouble == u"nothing found" ? "[Foo.class]\nElsewhere=别处\n"
+                                                     : "[Foo.class]\nStart=开始\nMissing=缺\n");
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+    QCOMPARE(entries, (QStringList{u"a/Foo.class"_qs, u"b/c/Foo.class"_qs}));
+    if (trouble == u"row gone") {
+        items.removeAt(4);
+        QVERIFY(writeFile(jar, makeZip(items)));
+    }
+    const QByteArray before = readFile(jar);
+    const FileState beforeState = FileState::of(jar);
+
+    WatchingPort port;
+    ModLocaliser localiser(port);
+    QVERIFY(localiser.importPack(pack));
+    // The jar stays as it was while the classes are worked through, and when the signature is told.
+    bool untouchedMeanwhile = true;
+    const auto check = [&] {
+        untouchedMeanwhile = untouchedMeanwhile && FileState::of(jar).sameVersion(beforeState) &&
+                             readFile(jar) == before && !QFileInfo(jar + u".bak"_qs).isFile();
+    };
+    port.onLog = [&](const QString &) { check(); };
+    localiser.setProgress([&](int row, int, const QString &path) {
+        check();
+        QCOMPARE(path, jar + u"!/"_qs + entries[row]);
+        if (trouble == u"cancel" && row == 1)
+            localiser.cancel();
+    });
+    QList<ClassResult> results;
+    localiser.setClassFinished([&](const ClassResult &r) { results.append(r); });
+
+    const LocaliseTotals totals = localiser.runJar(jar, entries);
+
+    QVERIFY(untouchedMeanwhile);
+    log.replaceInStrings(u"@"_qs, jar);
+    QCOMPARE(port.log, log);
+    QCOMPARE(totals.ClassCount, 2);
+    QCOMPARE(totals.Cancelled, trouble == u"cancel");
+    const RawZip now = readRawZip(readFile(jar));
+    QVERIFY(now.ok);
+    if (!written) {
+        QCOMPARE(readFile(jar), before);
+        QVERIFY(FileState::of(jar).sameVersion(beforeState));
+        QCOMPARE(totals.ClassesWritten, 0);
+    }
+    if (trouble == u"backup is a folder") {
+        QVERIFY(totals.Ended);
+        QCOMPARE(port.errors.size(), 1);
+        QVERIFY2(port.errors.first().contains(u"mod.jar"_qs), qPrintable(port.errors.first()));
+        QVERIFY(!port.status().contains(u"成功"_qs));
+        // The class the run ends with keeps its replacement, to be saved again.
+        QVERIFY(localiser.session().DataModified);
+        return;
+    }
+    QVERIFY(port.errors.isEmpty());
+    QVERIFY(!totals.Ended);
+    if (!written) {
+        QVERIFY(!QFileInfo::exists(jar + u".bak"_qs));
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[0].Step, ClassStep::NotWritten);
+        QCOMPARE(totals.LanguageTextTotal, 2);
+        QCOMPARE(totals.LocalisedTotal, 0);
+        return;
+    }
+
+    // Written once: a new file, the jar as it was before the run its backup.
+    QVERIFY(!FileState::of(jar).sameVersion(beforeState));
+    QCOMPARE(readFile(jar + u".bak"_qs), before);
+    const int localised = trouble.isEmpty() || trouble == u"signed" ? 2 : 1;
+    QCOMPARE(totals.ClassesWritten, localised);
+    QCOMPARE(totals.LocalisedTotal, localised);
+    QCOMPARE(totals.LanguageTextTotal, 2 * localised);
+    QCOMPARE(totals.ClassesSkipped, trouble == u"row gone" ? 1 : 0);
+    QCOMPARE(results.first().Path, jar + u"!/a/Foo.class"_qs);
+    QCOMPARE(results.first().Step, ClassStep::Saved);
+    QCOMPARE(port.status(), u"保存【mod.jar】文件成功！写入了%1个class"_qs.arg(localised));
+
+    const RawZip old = readRawZip(before);
+    QCOMPARE(inflateRaw(entryNamed(now, "a/Foo.class")), kLocalised);
+    QByteArray secondClass = "b/c/Foo.class";
+    if (localised == 2) {
+        QCOMPARE(inflateRaw(entryNamed(now, secondClass)), kLocalised);
+    } else {
+        // The class after the cancel (or the one that is gone) is no changed entry.
+        secondClass.clear();
+    }
+    QList<RawZipEntry> kept, keptBefore;
+    for (const RawZipEntry &e : now.entries) {
+        if (e.name != "a/Foo.class" && e.name != secondClass)
+            kept.append(e);
+    }
+    for (const RawZipEntry &e : old.entries) {
+        if (e.name != "a/Foo.class" && e.name != secondClass)
+            keptBefore.append(e);
+    }
+    QCOMPARE(kept, keptBefore);
+    QCOMPARE(now.entries.size(), old.entries.size());
+
+    // The class the run ends with counts as saved in the jar as written.
+    QCOMPARE(localiser.session().ClassFileName, jar + u"!/"_qs + (localised == 2 ? entries[1] : entries[0]));
+    QVERIFY(!localiser.session().DataModified);
+    port.questions.clear();
+    QVERIFY(localiser.session().SaveClassFile(SaveCaller::SaveButton));
+    QVERIFY(port.questions.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestModJar)
+#include "tst_mod_jar.moc"
