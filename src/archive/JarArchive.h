@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace orvane
@@ -30,6 +31,8 @@ struct JarError {
     QString Message;
     bool ok() const { return Message.isEmpty(); }
 };
+
+struct JarWriteOptions;
 
 class JarArchive
 {
@@ -63,6 +66,10 @@ class JarArchive
   private:
     struct Data;
     std::unique_ptr<Data> d;
+
+    // The writer copies the unchanged entries from the open file, as the checks saw it.
+    friend JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                             const JarWriteOptions &options);
 };
 
 struct JarWriteOptions {
@@ -72,6 +79,8 @@ struct JarWriteOptions {
     // Tests only: the write of the new archive fails once this many bytes were written, as on a full
     // disk. Negative: no limit.
     qint64 failAfterBytes = -1;
+    // Tests only: called after the backup, just before the new archive is written.
+    std::function<void()> beforeWriting;
 };
 
 // Writes the jar at `path` anew: each entry named in `changed` gets the new bytes, stored deflated;
@@ -79,6 +88,7 @@ struct JarWriteOptions {
 // comments), as is the archive comment. The new archive is written to a temporary file beside the jar
 // and renamed over it, so a failure at any point leaves the jar as it was. Every name in `changed`
 // must be an existing file entry.
-JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed, const JarWriteOptions &options = {});
+JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                  const JarWriteOptions &options = {});
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "classfile/SharedEntrySplit.h"
 #include "classfile/StringCodec.h"
 #include "common/AsciiText.h"
+#include "common/FileBackup.h"
 #include "common/FileIO.h"
 #include "common/FileLock.h"
 #include "langpack/TranslationCheck.h"
@@ -185,32 +186,7 @@ void ClassSession::classifyEntries()
 
 QString ClassSession::backUpClassFile(const FileState &now, const QString &backup)
 {
-    const QString name = ClassName();
-    // The backup replaces only a plain file or nothing: through a link it would overwrite whatever
-    // the link points at.
-    const QFileInfo there(backup);
-    if (there.isSymLink() || there.isJunction())
-        return QStringLiteral("备份位置【%1】是一个链接，不会写入。【%2】未保存").arg(backup, name);
-    if (there.isDir())
-        return QStringLiteral("备份位置【%1】是一个文件夹，不会写入。【%2】未保存").arg(backup, name);
-    if (there.exists() && !there.isFile())
-        return QStringLiteral("备份位置【%1】不是普通文件，不会写入。【%2】未保存").arg(backup, name);
-    // A pipe or a device standing at the class's name now would block the read or never end.
-    if (!now.regular)
-        return QStringLiteral("无法备份【%1】：这不是普通文件。【%2】未保存").arg(ClassFileName, name);
-    QString reason;
-    WriteOptions options;
-    options.inPlaceFallback = true; // an old backup is written over in a folder that takes no new file
-    options.modeOf = &now;
-    switch (CopyFileAtomically(ClassFileName, backup, reason, options)) {
-    case CopyFailure::None:
-        return {};
-    case CopyFailure::Read:
-        return QStringLiteral("无法读取【%1】以备份：%2。【%3】未保存").arg(ClassFileName, reason, name);
-    case CopyFailure::Write:
-        break;
-    }
-    return QStringLiteral("无法写入备份【%1】：%2。【%3】未保存").arg(backup, reason, name);
+    return backUpFile(ClassFileName, now, backup, ClassName());
 }
 
 bool ClassSession::SaveClassFile(SaveCaller caller)

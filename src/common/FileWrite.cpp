@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/stat.h>
@@ -107,6 +109,10 @@ class AtomicWrite
 
     bool write(const char *data, qint64 size, QString &reason)
     {
+        const qint64 limit = options_.failAfterBytes;
+        const bool full = limit >= 0 && size > limit - written_;
+        if (full)
+            size = std::max<qint64>(0, limit - written_);
         // Unbuffered, a short write (a full disk, a size limit) shows at once: QSaveFile does not
         // notice one in the flush of its buffer when it commits.
         for (qint64 done = 0; done < size;) {
@@ -116,6 +122,11 @@ class AtomicWrite
                 return false;
             }
             done += n;
+        }
+        written_ += size;
+        if (full) {
+            reason = QStringLiteral("磁盘已满（测试设定的%1字节写入上限）").arg(limit);
+            return false;
         }
         return true;
     }
@@ -146,6 +157,7 @@ class AtomicWrite
     QString path_;
     QSaveFile out_;
     WriteOptions options_;
+    qint64 written_ = 0;
 };
 
 } // namespace
@@ -185,6 +197,19 @@ bool WriteFileAtomically(const QString &path, QByteArrayView bytes, QString &rea
 {
     AtomicWrite out(path, options);
     return out.open(reason) && out.write(bytes.data(), bytes.size(), reason) && out.commit(reason);
+}
+
+bool writeFileInPieces(const QString &path,
+                       const std::function<bool(const WritePiece &write, QString &reason)> &produce,
+                       QString &reason, const WriteOptions &options)
+{
+    AtomicWrite out(path, options);
+    if (!out.open(reason))
+        return false;
+    const WritePiece write = [&out](QByteArrayView piece, QString &why) {
+        return out.write(piece.data(), piece.size(), why);
+    };
+    return produce(write, reason) && out.commit(reason);
 }
 
 CopyFailure CopyFileAtomically(const QString &from, const QString &to, QString &reason,

@@ -6,6 +6,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <functional>
+
 namespace orvane
 {
 
@@ -41,6 +43,9 @@ struct WriteOptions {
     const FileState *modeOf = nullptr;
     // Receives the state of the file as written, when the write succeeded.
     FileState *written = nullptr;
+    // Tests only: the write fails once this many bytes were written, as on a full disk. Negative: no
+    // limit.
+    qint64 failAfterBytes = -1;
 };
 
 // Writes a temporary file beside `path` and renames it over `path`, keeping the replaced file's
@@ -51,6 +56,15 @@ bool WriteFileAtomically(const QString &path, QByteArrayView bytes, QString &rea
                          const WriteOptions &options = {});
 
 enum class CopyFailure { None, Read, Write };
+
+// Takes one piece of the file being written; false (with the reason) when the write failed.
+using WritePiece = std::function<bool(QByteArrayView piece, QString &reason)>;
+
+// WriteFileAtomically with the bytes `produce` hands to `write` piece by piece, so a big file need not
+// be held whole. When `produce` returns false (with the reason), the old file stays as it was.
+bool writeFileInPieces(const QString &path,
+                       const std::function<bool(const WritePiece &write, QString &reason)> &produce,
+                       QString &reason, const WriteOptions &options = {});
 
 // WriteFileAtomically with the bytes of the file `from`, read piece by piece.
 CopyFailure CopyFileAtomically(const QString &from, const QString &to, QString &reason,

@@ -1,0 +1,221 @@
+#include "archive/JarArchive.h"
+
+#include "archive/EntryChecks.h"
+#include "archive/JarArchiveData.h"
+
+#include <QFileInfo>
+
+namespace orvane
+{
+
+namespace
+{
+
+constexpr quint16 kEncrypted = 0x0001;
+constexpr quint16 kStrongEncryption = 0x0040;
+constexpr int kAesMethod = 99;
+
+const QString kBroken = QStringLiteral("不是完好的zip文件：");
+
+// Every entry's name, flags and declared sizes, before libzip is let near the archive.
+JarError checkEntries(JarArchiveState &d)
+{
+    qint64 total = 0;
+    d.entries.reserve(d.layout.records.size());
+    for (int i = 0; i < d.layout.records.size(); ++i) {
+        const ZipRecord &r = d.layout.records[i];
+        JarEntry e;
+        if (const QString problem = entryNameProblem(r.name, e.Name); !problem.isEmpty())
+            return {d.entryText(i) + problem};
+        if (d.indexOf.contains(e.Name))
+            return {d.entryText(i) + QStringLiteral("出现了不止一次")};
+        if ((r.flags | r.localFlags) & (kEncrypted | kStrongEncryption) || r.method == kAesMethod)
+            return {d.entryText(i) + QStringLiteral("已加密，无法读取")};
+        if (const QString problem = entrySizeProblem(r.size, r.compressedSize, r.method); !problem.isEmpty())
+            return {d.entryText(i) + problem};
+        total += r.size;
+        e.Size = r.size;
+        e.CompressedSize = r.compressedSize;
+        e.IsFolder = e.Name.endsWith(u'/');
+        d.indexOf.insert(e.Name, i);
+        d.entries.append(e);
+    }
+    if (total > kMaxTotalSize)
+        return {d.jarText() +
+                QStringLiteral("的条目声明的大小合计%1字节，超过2 GiB的上限，可能是zip炸弹").arg(total)};
+    return {};
+}
+
+// libzip reads the archive for itself: it must find what the layout reader found, or one of the two
+// is being misled.
+JarError openWithLibzip(JarArchiveState &d)
+{
+    d.source.device = &d.file;
+    d.source.size = d.layout.fileSize;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = makeZipSource(d.source, &error);
+    if (source)
+        d.zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!d.zip) {
+        const QString text = zipErrorText(&error, d.source.reason);
+        zip_error_fini(&error);
+        if (source)
+            zip_source_free(source);
+        return {d.jarText() + kBroken + text};
+    }
+    zip_error_fini(&error);
+    if (zip_get_num_entries(d.zip, 0) != d.layout.records.size())
+        return {d.jarText() + kBroken + QStringLiteral("目录有歧义")};
+    for (int i = 0; i < d.layout.records.size(); ++i) {
+        const ZipRecord &r = d.layout.records[i];
+        zip_stat_t st;
+        if (zip_stat_index(d.zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0)
+            return {d.entryText(i) + QStringLiteral("无法读取：") +
+                    zipErrorText(zip_get_error(d.zip), d.source.reason)};
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return {d.entryText(i) + QStringLiteral("已加密，无法读取")};
+        if (!(st.valid & ZIP_STAT_NAME) || QByteArrayView(st.name) != r.name || qint64(st.size) != r.size ||
+            qint64(st.comp_size) != r.compressedSize || st.comp_method != r.method)
+            return {d.entryText(i) + QStringLiteral("的目录记录有歧义，压缩包已损坏")};
+    }
+    return {};
+}
+
+} // namespace
+
+JarArchive::JarArchive() = default;
+JarArchive::~JarArchive() = default;
+JarArchive::JarArchive(JarArchive &&) noexcept = default;
+JarArchive &JarArchive::operator=(JarArchive &&) noexcept = default;
+
+JarError JarArchive::open(const QString &path)
+{
+    d.reset();
+    auto data = std::make_unique<Data>();
+    data->path = path;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {QStringLiteral("无法打开【%1】：文件不存在").arg(path)};
+    if (info.isDir())
+        return {QStringLiteral("【%1】是一个文件夹，不是jar").arg(path)};
+    // A pipe or a device would block the read or never end.
+    if (!FileState::of(path).regular)
+        return {QStringLiteral("【%1】不是普通文件，不是jar").arg(path)};
+    data->file.setFileName(path);
+    if (!data->file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("无法打开【%1】：%2").arg(path, data->file.errorString())};
+    // Taken after the open, so a file put in its place meanwhile is not mistaken for the one read.
+    data->state = FileState::of(path);
+    if (const ZipLayoutError e = readZipLayout(data->file, data->file.size(), data->layout); !e.ok())
+        return {(e.entry >= 0 ? data->entryText(e.entry) : data->jarText()) + e.reason};
+    if (JarError e = checkEntries(*data); !e.ok())
+        return e;
+    if (JarError e = openWithLibzip(*data); !e.ok())
+        return e;
+    d = std::move(data);
+    return {};
+}
+
+bool JarArchive::isOpen() const
+{
+    return d != nullptr;
+}
+
+QString JarArchive::path() const
+{
+    return d ? d->path : QString();
+}
+
+FileState JarArchive::stateAtOpen() const
+{
+    return d ? d->state : FileState();
+}
+
+const QList<JarEntry> &JarArchive::entries() const
+{
+    static const QList<JarEntry> none;
+    return d ? d->entries : none;
+}
+
+int JarArchive::indexOf(const QString &name) const
+{
+    return d ? d->indexOf.value(name, -1) : -1;
+}
+
+JarError JarArchive::read(const QString &name, QByteArray &bytes, qint64 limit) const
+{
+    bytes.clear();
+    if (!d)
+        return {QStringLiteral("无法读取条目【%1】：jar没有打开").arg(name)};
+    const int index = indexOf(name);
+    if (index < 0)
+        return {d->jarText() + QStringLiteral("中没有条目【%1】").arg(name)};
+    const QString entry = d->entryText(index);
+    const qint64 size = d->entries[index].Size;
+    if (size > limit)
+        return {entry + QStringLiteral("有%1字节，超过读取的上限%2字节").arg(size).arg(limit)};
+    zip_file_t *file = zip_fopen_index(d->zip, zip_uint64_t(index), 0);
+    if (!file)
+        return {entry + QStringLiteral("无法读取：") + zipErrorText(zip_get_error(d->zip), d->source.reason)};
+    QByteArray out(size, Qt::Uninitialized);
+    qint64 got = 0;
+    QString problem;
+    while (problem.isEmpty()) {
+        // One byte past the declared size: libzip checks the CRC only once it reaches the end, and an
+        // entry longer than it says shows there.
+        char past = 0;
+        const bool atEnd = got == size;
+        const zip_int64_t n =
+            atEnd ? zip_fread(file, &past, 1) : zip_fread(file, out.data() + got, zip_uint64_t(size - got));
+        if (n < 0)
+            problem = QStringLiteral("无法读取：") + zipErrorText(zip_file_get_error(file), d->source.reason);
+        else if (n > 0 && atEnd)
+            problem = QStringLiteral("解压后多于声明的%1字节，数据已损坏").arg(size);
+        else if (n == 0 && !atEnd)
+            problem = QStringLiteral("解压后只有%1字节，少于声明的%2字节，数据已损坏").arg(got).arg(size);
+        else if (n == 0)
+            break;
+        got += n;
+    }
+    zip_fclose(file);
+    if (!problem.isEmpty())
+        return {entry + problem};
+    bytes = std::move(out);
+    return {};
+}
+
+QStringList JarArchive::signatureFiles() const
+{
+    // As the Java runtime sees them: directly in META-INF, in any letter case, a block file belonging
+    // to the signature file of the same base name.
+    const QString folder = QStringLiteral("META-INF/");
+    auto baseOf = [&folder](const QString &name, const QStringList &extensions) -> QString {
+        if (!name.startsWith(folder, Qt::CaseInsensitive) || name.indexOf(u'/', folder.size()) >= 0)
+            return {};
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot <= folder.size() || !extensions.contains(name.mid(dot + 1), Qt::CaseInsensitive))
+            return {};
+        return name.mid(folder.size(), dot - folder.size()).toUpper();
+    };
+    const QStringList signature{QStringLiteral("SF")};
+    const QStringList blocks{QStringLiteral("RSA"), QStringLiteral("DSA"), QStringLiteral("EC")};
+    QSet<QString> signed_, blocked;
+    for (const JarEntry &e : entries()) {
+        if (const QString base = baseOf(e.Name, signature); !base.isEmpty())
+            signed_.insert(base);
+        if (const QString base = baseOf(e.Name, blocks); !base.isEmpty())
+            blocked.insert(base);
+    }
+    QStringList files;
+    for (const JarEntry &e : entries()) {
+        QString base = baseOf(e.Name, signature);
+        if (base.isEmpty())
+            base = baseOf(e.Name, blocks);
+        if (!base.isEmpty() && signed_.contains(base) && blocked.contains(base))
+            files.append(e.Name);
+    }
+    return files;
+}
+
+} // namespace orvane

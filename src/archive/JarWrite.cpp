@@ -1,0 +1,228 @@
+// Writing a jar anew: the changed entries deflated, every other byte of the archive copied as it lies
+// in the file. libzip is not used here: its writer rebuilds every local header and drops data
+// descriptors, so even untouched entries would come out different.
+
+#include "archive/EntryChecks.h"
+#include "archive/JarArchive.h"
+#include "archive/JarArchiveData.h"
+#include "common/FileBackup.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace orvane
+{
+
+namespace
+{
+
+constexpr quint16 kDeflated = 8;
+constexpr quint16 kDeflateVersion = 20;
+// Bits 1 and 2 describe how hard the old data was packed; bit 3 says sizes and CRC follow the data.
+// The new data is packed normally, and its header holds sizes and CRC.
+constexpr quint16 kFlagsOfOldData = 0x000E;
+constexpr qint64 kZip32Limit = 0xFFFFFFFE;
+constexpr qint64 kCopyPiece = 1 << 20;
+
+constexpr std::array<quint32, 256> makeCrcTable()
+{
+    std::array<quint32, 256> table{};
+    for (quint32 i = 0; i < 256; ++i) {
+        quint32 c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+constexpr std::array<quint32, 256> kCrcTable = makeCrcTable();
+
+quint32 crc32Of(QByteArrayView bytes)
+{
+    quint32 c = 0xFFFFFFFF;
+    for (const char b : bytes)
+        c = kCrcTable[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
+    return ~c;
+}
+
+// Deflate without zlib's wrapper, as zip stores it: qCompress gives a four-byte length, zlib's two
+// header bytes, the deflate stream and a four-byte Adler-32.
+QByteArray rawDeflate(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QByteArray("\x03\x00", 2); // one empty final block
+    const QByteArray packed = qCompress(bytes);
+    if (packed.size() < 4 + 2 + 4)
+        return {};
+    return packed.mid(4 + 2, packed.size() - 4 - 2 - 4);
+}
+
+struct NewData {
+    QByteArray deflated;
+    quint32 crc = 0;
+    qint64 size = 0;
+};
+
+// What changes in a local header (offset 4 on) or a central record (offset 6 on) for new data.
+void patchForNewData(char *at, quint16 flags, const NewData &data)
+{
+    const quint16 version = zipU16(at);
+    if ((version & 0xFF) < kDeflateVersion)
+        zipPut16(at, quint16((version & 0xFF00) | kDeflateVersion));
+    zipPut16(at + 2, quint16(flags & ~kFlagsOfOldData));
+    zipPut16(at + 4, kDeflated);
+    zipPut32(at + 10, data.crc);
+    zipPut32(at + 14, quint32(data.deflated.size()));
+    zipPut32(at + 18, quint32(data.size));
+}
+
+bool readAt(QFile &file, qint64 at, qint64 count, QByteArray &out, QString &reason)
+{
+    out.resize(count);
+    if (file.seek(at) && file.read(out.data(), count) == count)
+        return true;
+    reason = QStringLiteral("读取原文件失败（%1）").arg(file.errorString());
+    return false;
+}
+
+// Plans the new archive's pieces and writes them: the bytes before the first entry, each entry's
+// span (raw, or a new header and data), the central directory and the end record.
+class JarWriter
+{
+  public:
+    JarWriter(JarArchiveState &d, const QHash<int, NewData> &changed) : d_(d), changed_(changed) {}
+
+    qint64 newSize() const
+    {
+        qint64 size = d_.layout.fileSize;
+        for (auto it = changed_.cbegin(); it != changed_.cend(); ++it) {
+            const ZipRecord &r = d_.layout.records[it.key()];
+            size += (r.dataOffset - r.localOffset) + it->deflated.size() - (r.spanEnd - r.localOffset);
+        }
+        return size;
+    }
+
+    bool write(const WritePiece &write, QString &reason)
+    {
+        const ZipLayout &layout = d_.layout;
+        QList<quint32> offsets(layout.records.size());
+        // Unchanged spans lie next to each other and are copied in one go.
+        qint64 written = 0, rawFrom = 0, rawTo = layout.firstLocal;
+        auto flush = [&]() {
+            for (; rawFrom < rawTo; rawFrom += buffer_.size()) {
+                if (!readAt(d_.file, rawFrom, std::min(kCopyPiece, rawTo - rawFrom), buffer_, reason) ||
+                    !write(buffer_, reason))
+                    return false;
+                written += buffer_.size();
+            }
+            rawFrom = rawTo;
+            return true;
+        };
+        for (const int index : layout.fileOrder) {
+            const ZipRecord &r = layout.records[index];
+            offsets[index] = quint32(written + (rawTo - rawFrom));
+            const auto data = changed_.constFind(index);
+            if (data == changed_.cend()) {
+                rawTo = r.spanEnd;
+                continue;
+            }
+            QByteArray header;
+            if (!flush() || !readAt(d_.file, r.localOffset, r.dataOffset - r.localOffset, header, reason))
+                return false;
+            patchForNewData(header.data() + 4, r.localFlags, *data);
+            if (!write(header, reason) || !write(data->deflated, reason))
+                return false;
+            written += header.size() + data->deflated.size();
+            rawFrom = rawTo = r.spanEnd;
+        }
+        if (!flush())
+            return false;
+
+        QByteArray central = layout.central;
+        for (int index = 0; index < layout.records.size(); ++index) {
+            const ZipRecord &r = layout.records[index];
+            char *record = central.data() + r.centralAt;
+            if (const auto data = changed_.constFind(index); data != changed_.cend())
+                patchForNewData(record + 6, r.flags, *data);
+            zipPut32(record + 42, offsets[index]);
+        }
+        QByteArray end = layout.endRecord;
+        zipPut32(end.data() + 16, quint32(written));
+        if (!write(central, reason) || !write(end, reason))
+            return false;
+        // The raw pieces came from the file as it was opened: the jar must still be that file.
+        if (!FileState::of(d_.path).sameVersion(d_.state)) {
+            reason = QStringLiteral("jar在写入时被其他程序修改了");
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    JarArchiveState &d_;
+    const QHash<int, NewData> &changed_;
+    QByteArray buffer_;
+};
+
+} // namespace
+
+JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                  const JarWriteOptions &options)
+{
+    JarArchive jar;
+    if (JarError e = jar.open(path); !e.ok())
+        return e;
+    JarArchiveState &d = *jar.d;
+    const QString notWritten = QStringLiteral("，jar未改动");
+
+    qint64 total = 0;
+    for (const JarEntry &e : d.entries)
+        total += e.Size;
+    QHash<int, NewData> news;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        const int index = jar.indexOf(it.key());
+        if (index < 0)
+            return {d.jarText() + QStringLiteral("中没有条目【%1】").arg(it.key()) + notWritten};
+        if (d.entries[index].IsFolder)
+            return {d.entryText(index) + QStringLiteral("是文件夹，不能写入内容") + notWritten};
+        NewData data;
+        data.size = it->size();
+        data.crc = crc32Of(*it);
+        data.deflated = rawDeflate(*it);
+        if (data.deflated.isEmpty())
+            return {d.entryText(index) + QStringLiteral("无法压缩（内存不足）") + notWritten};
+        if (const QString problem = entrySizeProblem(data.size, data.deflated.size(), kDeflated);
+            !problem.isEmpty())
+            return {d.entryText(index) + QStringLiteral("写入后") + problem + notWritten};
+        total += data.size - d.entries[index].Size;
+        news.insert(index, data);
+    }
+    // The jar written must open again.
+    if (total > kMaxTotalSize)
+        return {d.jarText() + QStringLiteral("写入后条目的大小合计%1字节，超过2 GiB的上限").arg(total) +
+                notWritten};
+    JarWriter writer(d, news);
+    if (writer.newSize() > kZip32Limit)
+        return {d.jarText() + QStringLiteral("写入后将超过4 GiB，需要zip64格式，不支持") + notWritten};
+
+    if (options.backup) {
+        const QString error =
+            backUpFile(path, FileState::of(path), path + QStringLiteral(".bak"), QFileInfo(path).fileName());
+        if (!error.isEmpty())
+            return {error};
+    }
+    if (options.beforeWriting)
+        options.beforeWriting();
+    QString reason;
+    WriteOptions writeOptions;
+    writeOptions.failAfterBytes = options.failAfterBytes;
+    const bool written = writeFileInPieces(
+        path, [&writer](const WritePiece &write, QString &why) { return writer.write(write, why); }, reason,
+        writeOptions);
+    if (!written)
+        return {QStringLiteral("无法写入【%1】：%2").arg(path, reason) + notWritten};
+    return {};
+}
+
+} // namespace orvane

@@ -1,0 +1,196 @@
+#include "archive/ZipLayout.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace orvane
+{
+
+namespace
+{
+
+constexpr qint64 kEndRecordSize = 22;
+constexpr qint64 kCentralRecordSize = 46;
+constexpr qint64 kLocalHeaderSize = 30;
+constexpr qint64 kZip64LocatorSize = 20;
+constexpr quint32 kEndSignature = 0x06054b50;
+constexpr quint32 kZip64LocatorSignature = 0x07064b50;
+constexpr quint32 kCentralSignature = 0x02014b50;
+constexpr quint32 kLocalSignature = 0x04034b50;
+// Values that send a reader to the zip64 fields.
+constexpr quint16 kZip64Count = 0xFFFF;
+constexpr quint32 kZip64Value = 0xFFFFFFFF;
+
+const QString kBroken = QStringLiteral("不是完好的zip文件：");
+
+bool readAt(QIODevice &file, qint64 at, qint64 count, QByteArray &out, QString &reason)
+{
+    out.resize(count);
+    if (!file.seek(at)) {
+        reason = QStringLiteral("无法读取：%1").arg(file.errorString());
+        return false;
+    }
+    for (qint64 done = 0; done < count;) {
+        const qint64 n = file.read(out.data() + done, count - done);
+        if (n < 0) {
+            reason = QStringLiteral("无法读取：%1").arg(file.errorString());
+            return false;
+        }
+        if (n == 0) {
+            reason = QStringLiteral("在读取时变短了");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// The end record is the last one whose comment reaches exactly to the end of the file: a comment that
+// holds the signature itself cannot fool the search.
+qint64 findEndRecord(const QByteArray &tail)
+{
+    for (qint64 at = tail.size() - kEndRecordSize; at >= 0; --at) {
+        const char *p = tail.constData() + at;
+        if (zipU32(p) == kEndSignature && at + kEndRecordSize + zipU16(p + 20) == tail.size())
+            return at;
+    }
+    return -1;
+}
+
+ZipLayoutError readCentralRecords(ZipLayout &layout, int count)
+{
+    const QByteArray &cd = layout.central;
+    qsizetype at = 0;
+    layout.records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        if (cd.size() - at < kCentralRecordSize || zipU32(cd.constData() + at) != kCentralSignature)
+            return {kBroken + QStringLiteral("第%1个目录记录已损坏").arg(i + 1)};
+        const char *p = cd.constData() + at;
+        const qsizetype length = kCentralRecordSize + zipU16(p + 28) + zipU16(p + 30) + zipU16(p + 32);
+        if (cd.size() - at < length)
+            return {kBroken + QStringLiteral("第%1个目录记录已损坏").arg(i + 1)};
+        ZipRecord r;
+        r.centralAt = at;
+        r.centralLength = length;
+        r.versionNeeded = zipU16(p + 6);
+        r.flags = zipU16(p + 8);
+        r.method = zipU16(p + 10);
+        r.crc = zipU32(p + 16);
+        r.compressedSize = zipU32(p + 20);
+        r.size = zipU32(p + 24);
+        r.name = QByteArray(p + kCentralRecordSize, zipU16(p + 28));
+        const quint16 disk = zipU16(p + 34);
+        r.localOffset = zipU32(p + 42);
+        layout.records.append(r);
+        const int entry = layout.records.size() - 1;
+        if (r.compressedSize == kZip64Value || r.size == kZip64Value || r.localOffset == kZip64Value ||
+            disk == kZip64Count)
+            return {QStringLiteral("使用zip64格式，不支持"), entry};
+        if (disk != 0)
+            return {QStringLiteral("属于分卷压缩包的另一卷，不支持"), entry};
+        at += length;
+    }
+    if (at != cd.size())
+        return {kBroken + QStringLiteral("目录中的记录数与结尾记录不符")};
+    return {};
+}
+
+// The checks a reader makes between a local header and its central record: where they disagree,
+// readers differ in which one they believe.
+bool agrees(const ZipRecord &r, const char *local)
+{
+    const quint16 flags = zipU16(local + 6);
+    const quint32 crc = zipU32(local + 14);
+    const quint32 compressedSize = zipU32(local + 18);
+    const quint32 size = zipU32(local + 22);
+    if (zipU16(local + 4) > r.versionNeeded || zipU16(local + 8) != r.method)
+        return false;
+    if (crc == r.crc && compressedSize == r.compressedSize && size == r.size)
+        return true;
+    // With a data descriptor the header may leave the three at zero; they follow the data then.
+    return (flags & 0x0008) && crc == 0 && compressedSize == 0 && size == 0;
+}
+
+ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
+{
+    QList<int> &order = layout.fileOrder;
+    order.resize(layout.records.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&layout](int a, int b) {
+        return layout.records[a].localOffset < layout.records[b].localOffset;
+    });
+    layout.firstLocal = order.isEmpty() ? layout.centralOffset : layout.records[order.first()].localOffset;
+
+    QByteArray header;
+    for (int k = 0; k < order.size(); ++k) {
+        const int entry = order[k];
+        ZipRecord &r = layout.records[entry];
+        r.spanEnd = k + 1 < order.size() ? layout.records[order[k + 1]].localOffset : layout.centralOffset;
+        const qint64 headerSize = kLocalHeaderSize + r.name.size();
+        if (r.localOffset + headerSize > r.spanEnd)
+            return {QStringLiteral("的本地文件头与其他条目或目录重叠，压缩包已损坏"), entry};
+        QString reason;
+        if (!readAt(file, r.localOffset, headerSize, header, reason))
+            return {reason};
+        const char *p = header.constData();
+        if (zipU32(p) != kLocalSignature)
+            return {QStringLiteral("的本地文件头已损坏"), entry};
+        if (zipU32(p + 18) == kZip64Value || zipU32(p + 22) == kZip64Value)
+            return {QStringLiteral("使用zip64格式，不支持"), entry};
+        const char *centralTime = layout.central.constData() + r.centralAt + 12;
+        if (zipU16(p + 26) != r.name.size() ||
+            QByteArrayView(p + kLocalHeaderSize, r.name.size()) != r.name ||
+            zipU32(p + 10) != zipU32(centralTime) || !agrees(r, p))
+            return {QStringLiteral("的本地文件头与目录记录不一致，压缩包已损坏"), entry};
+        r.localFlags = zipU16(p + 6);
+        r.dataOffset = r.localOffset + headerSize + zipU16(p + 28);
+        if (r.dataOffset + r.compressedSize > r.spanEnd)
+            return {QStringLiteral("的数据与其他条目或目录重叠，压缩包已损坏或是zip炸弹"), entry};
+    }
+    return {};
+}
+
+} // namespace
+
+ZipLayoutError readZipLayout(QIODevice &file, qint64 size, ZipLayout &layout)
+{
+    layout = ZipLayout();
+    layout.fileSize = size;
+    const qint64 tailSize = std::min<qint64>(size, kEndRecordSize + 0xFFFF + kZip64LocatorSize);
+    QByteArray tail;
+    QString reason;
+    if (!readAt(file, size - tailSize, tailSize, tail, reason))
+        return {reason};
+    const qint64 endAt = findEndRecord(tail);
+    if (endAt < 0)
+        return {kBroken + QStringLiteral("找不到zip的结尾记录（文件不完整，或不是zip压缩包）")};
+    const char *end = tail.constData() + endAt;
+    const quint16 disk = zipU16(end + 4);
+    const quint16 centralDisk = zipU16(end + 6);
+    const quint16 entriesHere = zipU16(end + 8);
+    const quint16 entries = zipU16(end + 10);
+    const quint32 centralSize = zipU32(end + 12);
+    const quint32 centralOffset = zipU32(end + 16);
+    if ((endAt >= kZip64LocatorSize && zipU32(end - kZip64LocatorSize) == kZip64LocatorSignature) ||
+        disk == kZip64Count || centralDisk == kZip64Count || entriesHere == kZip64Count ||
+        entries == kZip64Count || centralSize == kZip64Value || centralOffset == kZip64Value)
+        return {QStringLiteral("使用zip64格式，不支持")};
+    if (disk != 0 || centralDisk != 0 || entriesHere != entries)
+        return {QStringLiteral("是分卷压缩包的一部分，不支持")};
+    const qint64 endOffset = size - tailSize + endAt;
+    if (qint64(centralOffset) + qint64(centralSize) != endOffset)
+        return {kBroken + QStringLiteral("目录的位置或大小与结尾记录不符")};
+    if (centralSize > kMaxCentralDirectory)
+        return {QStringLiteral("的目录有%1字节，超过64 MiB的上限").arg(centralSize)};
+    layout.centralOffset = centralOffset;
+    layout.endRecord = tail.mid(endAt);
+    if (!readAt(file, centralOffset, centralSize, layout.central, reason))
+        return {reason};
+    if (ZipLayoutError e = readCentralRecords(layout, entries); !e.ok())
+        return e;
+    return readLocalHeaders(file, layout);
+}
+
+} // namespace orvane
