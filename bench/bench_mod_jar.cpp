@@ -1,23 +1,110 @@
 // One-click localisation of a mod's jar: 2,000 classes (about 50 strings each, 20 pack rows per class)
 // among 1,000 resources, every class named by the pack, localised by one run that reads each class from
 // the jar and writes the jar once with its backup; against the floor of reading the jar whole and
-// writing a copy of it. The jar is written by the tests' own zip writer, apart from the archive unit.
+// writing a copy of it. The jar is made by a small writer of its own, apart from the archive unit.
 
 #include "BenchSupport.h"
-#include "ZipFiles.h"
 #include "common/FileIO.h"
 #include "modfolder/ModIndex.h"
 #include "modfolder/ModLocaliser.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QtEndian>
 
+#include <array>
 #include <cstdio>
 
 using namespace orvane;
 
 namespace
 {
+
+struct ZipItem {
+    QString name;
+    QByteArray data;
+    bool deflate = true;
+};
+
+quint32 crc32Of(const QByteArray &data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data)
+        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void put16(QByteArray &out, quint16 v)
+{
+    const quint16 le = qToLittleEndian(v);
+    out.append(reinterpret_cast<const char *>(&le), 2);
+}
+
+void put32(QByteArray &out, quint32 v)
+{
+    const quint32 le = qToLittleEndian(v);
+    out.append(reinterpret_cast<const char *>(&le), 4);
+}
+
+// A zip archive of the items in order; deflated data is qCompress's zlib stream without its size,
+// header and checksum.
+QByteArray zipOf(const QList<ZipItem> &items)
+{
+    QByteArray out, central;
+    for (const ZipItem &item : items) {
+        const QByteArray name = item.name.toUtf8();
+        QByteArray stored = item.data;
+        if (item.deflate) {
+            const QByteArray zlib = qCompress(item.data, 6);
+            stored = zlib.mid(6, zlib.size() - 10);
+        }
+        const auto fields = [&](QByteArray &to) {
+            put16(to, 20);
+            put16(to, 0x0800);
+            put16(to, item.deflate ? 8 : 0);
+            put16(to, 0x6000);
+            put16(to, 0x5A21);
+            put32(to, crc32Of(item.data));
+            put32(to, quint32(stored.size()));
+            put32(to, quint32(item.data.size()));
+            put16(to, quint16(name.size()));
+            put16(to, 0);
+        };
+        const quint32 offset = quint32(out.size());
+        put32(out, 0x04034b50);
+        fields(out);
+        out += name + stored;
+        put32(central, 0x02014b50);
+        put16(central, 0x031E);
+        fields(central);
+        put16(central, 0);
+        put16(central, 0);
+        put16(central, 0);
+        put32(central, 0x81A40000u);
+        put32(central, offset);
+        central += name;
+    }
+    const quint32 centralAt = quint32(out.size());
+    out += central;
+    put32(out, 0x06054b50);
+    put32(out, 0);
+    put16(out, quint16(items.size()));
+    put16(out, quint16(items.size()));
+    put32(out, quint32(central.size()));
+    put32(out, centralAt);
+    put16(out, 0);
+    return out;
+}
 
 struct SyntheticJar {
     QString path;
@@ -56,7 +143,7 @@ bool makeJar(const QString &folder, int classes, int resources, SyntheticJar &ja
         section += text.toUtf8() + "=第" + QByteArray::number(r) + "条译文\n";
     }
 
-    QList<test::ZipItem> items{{QStringLiteral("META-INF/MANIFEST.MF"), "Manifest-Version: 1.0\r\n\r\n"}};
+    QList<ZipItem> items{{QStringLiteral("META-INF/MANIFEST.MF"), "Manifest-Version: 1.0\r\n\r\n"}};
     QByteArray pack;
     for (int i = 0; i < classes; ++i) {
         const QString name = QStringLiteral("Class%1.class").arg(i, 5, 10, QLatin1Char('0'));
@@ -75,7 +162,7 @@ bool makeJar(const QString &folder, int classes, int resources, SyntheticJar &ja
         items.append({QStringLiteral("assets/mod/textures/r%1.%2").arg(i).arg(i % 3 == 0 ? u"png" : u"json"),
                       data, i % 3 != 0});
     }
-    jar.bytes = test::makeZip(items);
+    jar.bytes = zipOf(items);
     jar.path = folder + QStringLiteral("/mods/mod.jar");
     jar.pack = folder + QStringLiteral("/mod.ini");
     return writeBytes(jar.path, jar.bytes) && writeBytes(jar.pack, pack);

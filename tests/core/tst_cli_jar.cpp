@@ -2,9 +2,9 @@
 // once with its backup and every other entry as it was, a signed jar's line, the runs of a mods folder
 // with a jar that is refused, the arguments, and a jar the JDK built that still runs once localised.
 
+#include "JarCheck.h"
 #include "JdkJar.h"
 #include "TestSupport.h"
-#include "ZipFiles.h"
 #include "common/FileWrite.h"
 
 #include <QDir>
@@ -29,37 +29,40 @@ QStringList lines(const QByteArray &out)
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
-QList<ZipItem> modItems(const QString &prefix)
+ZipEntrySpec entry(const QByteArray &name, const QByteArray &data, quint16 method = 8)
 {
-    return {
-        {u"META-INF/MANIFEST.MF"_qs, "Manifest-Version: 1.0\r\n\r\n"},
-        {prefix + u"/Foo.class"_qs, kOriginal},
-        {prefix + u"/gui/Bar.class"_qs, kOriginal, false},
-        {u"assets/"_qs + prefix + u"/lang/en_us.json"_qs, "{}\n", true, {}, "kept"},
-    };
+    ZipEntrySpec e;
+    e.name = name;
+    e.data = data;
+    e.method = method;
+    return e;
+}
+
+QByteArray jarOf(const QList<ZipEntrySpec> &entries)
+{
+    ZipSpec spec;
+    spec.entries = entries;
+    return buildZip(spec).bytes;
+}
+
+// A mod whose classes and resources live under `prefix`.
+ZipSpec modSpec(const QByteArray &prefix)
+{
+    ZipSpec spec;
+    spec.entries = {entry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
+                    entry(prefix + "/Foo.class", kOriginal), entry(prefix + "/gui/Bar.class", kOriginal, 0),
+                    entry("assets/" + prefix + "/lang/en_us.json", "{}\n")};
+    spec.entries[0].descriptor = true;
+    spec.entries[3].comment = "kept";
+    return spec;
+}
+
+QByteArray modJar(const QByteArray &prefix)
+{
+    return buildZip(modSpec(prefix)).bytes;
 }
 
 const QByteArray kPack = "[Bar.class]\nStart=开始\n[Foo.class]\nStart=开始\nMissing=缺\n";
-
-// The raw records of a jar, without the entries named.
-QList<RawZipEntry> without(const QByteArray &jar, const QList<QByteArray> &names)
-{
-    QList<RawZipEntry> out;
-    for (const RawZipEntry &e : readRawZip(jar).entries) {
-        if (!names.contains(e.name))
-            out.append(e);
-    }
-    return out;
-}
-
-QByteArray entryBytes(const QByteArray &jar, const QByteArray &name)
-{
-    for (const RawZipEntry &e : readRawZip(jar).entries) {
-        if (e.name == name)
-            return inflateRaw(e);
-    }
-    return {};
-}
 
 } // namespace
 
@@ -103,8 +106,8 @@ void TestCliJar::cleanup()
 
 void TestCliJar::indexListsJars()
 {
-    const QString a = put(u"mods/a.jar"_qs, makeZip(modItems(u"a"_qs)));
-    const QString b = put(u"mods/B.jar"_qs, makeZip(modItems(u"b"_qs)));
+    const QString a = put(u"mods/a.jar"_qs, modJar("a"));
+    const QString b = put(u"mods/B.jar"_qs, modJar("b"));
     const QString bad = put(u"mods/c.jar"_qs, "PK\x03\x04 no archive");
     put(u"mods/config/a.cfg"_qs, "x");
     const QString pack = put(u"p.ini"_qs, kPack);
@@ -129,9 +132,11 @@ void TestCliJar::indexListsJars()
 
 void TestCliJar::localiseWritesTheJarOnce()
 {
-    QList<ZipItem> items = modItems(u"a"_qs);
-    items += {{u"META-INF/MOD.SF"_qs, "Signature-Version: 1.0\r\n"}, {u"META-INF/MOD.DSA"_qs, "\x30\x80"}};
-    const QByteArray original = makeZip(items, "archive comment");
+    ZipSpec spec = modSpec("a");
+    spec.entries +=
+        {entry("META-INF/MOD.SF", "Signature-Version: 1.0\r\n"), entry("META-INF/MOD.DSA", "\x30\x80")};
+    spec.comment = "archive comment";
+    const QByteArray original = buildZip(spec).bytes;
     const QString jar = put(u"mods/mod.jar"_qs, original);
     const QString pack = put(u"p.ini"_qs, kPack);
     const FileState before = FileState::of(jar);
@@ -149,11 +154,9 @@ void TestCliJar::localiseWritesTheJarOnce()
     QVERIFY(FileState::of(jar).inode != before.inode);
     QCOMPARE(readFile(jar + u".bak"_qs), original);
     const QByteArray now = readFile(jar);
-    QCOMPARE(without(now, {"a/Foo.class", "a/gui/Bar.class"}),
-             without(original, {"a/Foo.class", "a/gui/Bar.class"}));
-    QCOMPARE(readRawZip(now).comment, QByteArray("archive comment"));
-    QCOMPARE(entryBytes(now, "a/Foo.class"), kLocalised);
-    QCOMPARE(entryBytes(now, "a/gui/Bar.class"), kLocalised);
+    QCOMPARE(unchangedEntriesDiffer(original, now, {"a/Foo.class", "a/gui/Bar.class"}), QString());
+    QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
+    QCOMPARE(jarEntryBytes(jar, u"a/gui/Bar.class"_qs), kLocalised);
 
     // A second run finds nothing to change: the jar and its backup stay as they are.
     const ProcessResult again = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
@@ -166,11 +169,11 @@ void TestCliJar::localiseWritesTheJarOnce()
 
 void TestCliJar::modsFolderRunsEachJar()
 {
-    const QByteArray aOriginal = makeZip(modItems(u"a"_qs));
+    const QByteArray aOriginal = modJar("a");
     const QString a = put(u"mods/a.jar"_qs, aOriginal);
-    const QString b = put(u"mods/b.jar"_qs, makeZip(modItems(u"b"_qs)));
-    const QString bad = put(u"mods/bad.jar"_qs, makeZip(modItems(u"x"_qs)).left(100));
-    const QString none = put(u"mods/library.jar"_qs, makeZip({{u"lib/Util.class"_qs, kOriginal}}));
+    const QString b = put(u"mods/b.jar"_qs, modJar("b"));
+    const QString bad = put(u"mods/bad.jar"_qs, modJar("x").left(100));
+    const QString none = put(u"mods/library.jar"_qs, jarOf({entry("lib/Util.class", kOriginal)}));
     const QString pack = put(u"p.ini"_qs, kPack);
 
     const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, at(u"mods"_qs)});
@@ -185,9 +188,9 @@ void TestCliJar::modsFolderRunsEachJar()
     QCOMPARE(lines(r.err).size(), 1);
     QVERIFY2(r.err.contains("bad.jar"), r.err.constData());
     QCOMPARE(readFile(a + u".bak"_qs), aOriginal);
-    QCOMPARE(entryBytes(readFile(a), "a/Foo.class"), kLocalised);
-    QCOMPARE(entryBytes(readFile(b), "b/gui/Bar.class"), kLocalised);
-    QCOMPARE(readFile(bad), makeZip(modItems(u"x"_qs)).left(100));
+    QCOMPARE(jarEntryBytes(a, u"a/Foo.class"_qs), kLocalised);
+    QCOMPARE(jarEntryBytes(b, u"b/gui/Bar.class"_qs), kLocalised);
+    QCOMPARE(readFile(bad), modJar("x").left(100));
     for (const QString &untouched : {bad, none})
         QVERIFY(!QFileInfo::exists(untouched + u".bak"_qs));
 }
@@ -209,8 +212,8 @@ void TestCliJar::arguments()
     QFETCH(QString, error);
 
     put(u"notes.txt"_qs, "x");
-    put(u"texts.jar"_qs, makeZip({{u"readme.txt"_qs, "x"}}));
-    put(u"broken.zip"_qs, makeZip(modItems(u"a"_qs)).left(120));
+    put(u"texts.jar"_qs, jarOf({entry("readme.txt", "x")}));
+    put(u"broken.zip"_qs, modJar("a").left(120));
     put(u"empty/readme.txt"_qs, "x");
     const QString pack = put(u"p.ini"_qs, kPack);
     for (const QString &command : {u"index"_qs, u"localise"_qs}) {
@@ -251,13 +254,8 @@ void TestCliJar::jarOfTheJdkRunsLocalised()
     expected[7] = u"咖啡馆"_qs;
     QCOMPARE(runJar(jdk, jar), expected);
     QCOMPARE(readFile(jar + u".bak"_qs), original);
-    const QByteArray now = readFile(jar);
-    const RawZip raw = readRawZip(now);
-    QVERIFY(raw.ok);
-    QCOMPARE(raw.entries.size(), readRawZip(original).entries.size());
-    QCOMPARE(without(now, {"ModTexts.class", "RgmcpTexts.class"}),
-             without(original, {"ModTexts.class", "RgmcpTexts.class"}));
-    QCOMPARE(entryBytes(now, "META-INF/MANIFEST.MF"), entryBytes(original, "META-INF/MANIFEST.MF"));
+    QCOMPARE(unchangedEntriesDiffer(original, readFile(jar), {"ModTexts.class", "RgmcpTexts.class"}),
+             QString());
 }
 
 QTEST_GUILESS_MAIN(TestCliJar)

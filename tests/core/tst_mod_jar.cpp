@@ -2,9 +2,9 @@
 // saved back into it, and the one-click run over the jar, which writes it once at the end of the run
 // (or not at all), with every other entry as it was.
 
+#include "JarCheck.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
-#include "ZipFiles.h"
 #include "classfile/ClassSession.h"
 #include "common/FileWrite.h"
 #include "modfolder/ModIndex.h"
@@ -26,24 +26,56 @@ namespace
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
-// A mod's jar: a manifest, a resource, folder entries and classes at several depths; a/Foo.class is
-// stored, the others deflated, and some carry extra fields and comments.
-QList<ZipItem> modItems()
+ZipEntrySpec entry(const QByteArray &name, const QByteArray &data, quint16 method = 8)
 {
-    return {
-        {u"META-INF/MANIFEST.MF"_qs, "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"},
-        {u"a/"_qs, {}},
-        {u"a/Foo.class"_qs, kOriginal, false, QByteArray("\xCA\xFE\x00\x00", 4)},
-        {u"assets/mod/lang/en_us.json"_qs, "{\"item.sword\": \"Iron Sword\"}\n", true, {}, "a resource"},
-        {u"b/c/Foo.class"_qs, kOriginal},
-        {u"Bar.class"_qs, kOriginal, true, {}, "at the top", 0x1234, 0x4F21},
-        {u"Other.class"_qs, kOriginal},
-        {u"Shout.CLASS"_qs, kOriginal},
-        {u"odd.class/"_qs, {}},
-    };
+    ZipEntrySpec e;
+    e.name = name;
+    e.data = data;
+    e.method = method;
+    return e;
 }
 
-// Also sees each log line and each class announced, as they happen.
+// A mod's jar: a manifest, a resource, folder entries and classes at several depths; a/Foo.class is
+// stored, the others deflated, some with data descriptors, extra fields and comments.
+ZipSpec modSpec()
+{
+    ZipSpec spec;
+    spec.entries = {entry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"),
+                    entry("a/", {}, 0),
+                    entry("a/Foo.class", kOriginal, 0),
+                    entry("assets/mod/lang/en_us.json", "{\"item.sword\": \"Iron Sword\"}\n"),
+                    entry("b/c/Foo.class", kOriginal),
+                    entry("Bar.class", kOriginal),
+                    entry("Other.class", kOriginal),
+                    entry("Shout.CLASS", kOriginal),
+                    entry("odd.class/", {}, 0)};
+    spec.entries[0].descriptor = true;
+    spec.entries[2].localExtra = QByteArray("\xFE\xCA\x00\x00", 4);
+    spec.entries[2].centralExtra = spec.entries[2].localExtra;
+    spec.entries[3].comment = "a resource";
+    spec.entries[4].descriptor = true;
+    spec.entries[5].time = 0x1234;
+    spec.entries[5].date = 0x4F21;
+    spec.comment = "the archive's comment";
+    return spec;
+}
+
+QByteArray modJar(const ZipSpec &spec = modSpec())
+{
+    return buildZip(spec).bytes;
+}
+
+// The compression method the central directory gives an entry.
+quint16 methodOf(const QByteArray &jar, const QByteArray &name)
+{
+    for (const RawEntry &e : readRawZip(jar).entries) {
+        if (e.name == name)
+            return u16At(e.central, 10);
+    }
+    return 0xFFFF;
+}
+
+// Also sees each log line as it happens.
 class WatchingPort : public RecordingPort
 {
   public:
@@ -55,26 +87,6 @@ class WatchingPort : public RecordingPort
             onLog(line);
     }
 };
-
-// The raw records of the entries, but the one named.
-QList<RawZipEntry> entriesBut(const RawZip &zip, const QByteArray &name)
-{
-    QList<RawZipEntry> out;
-    for (const RawZipEntry &e : zip.entries) {
-        if (e.name != name)
-            out.append(e);
-    }
-    return out;
-}
-
-RawZipEntry entryNamed(const RawZip &zip, const QByteArray &name)
-{
-    for (const RawZipEntry &e : zip.entries) {
-        if (e.name == name)
-            return e;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -141,7 +153,7 @@ void TestModJar::indexListsTheJar()
     QFETCH(QStringList, entries);
     QFETCH(bool, found);
 
-    const QString jar = put(u"mods/mod.jar"_qs, makeZip(modItems()));
+    const QString jar = put(u"mods/mod.jar"_qs, modJar());
     const ModIndexResult index = IndexModJar(jar, sections);
 
     QVERIFY(index.refusal.isEmpty());
@@ -160,7 +172,7 @@ void TestModJar::indexListsTheJar()
 
 void TestModJar::jarsOfAModsFolder()
 {
-    const QString jar = put(u"mods/b.jar"_qs, makeZip(modItems()));
+    const QString jar = put(u"mods/b.jar"_qs, modJar());
     put(u"mods/A.jar"_qs, "a");
     put(u"mods/c.JAR"_qs, "c");
     put(u"mods/.hidden.jar"_qs, "h");
@@ -177,7 +189,7 @@ void TestModJar::jarsOfAModsFolder()
 
 void TestModJar::classOpensAndSavesInTheJar()
 {
-    const QByteArray original = makeZip(modItems(), "the archive's comment");
+    const QByteArray original = modJar();
     const QString jar = put(u"mods/mod.jar"_qs, original);
     RecordingPort port;
     ClassSession session(port);
@@ -193,22 +205,18 @@ void TestModJar::classOpensAndSavesInTheJar()
     QVERIFY(!session.DataModified);
     QVERIFY(port.errors.isEmpty());
 
-    // Only the class's entry changed; the jar as it was is the backup.
+    // Only the class's entry changed, deflated; the jar as it was is the backup.
     QCOMPARE(readFile(jar + u".bak"_qs), original);
     QVERIFY(!QFileInfo::exists(at(u"mods/mod.jar!"_qs)));
-    const RawZip before = readRawZip(original);
-    const RawZip after = readRawZip(readFile(jar));
-    QVERIFY(after.ok);
-    QCOMPARE(entriesBut(after, "b/c/Foo.class"), entriesBut(before, "b/c/Foo.class"));
-    QCOMPARE(after.comment, before.comment);
-    const RawZipEntry changed = entryNamed(after, "b/c/Foo.class");
-    QCOMPARE(changed.method, quint16(8));
-    QCOMPARE(inflateRaw(changed), kLocalised);
+    const QByteArray saved = readFile(jar);
+    QCOMPARE(unchangedEntriesDiffer(original, saved, {"b/c/Foo.class"}), QString());
+    QCOMPARE(methodOf(saved, "b/c/Foo.class"), quint16(8));
+    QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), kLocalised);
 
     // Undone and saved again, the class is as it was; reopened, it shows what was saved.
     QVERIFY(session.RestoreEntry(0));
     QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
-    QCOMPARE(inflateRaw(entryNamed(readRawZip(readFile(jar)), "b/c/Foo.class")), kOriginal);
+    QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), kOriginal);
     QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
     QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
     ClassSession reopened(port);
@@ -219,8 +227,8 @@ void TestModJar::classOpensAndSavesInTheJar()
 
 void TestModJar::openRefusals()
 {
-    const QString jar = put(u"mod.jar"_qs, makeZip(modItems()));
-    const QString broken = put(u"broken.jar"_qs, makeZip(modItems()).left(200));
+    const QString jar = put(u"mod.jar"_qs, modJar());
+    const QString broken = put(u"broken.jar"_qs, modJar().left(200));
     RecordingPort port;
     ClassSession session(port);
 
@@ -250,15 +258,15 @@ void TestModJar::saveAsksWhenTheJarChanged_data()
 void TestModJar::saveAsksWhenTheJarChanged()
 {
     QFETCH(Answer, answer);
-    const QString jar = put(u"mod.jar"_qs, makeZip(modItems()));
+    const QString jar = put(u"mod.jar"_qs, modJar());
     RecordingPort port;
     ClassSession session(port);
     QCOMPARE(session.OpenClassAt(ClassLocation::inJarFile(jar, u"a/Foo.class"_qs)), OpenOutcome::Loaded);
     QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
     // Another program writes the jar anew, with one more entry.
-    QList<ZipItem> items = modItems();
-    items.append({u"added.txt"_qs, "added by another program"});
-    const QByteArray theirs = makeZip(items);
+    ZipSpec spec = modSpec();
+    spec.entries.append(entry("added.txt", "added by another program"));
+    const QByteArray theirs = modJar(spec);
     QString reason;
     QVERIFY(WriteFileAtomically(jar, theirs, reason));
 
@@ -266,7 +274,6 @@ void TestModJar::saveAsksWhenTheJarChanged()
     QCOMPARE(session.SaveClassFile(SaveCaller::SaveButton), answer == Answer::Yes);
 
     QCOMPARE(port.questions, QStringList{u"【mod.jar!/a/Foo.class】在打开后已被其他程序修改，是否覆盖？"_qs});
-    const RawZip now = readRawZip(readFile(jar));
     if (answer == Answer::No) {
         QCOMPARE(readFile(jar), theirs);
         QCOMPARE(session.lastSaveOutcome(), SaveOutcome::KeptChanged);
@@ -274,8 +281,8 @@ void TestModJar::saveAsksWhenTheJarChanged()
         QVERIFY(!port.status().contains(u"成功"_qs));
     } else {
         QCOMPARE(readFile(jar + u".bak"_qs), theirs);
-        QCOMPARE(entriesBut(now, "a/Foo.class"), entriesBut(readRawZip(theirs), "a/Foo.class"));
-        QCOMPARE(inflateRaw(entryNamed(now, "a/Foo.class")), kLocalised);
+        QCOMPARE(unchangedEntriesDiffer(theirs, readFile(jar), {"a/Foo.class"}), QString());
+        QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
         // What was written is known: the next save asks nothing.
         port.questions.clear();
         QVERIFY(session.ReplaceEntry(1, u"退出"_qs));
@@ -314,10 +321,11 @@ void TestModJar::oneClickOverTheJar()
     QFETCH(bool, written);
     QFETCH(QStringList, log);
 
-    QList<ZipItem> items = modItems();
+    ZipSpec spec = modSpec();
     if (trouble == u"signed")
-        items += {{u"META-INF/X.SF"_qs, "Signature-Version: 1.0\r\n"}, {u"META-INF/X.RSA"_qs, "\x30\x82"}};
-    const QByteArray original = makeZip(items);
+        spec.entries +=
+            {entry("META-INF/X.SF", "Signature-Version: 1.0\r\n"), entry("META-INF/X.RSA", "\x30\x82")};
+    const QByteArray original = modJar(spec);
     const QString jar = put(u"mods/mod.jar"_qs, original);
     if (trouble == u"backup is a folder")
         QVERIFY(QDir().mkpath(jar + u".bak"_qs));
@@ -327,8 +335,8 @@ void TestModJar::oneClickOverTheJar()
     const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
     QCOMPARE(entries, (QStringList{u"a/Foo.class"_qs, u"b/c/Foo.class"_qs}));
     if (trouble == u"row gone") {
-        items.removeAt(4);
-        QVERIFY(writeFile(jar, makeZip(items)));
+        spec.entries.removeAt(4);
+        QVERIFY(writeFile(jar, modJar(spec)));
     }
     const QByteArray before = readFile(jar);
     const FileState beforeState = FileState::of(jar);
@@ -359,8 +367,7 @@ void TestModJar::oneClickOverTheJar()
     QCOMPARE(port.log, log);
     QCOMPARE(totals.ClassCount, 2);
     QCOMPARE(totals.Cancelled, trouble == u"cancel");
-    const RawZip now = readRawZip(readFile(jar));
-    QVERIFY(now.ok);
+    QVERIFY(readRawZip(readFile(jar)).ok);
     if (!written) {
         QCOMPARE(readFile(jar), before);
         QVERIFY(FileState::of(jar).sameVersion(beforeState));
@@ -398,26 +405,14 @@ void TestModJar::oneClickOverTheJar()
     QCOMPARE(results.first().Step, ClassStep::Saved);
     QCOMPARE(port.status(), u"保存【mod.jar】文件成功！写入了%1个class"_qs.arg(localised));
 
-    const RawZip old = readRawZip(before);
-    QCOMPARE(inflateRaw(entryNamed(now, "a/Foo.class")), kLocalised);
-    QByteArray secondClass = "b/c/Foo.class";
-    if (localised == 2) {
-        QCOMPARE(inflateRaw(entryNamed(now, secondClass)), kLocalised);
-    } else {
-        // The class after the cancel (or the one that is gone) is no changed entry.
-        secondClass.clear();
-    }
-    QList<RawZipEntry> kept, keptBefore;
-    for (const RawZipEntry &e : now.entries) {
-        if (e.name != "a/Foo.class" && e.name != secondClass)
-            kept.append(e);
-    }
-    for (const RawZipEntry &e : old.entries) {
-        if (e.name != "a/Foo.class" && e.name != secondClass)
-            keptBefore.append(e);
-    }
-    QCOMPARE(kept, keptBefore);
-    QCOMPARE(now.entries.size(), old.entries.size());
+    QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
+    // The class after the cancel, or the one that is gone, is no changed entry.
+    QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), trouble == u"cancel" ? kOriginal
+                                                      : localised == 2     ? kLocalised
+                                                                           : QByteArray());
+    QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), {"a/Foo.class", "b/c/Foo.class"}), QString());
+    if (localised == 1 && trouble == u"cancel")
+        QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), {"a/Foo.class"}), QString());
 
     // The class the run ends with counts as saved in the jar as written.
     QCOMPARE(localiser.session().ClassFileName, jar + u"!/"_qs + (localised == 2 ? entries[1] : entries[0]));

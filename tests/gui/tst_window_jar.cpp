@@ -4,10 +4,10 @@
 // JDK built runs localised.
 
 #include "FormHarness.h"
+#include "JarCheck.h"
 #include "JdkJar.h"
 #include "LanguageTextModel.h"
 #include "RecordingDesktop.h"
-#include "ZipFiles.h"
 #include "common/FileWrite.h"
 
 #include <QAction>
@@ -29,13 +29,19 @@ namespace
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
-QByteArray entryBytes(const QByteArray &jar, const QByteArray &name)
+ZipEntrySpec entry(const QString &name, const QByteArray &data)
 {
-    for (const RawZipEntry &e : readRawZip(jar).entries) {
-        if (e.name == name)
-            return inflateRaw(e);
-    }
-    return {};
+    ZipEntrySpec e;
+    e.name = name.toUtf8();
+    e.data = data;
+    return e;
+}
+
+QByteArray jarOf(const QList<ZipEntrySpec> &entries)
+{
+    ZipSpec spec;
+    spec.entries = entries;
+    return buildZip(spec).bytes;
 }
 
 // The window with a program folder of its own and a jar of `classes` classes C0.class ... in folders,
@@ -51,15 +57,16 @@ struct JarWindow : FormHarness {
     {
         form.setDesktopPort(&desktop);
         form.setProgramFolder(dir.filePath(QStringLiteral("program")));
-        QList<ZipItem> items{{u"META-INF/MANIFEST.MF"_qs, "Manifest-Version: 1.0\r\n\r\n"},
-                             {u"assets/lang/en_us.json"_qs, "{}\n", true, {}, "a resource"}};
+        ZipSpec spec;
+        spec.entries = {entry(u"META-INF/MANIFEST.MF"_qs, "Manifest-Version: 1.0\r\n\r\n"),
+                        entry(u"assets/lang/en_us.json"_qs, "{}\n")};
         QByteArray pack;
         for (int i = 0; i < classes; ++i) {
             entries.append(QStringLiteral("mod/part%1/C%2.class").arg(i % 2).arg(i));
-            items.append({entries.last(), kOriginal});
+            spec.entries.append(entry(entries.last(), kOriginal));
             pack += "[C" + QByteArray::number(i) + ".class]\nStart=开始\n";
         }
-        original = makeZip(items);
+        original = buildZip(spec).bytes;
         jar = put(u"mods/mod.jar"_qs, original);
         port.openChoices.append(put(u"pack.ini"_qs, pack));
         QTest::mouseClick(find("Button_openini"), Qt::LeftButton);
@@ -161,7 +168,7 @@ void TestWindowJar::jarFillsTheList()
 
     JarWindow w;
     w.put(u"broken.jar"_qs, w.original.left(150));
-    w.put(u"texts.zip"_qs, makeZip({{u"readme.txt"_qs, "x"}}));
+    w.put(u"texts.zip"_qs, jarOf({entry(u"readme.txt"_qs, "x")}));
     w.put(u"old/C0.class"_qs, kOriginal);
     w.port.folderChoices.append(w.at(u"old"_qs));
     QTest::mouseClick(w.find("Button_openmod"), Qt::LeftButton);
@@ -209,8 +216,8 @@ void TestWindowJar::classOpensAndSavesInTheJar()
     QCOMPARE(w.statusText(), u"保存【C1.class】文件成功！"_qs);
     QVERIFY(w.port.errors.isEmpty());
     QCOMPARE(readFile(w.jar + u".bak"_qs), w.original);
-    QCOMPARE(entryBytes(readFile(w.jar), w.entries[1].toUtf8()), kLocalised);
-    QCOMPARE(entryBytes(readFile(w.jar), w.entries[0].toUtf8()), kOriginal);
+    QCOMPARE(jarEntryBytes(w.jar, w.entries[1]), kLocalised);
+    QCOMPARE(jarEntryBytes(w.jar, w.entries[0]), kOriginal);
 
     // Another class, then this one again: it shows what was saved.
     w.doubleClickModRow(0);
@@ -254,9 +261,12 @@ void TestWindowJar::oneClickWritesTheJarOnce()
     QVERIFY(!FileState::of(w.jar).sameVersion(before));
     QCOMPARE(readFile(w.jar + u".bak"_qs), w.original);
     const QByteArray now = readFile(w.jar);
-    for (const QString &entry : std::as_const(w.entries))
-        QCOMPARE(entryBytes(now, entry.toUtf8()), kLocalised);
-    QCOMPARE(entryBytes(now, "assets/lang/en_us.json"), QByteArray("{}\n"));
+    QList<QByteArray> changed;
+    for (const QString &name : std::as_const(w.entries)) {
+        QCOMPARE(jarEntryBytes(w.jar, name), kLocalised);
+        changed.append(name.toUtf8());
+    }
+    QCOMPARE(unchangedEntriesDiffer(w.original, now, changed), QString());
 
     // The last class stays open, saved; a new replacement is saved into the jar again.
     QCOMPARE(w.form.session().ClassFileName, w.row(2));
@@ -267,8 +277,7 @@ void TestWindowJar::oneClickWritesTheJarOnce()
     QTest::mouseClick(w.find("Button_saveclass"), Qt::LeftButton);
     QCOMPARE(w.statusText(), u"保存【C2.class】文件成功！"_qs);
     QVERIFY(w.port.questions.size() == 1); // the run's own question, none about the jar
-    QCOMPARE(entryBytes(readFile(w.jar), w.entries[2].toUtf8()),
-             makeClassBytes({QStringLiteral("开工").toUtf8(), "Quit"}));
+    QCOMPARE(jarEntryBytes(w.jar, w.entries[2]), makeClassBytes({QStringLiteral("开工").toUtf8(), "Quit"}));
     QCOMPARE(readFile(w.jar + u".bak"_qs), now);
     QVERIFY(!QFileInfo::exists(w.row(2)));
 }
@@ -292,9 +301,11 @@ void TestWindowJar::oneClickCancelWritesWhatWasDone()
                                           u"已处理2个class，其余3个未改动"_qs),
         qPrintable(w.port.informs.first()));
     QCOMPARE(readFile(w.jar + u".bak"_qs), w.original);
-    const QByteArray now = readFile(w.jar);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(entryBytes(now, w.entries[i].toUtf8()), i < 2 ? kLocalised : kOriginal);
+        QCOMPARE(jarEntryBytes(w.jar, w.entries[i]), i < 2 ? kLocalised : kOriginal);
+    QCOMPARE(
+        unchangedEntriesDiffer(w.original, readFile(w.jar), {w.entries[0].toUtf8(), w.entries[1].toUtf8()}),
+        QString());
     QCOMPARE(w.form.session().ClassFileName, w.row(1));
     QVERIFY(!w.form.session().DataModified);
 }
