@@ -4,6 +4,7 @@
 // writing a copy of it. The jar is made by a small writer of its own, apart from the archive unit.
 
 #include "BenchSupport.h"
+#include "archive/JarArchive.h"
 #include "common/FileIO.h"
 #include "modfolder/ModIndex.h"
 #include "modfolder/ModLocaliser.h"
@@ -243,5 +244,41 @@ int main(int argc, char **argv)
     bench::report("ModLocaliser::runJar", runTimes[runs / 2], "floor (jar read whole, a copy written)",
                   floorTimes[runs / 2], 2);
     std::printf("  (the index of the jar before the run: %.3f ms)\n", indexTimes[runs / 2]);
+
+    // Where the run's time goes: the archive's open and its write of the same classes, timed alone.
+    QHash<QString, QByteArray> changed;
+    {
+        JarArchive written;
+        if (!written.open(jar.path).ok())
+            return 1;
+        for (const JarEntry &e : written.entries()) {
+            QByteArray bytes;
+            if (e.Name.endsWith(QStringLiteral(".class")) &&
+                written.read(e.Name, bytes, MaxClassFileSize).ok())
+                changed.insert(e.Name, bytes);
+        }
+    }
+    QList<double> openTimes, writeTimes;
+    for (int r = 0; r < runs; ++r) {
+        if (!restore(jar))
+            return 1;
+        QElapsedTimer timer;
+        timer.start();
+        JarArchive opened;
+        if (!opened.open(jar.path).ok())
+            return 1;
+        openTimes.append(double(timer.nsecsElapsed()) / 1e6);
+        opened = JarArchive();
+        timer.start();
+        if (!WriteJar(jar.path, changed).ok())
+            return 1;
+        writeTimes.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(openTimes.begin(), openTimes.end());
+    std::sort(writeTimes.begin(), writeTimes.end());
+    const double openMs = openTimes[runs / 2], writeMs = writeTimes[runs / 2];
+    std::printf("  of the run: JarArchive::open %.3f ms, WriteJar of the %d classes with the backup %.3f ms, "
+                "the classes themselves about %.3f ms\n",
+                openMs, int(changed.size()), writeMs, runTimes[runs / 2] - openMs - writeMs);
     return 0;
 }

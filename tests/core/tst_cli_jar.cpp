@@ -76,6 +76,7 @@ class TestCliJar : public QObject
 
     void indexListsJars();
     void localiseWritesTheJarOnce();
+    void jarThatCannotBeWritten();
     void modsFolderRunsEachJar();
     void arguments_data();
     void arguments();
@@ -165,6 +166,24 @@ void TestCliJar::localiseWritesTheJarOnce()
     QVERIFY(!again.out.contains("签名"));
     QCOMPARE(readFile(jar), now);
     QCOMPARE(readFile(jar + u".bak"_qs), original);
+}
+
+void TestCliJar::jarThatCannotBeWritten()
+{
+    const QByteArray original = modJar("a");
+    const QString jar = put(u"mod.jar"_qs, original);
+    QVERIFY(QDir().mkpath(jar + u".bak"_qs));
+    const QString pack = put(u"p.ini"_qs, kPack);
+
+    const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
+
+    QCOMPARE(r.exitCode, 1);
+    // No totals: no text of the run is in the jar.
+    QCOMPARE(lines(r.out), QStringList{u"【Foo.class】未找到 Missing"_qs});
+    QVERIFY2(r.err.contains("mod.jar.bak") && QString::fromUtf8(r.err).contains(u"都未保存"_qs),
+             r.err.constData());
+    QVERIFY(!QString::fromUtf8(r.out + r.err).contains(u"成功"_qs));
+    QCOMPARE(readFile(jar), original);
 }
 
 void TestCliJar::modsFolderRunsEachJar()

@@ -103,8 +103,8 @@ class TestModJar : public QObject
     void jarsOfAModsFolder();
     void classOpensAndSavesInTheJar();
     void openRefusals();
-    void saveAsksWhenTheJarChanged_data();
-    void saveAsksWhenTheJarChanged();
+    void saveTroubles_data();
+    void saveTroubles();
     void oneClickOverTheJar_data();
     void oneClickOverTheJar();
 
@@ -248,16 +248,25 @@ void TestModJar::openRefusals()
     QVERIFY(index.ModClassList.isEmpty());
 }
 
-void TestModJar::saveAsksWhenTheJarChanged_data()
+void TestModJar::saveTroubles_data()
 {
-    QTest::addColumn<Answer>("answer");
-    QTest::newRow("No keeps the other program's jar") << Answer::No;
-    QTest::newRow("Yes writes the class into it") << Answer::Yes;
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<Answer>("answer"); // to the question about another program's change
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("changed by another program, No keeps its jar") << u"rewritten"_qs << Answer::No << false;
+    QTest::newRow("changed by another program, Yes writes the class into it")
+        << u"rewritten"_qs << Answer::Yes << true;
+    QTest::newRow("the jar is gone") << u"gone"_qs << Answer::Yes << false;
+    QTest::newRow("the backup cannot be made") << u"backup is a folder"_qs << Answer::Yes << false;
 }
 
-void TestModJar::saveAsksWhenTheJarChanged()
+void TestModJar::saveTroubles()
 {
+    QFETCH(QString, trouble);
     QFETCH(Answer, answer);
+    QFETCH(bool, saved);
+
     const QString jar = put(u"mod.jar"_qs, modJar());
     RecordingPort port;
     ClassSession session(port);
@@ -268,27 +277,42 @@ void TestModJar::saveAsksWhenTheJarChanged()
     spec.entries.append(entry("added.txt", "added by another program"));
     const QByteArray theirs = modJar(spec);
     QString reason;
-    QVERIFY(WriteFileAtomically(jar, theirs, reason));
+    if (trouble == u"rewritten")
+        QVERIFY(WriteFileAtomically(jar, theirs, reason));
+    else if (trouble == u"gone")
+        QVERIFY(QFile::remove(jar));
+    else
+        QVERIFY(QDir().mkdir(jar + u".bak"_qs));
+    const QByteArray before = readFile(jar);
 
     port.answers = {answer};
-    QCOMPARE(session.SaveClassFile(SaveCaller::SaveButton), answer == Answer::Yes);
+    QCOMPARE(session.SaveClassFile(SaveCaller::SaveButton), saved);
 
-    QCOMPARE(port.questions, QStringList{u"【mod.jar!/a/Foo.class】在打开后已被其他程序修改，是否覆盖？"_qs});
-    if (answer == Answer::No) {
-        QCOMPARE(readFile(jar), theirs);
-        QCOMPARE(session.lastSaveOutcome(), SaveOutcome::KeptChanged);
+    QCOMPARE(port.questions,
+             trouble == u"rewritten"
+                 ? QStringList{u"【mod.jar!/a/Foo.class】在打开后已被其他程序修改，是否覆盖？"_qs}
+                 : QStringList());
+    if (!saved) {
+        QCOMPARE(readFile(jar), before);
+        QCOMPARE(session.lastSaveOutcome(),
+                 trouble == u"rewritten" ? SaveOutcome::KeptChanged : SaveOutcome::Failed);
         QVERIFY(session.DataModified);
         QVERIFY(!port.status().contains(u"成功"_qs));
-    } else {
-        QCOMPARE(readFile(jar + u".bak"_qs), theirs);
-        QCOMPARE(unchangedEntriesDiffer(theirs, readFile(jar), {"a/Foo.class"}), QString());
-        QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
-        // What was written is known: the next save asks nothing.
-        port.questions.clear();
-        QVERIFY(session.ReplaceEntry(1, u"退出"_qs));
-        QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
-        QVERIFY(port.questions.isEmpty());
+        QCOMPARE(port.errors.size(), trouble == u"rewritten" ? 0 : 1);
+        if (!port.errors.isEmpty())
+            QVERIFY2(port.errors.first().contains(u"mod.jar!/a/Foo.class"_qs) &&
+                         port.errors.first().contains(trouble == u"gone" ? jar : jar + u".bak"_qs),
+                     qPrintable(port.errors.first()));
+        return;
     }
+    QCOMPARE(readFile(jar + u".bak"_qs), theirs);
+    QCOMPARE(unchangedEntriesDiffer(theirs, readFile(jar), {"a/Foo.class"}), QString());
+    QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
+    // What was written is known: the next save asks nothing.
+    port.questions.clear();
+    QVERIFY(session.ReplaceEntry(1, u"退出"_qs));
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    QVERIFY(port.questions.isEmpty());
 }
 
 void TestModJar::oneClickOverTheJar_data()
