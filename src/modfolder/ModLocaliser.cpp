@@ -252,10 +252,9 @@ LocaliseTotals ModLocaliser::runJar(const QString &jar, const QStringList &entri
         if (finished_)
             finished_(result);
     }
-    const bool endsInJar = classLoaded() && session_->location().File == archive.path();
     if (changed.isEmpty()) {
         // The class the run ends with is in the jar as it is.
-        if (endsInJar)
+        if (classLoaded() && session_->location().File == archive.path())
             session_->MarkSavedInJar(archive.stateAtOpen());
         return totals;
     }
