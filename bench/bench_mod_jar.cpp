@@ -268,7 +268,7 @@ int main(int argc, char **argv)
         if (!opened.open(jar.path).ok())
             return 1;
         openTimes.append(double(timer.nsecsElapsed()) / 1e6);
-        opened = JarArchive();
+        opened.close();
         timer.start();
         if (!WriteJar(jar.path, changed).ok())
             return 1;

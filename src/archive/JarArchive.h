@@ -43,10 +43,14 @@ class JarArchive
     JarArchive &operator=(JarArchive &&) noexcept;
 
     // Opens the archive at `path` and checks every entry before any is read: a truncated or corrupt
-    // archive, duplicate names, names with "..", absolute paths or backslashes, encrypted entries,
-    // unknown compression, declared sizes or compression ratios no mod has. On refusal nothing stays
-    // open.
+    // archive, zip64 or split archives, records that overlap, duplicate names, names with "..",
+    // absolute paths or backslashes, encrypted entries, unknown compression, declared sizes or
+    // compression ratios no mod has (the limits are in archive/EntryChecks.h). On refusal nothing
+    // stays open. The file stays open while the archive is, and the archive is read by one thread at
+    // a time.
     JarError open(const QString &path);
+    // Lets go of the file (where an open file cannot be replaced, before WriteJar).
+    void close();
     bool isOpen() const;
     QString path() const;
     // The file as it was when it was opened, to notice another program's change before writing.
@@ -83,11 +87,15 @@ struct JarWriteOptions {
     std::function<void()> beforeWriting;
 };
 
-// Writes the jar at `path` anew: each entry named in `changed` gets the new bytes, stored deflated;
-// every other entry is copied raw (same compressed bytes, CRC, name, order, times, extra fields and
-// comments), as is the archive comment. The new archive is written to a temporary file beside the jar
-// and renamed over it, so a failure at any point leaves the jar as it was. Every name in `changed`
-// must be an existing file entry.
+// Writes the jar at `path` anew: each entry named in `changed` gets the new bytes, stored deflated in
+// its old place with its name, times, extra fields and comment; every other entry is copied raw (same
+// local header, compressed bytes, data descriptor and directory record, only the position of its local
+// header moved), as are the bytes before the first entry and the archive comment. The jar is opened
+// and checked anew as JarArchive::open does, and refused the same way. The new archive is written to a
+// temporary file beside the jar, with its permission bits and owner, and renamed over it, so a failure
+// at any point, another program's change meanwhile included, leaves the jar as it was. Every name in
+// `changed` must be an existing file entry. Callers that check stateAtOpen() first hold a FileLock of
+// the jar from that check to the end of the write, as a class save does.
 JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
                   const JarWriteOptions &options = {});
 

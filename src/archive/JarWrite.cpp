@@ -3,13 +3,12 @@
 // descriptors, so even untouched entries would come out different.
 
 #include "archive/EntryChecks.h"
+#include "archive/EntryPacking.h"
 #include "archive/JarArchive.h"
 #include "archive/JarArchiveData.h"
 #include "common/FileBackup.h"
 
 #include <QFileInfo>
-
-#include <array>
 
 namespace orvane
 {
@@ -25,47 +24,8 @@ constexpr quint16 kFlagsOfOldData = 0x000E;
 constexpr qint64 kZip32Limit = 0xFFFFFFFE;
 constexpr qint64 kCopyPiece = 1 << 20;
 
-constexpr std::array<quint32, 256> makeCrcTable()
-{
-    std::array<quint32, 256> table{};
-    for (quint32 i = 0; i < 256; ++i) {
-        quint32 c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr std::array<quint32, 256> kCrcTable = makeCrcTable();
-
-quint32 crc32Of(QByteArrayView bytes)
-{
-    quint32 c = 0xFFFFFFFF;
-    for (const char b : bytes)
-        c = kCrcTable[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
-    return ~c;
-}
-
-// Deflate without zlib's wrapper, as zip stores it: qCompress gives a four-byte length, zlib's two
-// header bytes, the deflate stream and a four-byte Adler-32.
-QByteArray rawDeflate(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return QByteArray("\x03\x00", 2); // one empty final block
-    const QByteArray packed = qCompress(bytes);
-    if (packed.size() < 4 + 2 + 4)
-        return {};
-    return packed.mid(4 + 2, packed.size() - 4 - 2 - 4);
-}
-
-struct NewData {
-    QByteArray deflated;
-    quint32 crc = 0;
-    qint64 size = 0;
-};
-
 // What changes in a local header (offset 4 on) or a central record (offset 6 on) for new data.
-void patchForNewData(char *at, quint16 flags, const NewData &data)
+void patchForNewData(char *at, quint16 flags, const PackedEntry &data)
 {
     const quint16 version = zipU16(at);
     if ((version & 0xFF) < kDeflateVersion)
@@ -80,10 +40,20 @@ void patchForNewData(char *at, quint16 flags, const NewData &data)
 bool readAt(QFile &file, qint64 at, qint64 count, QByteArray &out, QString &reason)
 {
     out.resize(count);
-    if (file.seek(at) && file.read(out.data(), count) == count)
-        return true;
-    reason = QStringLiteral("读取原文件失败（%1）").arg(file.errorString());
-    return false;
+    if (!file.seek(at)) {
+        reason = QStringLiteral("读取原文件失败（%1）").arg(file.errorString());
+        return false;
+    }
+    for (qint64 done = 0; done < count;) {
+        const qint64 n = file.read(out.data() + done, count - done);
+        if (n <= 0) {
+            reason = n < 0 ? QStringLiteral("读取原文件失败（%1）").arg(file.errorString())
+                           : QStringLiteral("原文件在读取时变短了");
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 // Plans the new archive's pieces and writes them: the bytes before the first entry, each entry's
@@ -91,7 +61,7 @@ bool readAt(QFile &file, qint64 at, qint64 count, QByteArray &out, QString &reas
 class JarWriter
 {
   public:
-    JarWriter(JarArchiveState &d, const QHash<int, NewData> &changed) : d_(d), changed_(changed) {}
+    JarWriter(JarArchiveState &d, const QHash<int, PackedEntry> &changed) : d_(d), changed_(changed) {}
 
     qint64 newSize() const
     {
@@ -161,7 +131,7 @@ class JarWriter
 
   private:
     JarArchiveState &d_;
-    const QHash<int, NewData> &changed_;
+    const QHash<int, PackedEntry> &changed_;
     QByteArray buffer_;
 };
 
@@ -179,24 +149,32 @@ JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed
     qint64 total = 0;
     for (const JarEntry &e : d.entries)
         total += e.Size;
-    QHash<int, NewData> news;
+    QList<int> indices;
+    QList<QByteArray> inputs;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
         const int index = jar.indexOf(it.key());
         if (index < 0)
             return {d.jarText() + QStringLiteral("中没有条目【%1】").arg(it.key()) + notWritten};
         if (d.entries[index].IsFolder)
             return {d.entryText(index) + QStringLiteral("是文件夹，不能写入内容") + notWritten};
-        NewData data;
-        data.size = it->size();
-        data.crc = crc32Of(*it);
-        data.deflated = rawDeflate(*it);
-        if (data.deflated.isEmpty())
-            return {d.entryText(index) + QStringLiteral("无法压缩（内存不足）") + notWritten};
-        if (const QString problem = entrySizeProblem(data.size, data.deflated.size(), kDeflated);
+        if (it->size() > kMaxEntrySize)
+            return {d.entryText(index) +
+                    QStringLiteral("的新内容有%1字节，超过每个条目256 MiB的上限").arg(it->size()) +
+                    notWritten};
+        indices.append(index);
+        inputs.append(*it);
+        total += it->size() - d.entries[index].Size;
+    }
+    const QList<PackedEntry> packed = packEntries(inputs);
+    QHash<int, PackedEntry> news;
+    for (int k = 0; k < indices.size(); ++k) {
+        const PackedEntry &p = packed[k];
+        if (p.deflated.isEmpty())
+            return {d.entryText(indices[k]) + QStringLiteral("无法压缩（内存不足）") + notWritten};
+        if (const QString problem = entrySizeProblem(p.size, p.deflated.size(), kDeflated);
             !problem.isEmpty())
-            return {d.entryText(index) + QStringLiteral("写入后") + problem + notWritten};
-        total += data.size - d.entries[index].Size;
-        news.insert(index, data);
+            return {d.entryText(indices[k]) + QStringLiteral("写入后") + problem + notWritten};
+        news.insert(indices[k], p);
     }
     // The jar written must open again.
     if (total > kMaxTotalSize)

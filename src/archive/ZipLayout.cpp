@@ -73,7 +73,6 @@ ZipLayoutError readCentralRecords(ZipLayout &layout, int count)
         ZipRecord r;
         r.centralAt = at;
         r.centralLength = length;
-        r.versionNeeded = zipU16(p + 6);
         r.flags = zipU16(p + 8);
         r.method = zipU16(p + 10);
         r.crc = zipU32(p + 16);
@@ -96,15 +95,16 @@ ZipLayoutError readCentralRecords(ZipLayout &layout, int count)
     return {};
 }
 
-// The checks a reader makes between a local header and its central record: where they disagree,
-// readers differ in which one they believe.
+// Whether a local header says what its central record says about what the entry holds: where they
+// disagree, readers differ in which one they believe. Versions and times may differ, as some tools
+// write them.
 bool agrees(const ZipRecord &r, const char *local)
 {
     const quint16 flags = zipU16(local + 6);
     const quint32 crc = zipU32(local + 14);
     const quint32 compressedSize = zipU32(local + 18);
     const quint32 size = zipU32(local + 22);
-    if (zipU16(local + 4) > r.versionNeeded || zipU16(local + 8) != r.method)
+    if (zipU16(local + 8) != r.method)
         return false;
     if (crc == r.crc && compressedSize == r.compressedSize && size == r.size)
         return true;
@@ -139,10 +139,8 @@ ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
             return {QStringLiteral("的本地文件头已损坏"), entry};
         if (zipU32(p + 18) == kZip64Value || zipU32(p + 22) == kZip64Value)
             return {QStringLiteral("使用zip64格式，不支持"), entry};
-        const char *centralTime = layout.central.constData() + r.centralAt + 12;
         if (zipU16(p + 26) != r.name.size() ||
-            QByteArrayView(p + kLocalHeaderSize, r.name.size()) != r.name ||
-            zipU32(p + 10) != zipU32(centralTime) || !agrees(r, p))
+            QByteArrayView(p + kLocalHeaderSize, r.name.size()) != r.name || !agrees(r, p))
             return {QStringLiteral("的本地文件头与目录记录不一致，压缩包已损坏"), entry};
         r.localFlags = zipU16(p + 6);
         r.dataOffset = r.localOffset + headerSize + zipU16(p + 28);

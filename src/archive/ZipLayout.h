@@ -17,7 +17,6 @@ struct ZipRecord {
     qsizetype centralAt = 0;
     qsizetype centralLength = 0;
     QByteArray name; // the name's bytes as stored
-    quint16 versionNeeded = 0;
     quint16 flags = 0;
     quint16 method = 0;
     quint32 crc = 0;

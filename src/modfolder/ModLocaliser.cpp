@@ -263,7 +263,7 @@ LocaliseTotals ModLocaliser::runJar(const QString &jar, const QStringList &entri
     const FileState openedState = archive.stateAtOpen();
     const QStringList signature = archive.signatureFiles();
     const QString path = archive.path();
-    archive = JarArchive();
+    archive.close();
     // What was done before a Cancel is kept, as in a folder, where each class is saved as it is done.
     writeJar(path, openedState, signature, changed, totals, lock);
     return totals;

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -148,6 +149,10 @@ void TestJarArchive::refusesHostileArchives_data()
     other.localName = QByteArray("a/Else.class");
     QTest::newRow("local header names another entry") << withEntry(other) << QStringLiteral("a/Evil.class")
                                                       << QStringLiteral("的本地文件头与目录记录不一致");
+    QByteArray otherCrc = good.bytes;
+    otherCrc[good.localOffsets[4] + 14] = char(otherCrc[good.localOffsets[4] + 14] ^ 1);
+    QTest::newRow("local header of another CRC")
+        << otherCrc << QStringLiteral("a/b/Bar.class") << QStringLiteral("的本地文件头与目录记录不一致");
     ZipEntrySpec long_ = entry("a/Long.class", "some bytes", 0);
     long_.declaredSize = long_.declaredCompressedSize = 40;
     QTest::newRow("data runs into the next entry")
@@ -156,6 +161,15 @@ void TestJarArchive::refusesHostileArchives_data()
     shared.declaredOffset = 0;
     QTest::newRow("two records share one local header")
         << withEntry(shared) << QStringLiteral("a/Good.class") << QStringLiteral("与其他条目或目录重叠");
+    // Info-ZIP's field for a UTF-8 name, naming another entry than the header: Java reads the one,
+    // libzip the other.
+    ZipEntrySpec twoNames = entry("a/Plain.class", "x");
+    const QByteArray otherName = "a/Other.class";
+    const quint32 nameCrc = qToLittleEndian(crc32(twoNames.name));
+    twoNames.centralExtra = QByteArray("\x75\x70", 2) + char(5 + otherName.size()) + '\0' + '\x01' +
+                            QByteArray(reinterpret_cast<const char *>(&nameCrc), 4) + otherName;
+    QTest::newRow("a second name in an extra field")
+        << withEntry(twoNames) << QStringLiteral("a/Plain.class") << QStringLiteral("的目录记录有歧义");
     QTest::newRow("duplicate names") << withEntry(entry("a/Good.class", "again"))
                                      << QStringLiteral("a/Good.class") << QStringLiteral("出现了不止一次");
 
