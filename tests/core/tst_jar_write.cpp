@@ -57,17 +57,20 @@ void checkWithPython(const QString &path, const Changes &changes)
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         return;
+    // The new bytes go by their size and CRC: forty classes of bytes would not fit on a command line.
     QStringList args{
         QStringLiteral("-c"),
-        QStringLiteral("import sys, zipfile\n"
+        QStringLiteral("import sys, zipfile, zlib\n"
                        "z = zipfile.ZipFile(sys.argv[1])\n"
                        "bad = z.testzip()\n"
                        "if bad: sys.exit('bad entry ' + bad)\n"
-                       "for name, expected in zip(sys.argv[2::2], sys.argv[3::2]):\n"
-                       "    if z.read(name) != bytes.fromhex(expected): sys.exit('differs: ' + name)\n"),
+                       "for name, size, crc in zip(sys.argv[2::3], sys.argv[3::3], sys.argv[4::3]):\n"
+                       "    data = z.read(name)\n"
+                       "    if len(data) != int(size) or zlib.crc32(data) != int(crc):\n"
+                       "        sys.exit('differs: ' + name)\n"),
         path};
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        args << it.key() << QString::fromLatin1(it->toHex());
+        args << it.key() << QString::number(it->size()) << QString::number(crc32(*it));
     const ProcessResult checked = runProgram(python, args);
     QVERIFY2(checked.exitCode == 0, checked.err.constData());
 }
@@ -184,6 +187,17 @@ void TestJarWrite::keepsUnchangedEntriesRaw_data()
                                                 {QStringLiteral("assets/mod/lang/中文.txt"),
                                                  bigger.repeated(50)}}
                                      << true;
+    // Over a MiB of new bytes in all: packed on as many threads as there are cores.
+    ZipSpec many;
+    Changes manyChanges;
+    for (int i = 0; i < 40; ++i) {
+        ZipEntrySpec &e = many.entries.emplaceBack();
+        e.name = "a/Class" + QByteArray::number(i) + ".class";
+        e.data = makeClassBytes({"Text " + QByteArray::number(i)});
+        manyChanges.insert(QString::fromUtf8(e.name),
+                           makeClassBytes({QByteArray("新的文本 ").repeated(3000) + QByteArray::number(i)}));
+    }
+    QTest::newRow("forty classes at once") << many << manyChanges << true;
     QTest::newRow("nothing") << sample << Changes{} << true;
     QTest::newRow("without a backup")
         << sample << Changes{{QStringLiteral("a/b/Foo.class"), bigger}} << false;
