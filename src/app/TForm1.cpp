@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableWidget>
 
 namespace orvane
 {
@@ -83,12 +84,13 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {
-    // Only ListView_class takes dropped files; every other control refuses them, so a drop anywhere
-    // else does nothing.
+    // Only ListView_class (a class) and ListView_mod (a mod's jar) take dropped files; every other
+    // control refuses them, so a drop anywhere else does nothing.
     for (QWidget *child : findChildren<QWidget *>())
         child->setAcceptDrops(false);
     setAcceptDrops(false);
     ListView_class->setAcceptDrops(true);
+    ListView_mod->viewport()->setAcceptDrops(true);
 
     if (QFileInfo::exists(QString::fromUtf16(kDictionaryFileName)))
         DictionaryStatePanel->setText(QStringLiteral("未加载"));
@@ -154,6 +156,8 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ListView_mod->viewport() && TakeModListDrop(event))
+        return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Edit_change) {
             Edit_changeDblClick();

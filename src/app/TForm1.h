@@ -137,8 +137,17 @@ class TForm1 : public QMainWindow, public UserPort
     QString DictionaryFilePath() const;
     const CustomDictionary &dictionary() const { return dictionary_; }
 
-    // Mod folders.
+    // Mod folders and jars.
     void Button_openmodClick();
+    // 打开MOD文件(jar): a jar (or zip) chosen in the file dialog fills the list.
+    void Button_openjarClick();
+    // Files dropped on ListView_mod: the first, when it is a jar (or zip), fills the list.
+    void ListView_modDropFiles(const QStringList &paths);
+    // Lists the classes of a jar the pack names; a jar the archive refuses, or one without class
+    // files, leaves the list as it was, with a box saying why.
+    void OpenModJar(const QString &jar);
+    // The jar ListView_mod shows the classes of; empty when it shows a folder's (or nothing).
+    QString ModJar() const { return modJar_; }
     void ListView_modDblClick();
     void N8Click();
     // The one-click run over every row of ListView_mod, after N8Click's question.
@@ -149,7 +158,8 @@ class TForm1 : public QMainWindow, public UserPort
     void Button_getclassClick();
     // ModClassList: the rows of ListView_mod, first to last.
     QList<ModClassEntry> ModClassList() const;
-    void ShowModClassList(const QList<ModClassEntry> &list);
+    // Fills ListView_mod; `jar` is the jar the rows are entries of, empty for a folder's files.
+    void ShowModClassList(const QList<ModClassEntry> &list, const QString &jar = {});
     // The row selected in ListView_mod, or -1.
     int SelectedModRow() const;
 
@@ -190,6 +200,7 @@ class TForm1 : public QMainWindow, public UserPort
     // Group box "Mod Class 列表".
     QGroupBox *GroupBox4 = nullptr;
     QPushButton *Button_openmod = nullptr;
+    QPushButton *Button_openjar = nullptr;
     QTableWidget *ListView_mod = nullptr;
 
     // Group box "语言文本".
@@ -282,6 +293,9 @@ class TForm1 : public QMainWindow, public UserPort
     void ConnectModHandlers();
     void ConnectAidHandlers();
     void ConnectNoticeHandlers();
+    // The drag and drop events of ListView_mod's viewport: files are taken while the jar command is
+    // enabled, and the drop is over before the jar is read. True when the event was one of them.
+    bool TakeModListDrop(QEvent *event);
     // How Edit_change shows the selected row's text, for reading it back and writing into it.
     VisibleTextMode EditChangeMode() const;
 
@@ -306,6 +320,7 @@ class TForm1 : public QMainWindow, public UserPort
     std::unique_ptr<DesktopPort> desktopShell_;
     DesktopPort *desktop_ = nullptr;
     QString programFolder_;
+    QString modJar_;
     // Set while long work runs on a worker thread: the window takes no command and does not close.
     bool longRunActive_ = false;
     CustomDictionary dictionary_{*this};

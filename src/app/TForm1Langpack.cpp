@@ -52,7 +52,7 @@ void TForm1::ConnectLanguagePackHandlers()
     connect(pack, &LanguagePack::textRowSelectionRequested, this, &TForm1::SelectTextRow);
     connect(pack, &LanguagePack::packImported, this, [this] { EnablePackButtons(true); });
     connect(pack, &LanguagePack::packCleared, this, [this] { EnablePackButtons(false); });
-    connect(pack, &LanguagePack::modListCleared, this, [this] { ListView_mod->setRowCount(0); });
+    connect(pack, &LanguagePack::modListCleared, this, [this] { ShowModClassList({}); });
 }
 
 void TForm1::Button_openiniClick()
@@ -140,6 +140,7 @@ void TForm1::EnablePackButtons(bool enabled)
 {
     Button_clearini->setEnabled(enabled);
     Button_openmod->setEnabled(enabled);
+    Button_openjar->setEnabled(enabled);
 }
 
 } // namespace orvane

@@ -99,11 +99,15 @@ void TForm1::BuildLayout()
                                   9, 56, 137, 193);
 
     GroupBox4 = groupBox(client, "GroupBox4", QStringLiteral("Mod Class 列表"), 6, 272, 155, 241);
+    // The two ways to fill the list, one above the other, as wide as the longer caption needs.
     Button_openmod =
-        button(GroupBox4, "Button_openmod", QStringLiteral("打开MOD文件夹"), 25, 18, 105, 29, false);
+        button(GroupBox4, "Button_openmod", QStringLiteral("打开MOD文件夹"), 25, 16, 105, 26, false);
+    Button_openjar =
+        button(GroupBox4, "Button_openjar", QStringLiteral("打开MOD文件(jar)"), 25, 45, 105, 26, false);
+    Button_openjar->setToolTip(QStringLiteral("打开MOD的jar或zip文件，也可以把jar文件拖到下面的列表里"));
     ListView_mod =
         reportList(GroupBox4, "ListView_mod", {QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径")},
-                   {130, 1}, 9, 53, 137, 180);
+                   {130, 1}, 9, 76, 137, 157);
 
     GroupBox3 = groupBox(client, "GroupBox3", QStringLiteral("语言文本"), 171, 7, 257, 370);
     Label3 = label(GroupBox3, "Label3", QStringLiteral("语言文本与Class文件匹配情况："), 26, 28);

@@ -1,22 +1,25 @@
-// The mod folder commands of the window: indexing a mod folder, opening a listed class, the one-click
-// run, extracting classes and showing files in the file manager. The long ones run in the core on a
-// worker thread (LongRun); the window draws what they found and takes over the class the run left.
+// The mod folder commands of the window: indexing a mod folder or a mod's jar, opening a listed class,
+// the one-click run, extracting classes and showing files in the file manager. The long ones run in the core
+// on a worker thread (LongRun); the window draws what they found and takes over the class the run left.
 
 #include "TForm1.h"
 
 #include "LongRun.h"
 #include "ReportList.h"
 #include "ThreadRelayPort.h"
+#include "classfile/ClassLocation.h"
 #include "common/Settings.h"
 #include "modfolder/ClassExtraction.h"
 #include "modfolder/ModLocaliser.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableWidget>
@@ -36,6 +39,9 @@ constexpr qint64 kIndexStepMs = 50;
 void TForm1::ConnectModHandlers()
 {
     connect(Button_openmod, &QPushButton::clicked, this, &TForm1::Button_openmodClick);
+    connect(Button_openjar, &QPushButton::clicked, this, &TForm1::Button_openjarClick);
+    // A jar dropped on the list fills it (eventFilter).
+    ListView_mod->viewport()->installEventFilter(this);
     connect(Button_getclass, &QPushButton::clicked, this, &TForm1::Button_getclassClick);
     WatchDoubleClicks(ListView_mod->viewport(), [this] { ListView_modDblClick(); });
     connect(N8, &QAction::triggered, this, &TForm1::N8Click);
@@ -61,8 +67,9 @@ QList<ModClassEntry> TForm1::ModClassList() const
     return list;
 }
 
-void TForm1::ShowModClassList(const QList<ModClassEntry> &list)
+void TForm1::ShowModClassList(const QList<ModClassEntry> &list, const QString &jar)
 {
+    modJar_ = jar;
     ListView_mod->clearContents();
     ListView_mod->setRowCount(int(list.size()));
     for (int row = 0; row < list.size(); ++row) {
@@ -115,6 +122,77 @@ void TForm1::Button_openmodClick()
     ShowModClassList(index.ModClassList);
 }
 
+void TForm1::Button_openjarClick()
+{
+    const QString jar = chooseOpenFile(QStringLiteral("MOD文件(*.jar;*.zip)|*.jar;*.zip"));
+    if (!jar.isEmpty())
+        OpenModJar(jar);
+}
+
+void TForm1::ListView_modDropFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    // Only the first file counts, as on ListView_class.
+    const QFileInfo dropped(paths.first());
+    if (!dropped.isFile() || !HasJarSuffix(dropped.fileName())) {
+        setStatus(QStringLiteral("您拖拽的文件不是jar或zip格式文件"));
+        return;
+    }
+    OpenModJar(paths.first());
+}
+
+bool TForm1::TakeModListDrop(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (Button_openjar->isEnabled() && drag->mimeData() && drag->mimeData()->hasUrls())
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::DragLeave:
+        event->accept();
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!Button_openjar->isEnabled() || !drop->mimeData() || !drop->mimeData()->hasUrls()) {
+            drop->ignore();
+            return true;
+        }
+        QStringList paths;
+        for (const QUrl &url : drop->mimeData()->urls()) {
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+        }
+        drop->acceptProposedAction();
+        // A box about the jar must not hold the file manager's drag open.
+        QMetaObject::invokeMethod(
+            this, [this, paths] { ListView_modDropFiles(paths); }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TForm1::OpenModJar(const QString &jar)
+{
+    const ModIndexResult index = IndexModJar(jar, langpack_->LanguageSections);
+    if (!index.refusal.isEmpty()) {
+        showError(index.refusal);
+        return;
+    }
+    if (!index.foundClassFiles) {
+        inform(QStringLiteral("该jar文件内未找到class文件，请检查后再打开！"), ReminderTitle());
+        return;
+    }
+    ShowModClassList(index.ModClassList, jar);
+}
+
 void TForm1::ListView_modDblClick()
 {
     const int row = SelectedModRow();
@@ -124,7 +202,10 @@ void TForm1::ListView_modDblClick()
     // Unsaved replacements are asked about first; Cancel, or a Yes whose save failed, keeps them.
     if (session_.AskUnsavedChanges() == Answer::Cancel)
         return;
-    session_.OpenClassFile(path);
+    if (modJar_.isEmpty())
+        session_.OpenClassFile(path);
+    else
+        session_.OpenClassAt(ClassLocation::inJarFile(modJar_, path.mid(JarEntryPath(modJar_, {}).size())));
 }
 
 void TForm1::N8Click()
@@ -167,8 +248,10 @@ void TForm1::LocaliseModClasses()
         run.setOnCancel([&localiser] { localiser.cancel(); });
         QThread *const windowThread = thread();
         localiser.moveToThread(run.thread());
+        const QString jar = modJar_;
+        const QStringList entries = jar.isEmpty() ? QStringList() : JarEntriesOf(rows, jar);
         run.exec([&] {
-            totals = localiser.run(paths);
+            totals = jar.isEmpty() ? localiser.run(paths) : localiser.runJar(jar, entries);
             localiser.moveToThread(windowThread);
         });
     }

@@ -38,10 +38,13 @@ void nameButtons(QMessageBox &box)
     }
 }
 
-// Class files and language packs live in different folders, so each kind of dialog remembers its own.
+// Class files, jars and language packs live in different folders, so each kind of dialog remembers its
+// own.
 SettingValue<QString> lastFolderFor(const QString &filter)
 {
-    return filter.contains(QStringLiteral("*.class")) ? settings::classFolder() : settings::packFolder();
+    if (filter.contains(QStringLiteral("*.class")))
+        return settings::classFolder();
+    return filter.contains(QStringLiteral("*.jar")) ? settings::jarFolder() : settings::packFolder();
 }
 
 // Starts the dialog in the folder its kind last used, while that folder still exists.

@@ -1,5 +1,6 @@
 #include "classfile/ClassSession.h"
 
+#include "archive/JarArchive.h"
 #include "classfile/SharedEntrySplit.h"
 #include "classfile/StringCodec.h"
 #include "common/AsciiText.h"
@@ -85,11 +86,49 @@ OpenOutcome ClassSession::OpenClassFile(const QString &path)
     }
     if (!image.hasClassMagic())
         return OpenOutcome::NotAClass;
+    loadClass(std::move(image), state, {path, {}});
+    return OpenOutcome::Loaded;
+}
 
+OpenOutcome ClassSession::OpenClassAt(const ClassLocation &where)
+{
+    if (!where.inJar())
+        return OpenClassFile(where.File);
+    JarArchive jar;
+    if (const JarError error = jar.open(where.File); !error.ok()) {
+        port_.showError(error.Message);
+        return OpenOutcome::Failed;
+    }
+    return OpenJarClass(jar, where.Entry);
+}
+
+OpenOutcome ClassSession::OpenJarClass(const JarArchive &jar, const QString &entry,
+                                       const QByteArray &changedBytes)
+{
+    const int index = jar.indexOf(entry);
+    if (index < 0 || jar.entries()[index].IsFolder)
+        return OpenOutcome::NotAClass;
+    QByteArray bytes = changedBytes;
+    if (bytes.isEmpty()) {
+        if (const JarError error = jar.read(entry, bytes, MaxClassFileSize); !error.ok()) {
+            port_.showError(error.Message);
+            return OpenOutcome::Failed;
+        }
+    }
+    HexImage image(std::move(bytes));
+    if (!image.hasClassMagic())
+        return OpenOutcome::NotAClass;
+    loadClass(std::move(image), jar.stateAtOpen(), ClassLocation::inJarFile(jar.path(), entry));
+    return OpenOutcome::Loaded;
+}
+
+void ClassSession::loadClass(HexImage &&image, const FileState &state, const ClassLocation &where)
+{
     ClassHexText = std::move(image);
     openedBytes_ = ClassHexText.bytes();
     knownState_ = state;
-    ClassFileName = path;
+    location_ = where;
+    ClassFileName = where.path();
     StringEntries = ScanClassStrings(ClassHexText);
     classifyEntries();
     lastRefusal_ = ReplaceRefusal::None;
@@ -101,7 +140,13 @@ OpenOutcome ClassSession::OpenClassFile(const QString &path)
     port_.setStatus(QStringLiteral("打开【") + ClassName() + QStringLiteral("】文件成功！"));
     DataModified = false;
     Q_EMIT classOpened();
-    return OpenOutcome::Loaded;
+}
+
+void ClassSession::MarkSavedInJar(const FileState &jarState)
+{
+    knownState_ = jarState;
+    lastSaveOutcome_ = SaveOutcome::Saved;
+    DataModified = false;
 }
 
 void ClassSession::classifyEntries()
@@ -146,6 +191,8 @@ QString ClassSession::backUpClassFile(const FileState &now, const QString &backu
 
 bool ClassSession::SaveClassFile(SaveCaller caller)
 {
+    if (location_.inJar())
+        return saveIntoJar(caller);
     lastSaveOutcome_ = SaveOutcome::Failed;
     // Other runs of the program wait from the check to the end of the write, but not while the user
     // reads a question or an error box.
@@ -185,6 +232,48 @@ bool ClassSession::SaveClassFile(SaveCaller caller)
     lock.release();
     if (!error.isEmpty()) {
         port_.showError(error);
+        return false;
+    }
+    knownState_ = written;
+    lastSaveOutcome_ = SaveOutcome::Saved;
+    port_.setStatus(QStringLiteral("保存【") + ClassName() + QStringLiteral("】文件成功！"));
+    DataModified = false;
+    Q_EMIT classSaved(caller);
+    return true;
+}
+
+bool ClassSession::saveIntoJar(SaveCaller caller)
+{
+    lastSaveOutcome_ = SaveOutcome::Failed;
+    const QString jar = location_.File;
+    const QString named = location_.shortName();
+    // As for a class file: other runs wait from the check to the end of the write, not while the user
+    // reads a question.
+    FileLock lock(jar);
+    FileState now = FileState::of(jar);
+    if (!now.exists) {
+        lock.release();
+        port_.showError(QStringLiteral("无法保存【%1】：jar文件【%2】已不存在").arg(named, jar));
+        return false;
+    }
+    if (!now.sameVersion(knownState_)) {
+        lock.release();
+        const Answer answer = port_.ask(
+            QStringLiteral("【%1】在打开后已被其他程序修改，是否覆盖？").arg(named), QuestionKind::YesNo);
+        if (answer != Answer::Yes) {
+            port_.setStatus(QStringLiteral("未保存【%1】：jar文件已被其他程序修改").arg(ClassName()));
+            lastSaveOutcome_ = SaveOutcome::KeptChanged;
+            return false;
+        }
+        lock.acquire();
+    }
+    // The other entries are copied from the jar as it is now, so a change another program made to
+    // them is kept; only this class's entry gets the new bytes.
+    const JarError error = WriteJar(jar, {{location_.Entry, ClassHexText.bytes()}});
+    const FileState written = FileState::of(jar);
+    lock.release();
+    if (!error.ok()) {
+        port_.showError(QStringLiteral("无法保存【%1】：%2").arg(named, error.Message));
         return false;
     }
     knownState_ = written;

@@ -1,6 +1,7 @@
 #pragma once
 // The loaded class and every operation on it: open, save, replace, undo, replaced-only view, search.
 
+#include "classfile/ClassLocation.h"
 #include "classfile/ClassReader.h"
 #include "classfile/HexImage.h"
 #include "classfile/StringScan.h"
@@ -18,6 +19,8 @@
 
 namespace orvane
 {
+
+class JarArchive;
 
 enum class OpenOutcome {
     Loaded,    // the file was a class and is now the loaded class
@@ -88,7 +91,7 @@ class ClassSession : public QObject
 
     // Program-wide state of the loaded class.
     HexImage ClassHexText;
-    QString ClassFileName; // full path; empty until the first successful open
+    QString ClassFileName; // full path (of a class in a jar, "<jar>!/<entry>"); empty until the first open
     QList<StringEntry> StringEntries;
     ModifiedFlag DataModified;
     qsizetype HexLengthBefore = 0;
@@ -116,13 +119,31 @@ class ClassSession : public QObject
     // Loads the file as the class being edited if it is a class file (resets search and splice state,
     // reports "打开【name】文件成功！", clears DataModified, emits classOpened).
     OpenOutcome OpenClassFile(const QString &path);
+    // OpenClassFile for a class where it lives: a file of its own, or an entry read from its jar as the
+    // jar is now. A jar that cannot be opened is Failed with the archive's error.
+    OpenOutcome OpenClassAt(const ClassLocation &where);
+    // Loads an entry of a jar that is already open, so that a run reads many classes from one open. A
+    // later save compares the jar on disk with the jar as it was opened. An entry the jar does not hold
+    // is NotAClass, as a missing file is; one the archive cannot read is Failed with its error. The
+    // entry is read under MaxClassFileSize, as a file is. A run that changed the entry already passes
+    // its bytes as `changedBytes`, which are opened in place of the archive's.
+    OpenOutcome OpenJarClass(const JarArchive &jar, const QString &entry,
+                             const QByteArray &changedBytes = {});
+    // Where the loaded class lives.
+    const ClassLocation &location() const { return location_; }
+    // Whether the class's bytes differ from those it was opened with.
+    bool ChangedSinceOpen() const { return ClassHexText.bytes() != openedBytes_; }
+    // The class's jar, which is `jarState` now, holds the class's bytes as they are (a run wrote them,
+    // or they never changed): the class counts as saved, and the next save compares the jar with that.
+    void MarkSavedInJar(const FileState &jarState);
 
     // Writes the loaded class back after copying the file as it is now to path + ".bak". When the file
     // changed since it was opened (or last saved), asks whether to overwrite it first. The write goes
     // to a temporary file beside the class that is then renamed over it; where the folder takes no
     // new file, the class is written in place (the backup holds the old bytes). A backup that cannot
     // be made stops the save. Returns false when nothing was saved (lastSaveOutcome() tells why);
-    // nothing of the loaded class changes then.
+    // nothing of the loaded class changes then. A class in a jar is written into the jar, as WriteJar
+    // writes a jar with its backup "<jar>.bak"; the question then asks about the jar.
     bool SaveClassFile(SaveCaller caller);
     SaveOutcome lastSaveOutcome() const { return lastSaveOutcome_; }
 
@@ -241,14 +262,19 @@ class ClassSession : public QObject
     bool splice(int index, QByteArrayView newBytes, int declaredLength = -1);
     // Copies the class file as it is now (`now`) to `backup`; the error text when it cannot.
     QString backUpClassFile(const FileState &now, const QString &backup);
+    // What every open does once it has a class's bytes.
+    void loadClass(HexImage &&image, const FileState &state, const ClassLocation &where);
+    // SaveClassFile of a class in a jar.
+    bool saveIntoJar(SaveCaller caller);
 
     UserPort &port_;
+    ClassLocation location_;
     QByteArray openedBytes_; // the file as opened, for byte-exact undo
     int scannedRows_ = 0;
     QList<bool> recipeRows_;        // per entry: its pool entry is a concatenation recipe
     QHash<int, SplitEntry> splits_; // by entry index
     ReplaceRefusal lastRefusal_ = ReplaceRefusal::None;
-    FileState knownState_; // the file as opened or last saved, to notice another program's change
+    FileState knownState_; // the file (or jar) as opened or last saved, to notice another program's change
     SaveOutcome lastSaveOutcome_ = SaveOutcome::Saved;
 };
 

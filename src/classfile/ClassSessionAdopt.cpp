@@ -9,6 +9,7 @@ void ClassSession::AdoptClass(ClassSession &from)
 {
     ClassHexText = std::move(from.ClassHexText);
     ClassFileName = std::move(from.ClassFileName);
+    location_ = std::move(from.location_);
     StringEntries = std::move(from.StringEntries);
     openedBytes_ = std::move(from.openedBytes_);
     scannedRows_ = from.scannedRows_;

@@ -2,6 +2,7 @@
 
 #include "CliPort.h"
 #include "aids/WebTranslation.h"
+#include "classfile/ClassLocation.h"
 #include "classfile/ClassSession.h"
 #include "common/FileLock.h"
 #include "common/ProgramFolder.h"
@@ -68,19 +69,33 @@ const char kUsage[] =
     "      in format specifiers (%s, %1$d, %.2f, %%, %n, ...), § formatting codes, {0}\n"
     "      placeholders or blanks at its ends.\n"
     "      A class the pack does not name gives one line saying so.\n"
-    "  index --pack PACK.ini MODFOLDER\n"
-    "      List the class files below MODFOLDER that the pack names, as the window's mod list\n"
-    "      shows them: for each class section of the pack in order, the files of that exact name\n"
-    "      (letter case included) in the order the folders are searched, a folder's own files\n"
-    "      before its sub-folders. One line each: file name, a tab, the path (escaped as\n"
-    "      'strings' escapes texts). Hidden files and folders (names starting with '.') and\n"
-    "      symbolic links are passed over.\n"
-    "  localise --pack PACK.ini MODFOLDER\n"
-    "      Localise the whole mod in one run: index MODFOLDER as 'index' does, then for each\n"
-    "      listed class in order apply its section and save it as 'apply' does. Prints the texts\n"
-    "      that were not applied and a line for each row without a readable class (it is\n"
-    "      skipped), then the totals. Progress goes to stderr when it is a terminal; Ctrl-C stops\n"
-    "      the run before the next class, so every class is either done and saved or untouched.\n"
+    "  index --pack PACK.ini TARGET\n"
+    "      List the classes of TARGET that the pack names, as the window's mod list shows them.\n"
+    "      TARGET is one of:\n"
+    "        a mod folder: the class files below it, for each class section of the pack in order\n"
+    "          the files of that exact name (letter case included) in the order the folders are\n"
+    "          searched, a folder's own files before its sub-folders; hidden files and folders\n"
+    "          (names starting with '.') and symbolic links are passed over;\n"
+    "        a mod's .jar or .zip: its entries ending in .class (any letter case), in the same\n"
+    "          order, within a section in the archive's order, each written JAR!/ENTRY;\n"
+    "        a mods folder: a folder with no .class file anywhere below it and .jar files\n"
+    "          directly in it; each of those jars (not hidden, no links) in name order.\n"
+    "      One line each: file name, a tab, the path (escaped as 'strings' escapes texts). A jar\n"
+    "      the archive reader refuses (corrupt, or an entry it will not read) is named on stderr\n"
+    "      and listed with no row; in a mods folder the other jars are still listed.\n"
+    "  localise --pack PACK.ini TARGET\n"
+    "      Localise the whole mod in one run: index TARGET as 'index' does, then for each listed\n"
+    "      class in order apply its section. A class file is saved as 'apply' saves it; a jar is\n"
+    "      written once at the end of its run with every class that changed, keeping the\n"
+    "      previous jar as JAR.bak (every other entry is copied unchanged; nothing changed,\n"
+    "      nothing written). A signed jar gets a line saying its signature will no longer match\n"
+    "      before it is written. Prints the texts that were not applied and a line for each row\n"
+    "      without a readable class (it is skipped), then the totals. A mods folder runs each jar\n"
+    "      as a run of its own, with its totals line after the jar's name, and ends with a line\n"
+    "      of the totals of every jar that was written or needed no write; a jar that is refused\n"
+    "      or cannot be written is named on stderr and the other jars still run. Progress goes to\n"
+    "      stderr when it is a terminal; Ctrl-C stops the run before the next class, so every\n"
+    "      class is either done and saved or untouched (a jar then gets the classes done so far).\n"
     "  translate TEXT\n"
     "      Send TEXT to the web translation service (WebAddresses/TranslationServiceRoot) as\n"
     "      English to be put into simplified Chinese, as the window's '谷歌翻译' does, and print\n"
@@ -96,8 +111,9 @@ const char kUsage[] =
     "\n"
     "exit status: 0 done; 1 a file, number or text was refused, a class could not be read (the\n"
     "run goes on with the next), a save failed (a failed save ends the run: the classes before it\n"
-    "stay saved), the class changed since it was read, the mod folder holds no class file, or\n"
-    "localise was stopped with Ctrl-C; 2 wrong arguments. 'check' gives 0 when it found nothing,\n"
+    "stay saved; a jar whose write failed keeps none of the run), the class or jar changed since\n"
+    "it was read, the mod folder or jar holds no class file, a jar was refused, or localise was\n"
+    "stopped with Ctrl-C; 2 wrong arguments. 'check' gives 0 when it found nothing,\n"
     "3 when it printed findings, and 1 when the pack or a class could not be read (the other\n"
     "classes are still checked).\n";
 
@@ -424,44 +440,86 @@ class RunPort : public HeldStatusPort
     ProgressLine &progress_;
 };
 
-// The arguments of index and localise: --pack PACK.ini MODFOLDER.
-bool packAndModFolder(const QList<QByteArray> &args, QString &packPath, QString &folder)
+// What index and localise work on: a mod folder, a mod's jar, or a mods folder of jars.
+struct Target {
+    enum Kind { Folder, Jar, ModsFolder } kind = Folder;
+    QString path;
+    QList<ModClassEntry> rows; // Folder and Jar: the rows the pack names
+    QStringList jars;          // ModsFolder: its jars in name order
+};
+
+// The arguments of index and localise: --pack PACK.ini TARGET. False after the message when the
+// target is neither a folder nor a jar.
+bool packAndTarget(const QList<QByteArray> &args, QString &packPath, Target &target)
 {
     QStringList paths;
     if (!packAndFiles(args, packPath, paths))
         return false;
-    folder = paths.first();
-    if (!QFileInfo(folder).isDir()) {
-        printErr(QStringLiteral("orvane-cli: 【%1】不是文件夹\n").arg(QDir::toNativeSeparators(folder)));
-        return false;
+    target.path = paths.first();
+    const QFileInfo info(target.path);
+    if (info.isDir())
+        return true;
+    if (info.isFile() && HasJarSuffix(info.fileName())) {
+        target.kind = Target::Jar;
+        return true;
     }
-    return true;
+    printErr(QStringLiteral("orvane-cli: 【%1】不是文件夹，也不是jar或zip文件\n")
+                 .arg(QDir::toNativeSeparators(target.path)));
+    return false;
 }
 
-// IndexModFolder with its progress; false after the message when there is no class file at all.
-bool indexModFolder(const QString &folder, const QStringList &sections, ProgressLine &progress,
-                    QList<ModClassEntry> &rows)
+// Indexes the target: a folder with its progress, falling back to the jars directly in it when it
+// holds no class file; a jar by its entries. False after the message when there is nothing to work on.
+bool indexTarget(Target &target, const QStringList &sections, ProgressLine &progress)
 {
+    if (target.kind == Target::Jar) {
+        const ModIndexResult index = IndexModJar(target.path, sections);
+        if (!index.refusal.isEmpty()) {
+            printErr(QStringLiteral("orvane-cli: ") + index.refusal + u'\n');
+            return false;
+        }
+        if (!index.foundClassFiles) {
+            printErr(QStringLiteral("orvane-cli: 【%1】内未找到class文件，请检查后再打开！\n")
+                         .arg(QDir::toNativeSeparators(target.path)));
+            return false;
+        }
+        target.rows = index.ModClassList;
+        return true;
+    }
     ModFolderIndexer indexer;
     indexer.setProgress([&progress](int read, int known, int found, const QString &) {
         progress.show(QStringLiteral("已搜索%1/%2个文件夹，找到%3个class").arg(read).arg(known).arg(found));
     });
-    const ModIndexResult index = indexer.run(folder, sections);
+    const ModIndexResult index = indexer.run(target.path, sections);
     progress.clear();
-    if (!index.foundClassFiles) {
+    if (index.foundClassFiles) {
+        target.rows = index.ModClassList;
+        return true;
+    }
+    target.jars = JarsInFolder(target.path);
+    if (target.jars.isEmpty()) {
         printErr(QStringLiteral("orvane-cli: 该文件夹内未找到class文件，请检查后再打开！\n"));
         return false;
     }
-    rows = index.ModClassList;
+    target.kind = Target::ModsFolder;
     return true;
+}
+
+QString indexLines(const QList<ModClassEntry> &rows)
+{
+    QString out;
+    for (const ModClassEntry &row : rows)
+        out += escapeText(row.FileName) + u'\t' + escapeText(row.Path) + u'\n';
+    return out;
 }
 
 int runIndex(const QList<QByteArray> &args)
 {
     if (args.size() != 3 || args.first() != "--pack")
         return usage();
-    QString packPath, folder;
-    if (!packAndModFolder(args, packPath, folder))
+    QString packPath;
+    Target target;
+    if (!packAndTarget(args, packPath, target))
         return 1;
     ProgressLine progress;
     RunPort port(progress);
@@ -469,14 +527,25 @@ int runIndex(const QList<QByteArray> &args)
     LanguagePack pack(session, port);
     if (!pack.ImportLanguagePackFile(packPath))
         return 1;
-    QList<ModClassEntry> rows;
-    if (!indexModFolder(folder, pack.LanguageSections, progress, rows))
+    if (!indexTarget(target, pack.LanguageSections, progress))
         return 1;
-    QString out;
-    for (const ModClassEntry &row : std::as_const(rows))
-        out += escapeText(row.FileName) + u'\t' + escapeText(row.Path) + u'\n';
-    printOut(out);
-    return 0;
+    if (target.kind != Target::ModsFolder) {
+        printOut(indexLines(target.rows));
+        return 0;
+    }
+    // A jar the archive refuses is named on stderr; the others are still listed.
+    bool refused = false;
+    for (const QString &jar : std::as_const(target.jars)) {
+        const ModIndexResult index = IndexModJar(jar, pack.LanguageSections);
+        if (!index.refusal.isEmpty()) {
+            std::fflush(stdout);
+            printErr(QStringLiteral("orvane-cli: ") + index.refusal + u'\n');
+            refused = true;
+            continue;
+        }
+        printOut(indexLines(index.ModClassList));
+    }
+    return refused ? 1 : 0;
 }
 
 // The run that Ctrl-C stops before its next class; a second Ctrl-C ends the program at once.
@@ -489,43 +558,107 @@ extern "C" void stopBeforeNextClass(int)
     std::signal(SIGINT, SIG_DFL);
 }
 
+// The cancel line of a run that Ctrl-C stopped.
+void printCancelled(const LocaliseTotals &totals, const QString &jar = {})
+{
+    const int processed = totals.ClassesDone + totals.ClassesSkipped;
+    printErr(QStringLiteral("orvane-cli: 一键汉化已取消：%1已处理%2个class，其余%3个未改动\n")
+                 .arg(jar.isEmpty() ? QString() : QStringLiteral("【%1】").arg(jar))
+                 .arg(processed)
+                 .arg(totals.ClassCount - processed));
+}
+
+// Localises one jar of a mods folder as its own run. False when it could not be indexed or written
+// (its message is out), had rows it could not read, or was stopped; `grand` takes its totals (and
+// `counted` counts it) when it was written or needed no write.
+bool localiseJarOfFolder(ModLocaliser &localiser, const QString &jar, LocaliseTotals &grand, int &counted)
+{
+    const QString name = QFileInfo(jar).fileName();
+    const ModIndexResult index = IndexModJar(jar, localiser.pack().LanguageSections);
+    if (!index.refusal.isEmpty()) {
+        std::fflush(stdout);
+        printErr(QStringLiteral("orvane-cli: ") + index.refusal + u'\n');
+        return false;
+    }
+    const LocaliseTotals totals = localiser.runJar(jar, JarEntriesOf(index.ModClassList, jar));
+    std::fflush(stdout);
+    if (totals.JarKeptChanged)
+        printErr(QStringLiteral("orvane-cli: 【%1】在打开后已被其他程序修改，未保存\n").arg(jar));
+    // The texts of a jar that could not be written are in no file: they are not counted.
+    if (totals.Ended)
+        return false;
+    if (totals.Cancelled)
+        printCancelled(totals, name);
+    printOut(QStringLiteral("【%1】").arg(name) + LocaliseTotalsLine(totals) + u'\n');
+    grand.LanguageTextTotal += totals.LanguageTextTotal;
+    grand.LocalisedTotal += totals.LocalisedTotal;
+    ++counted;
+    return !totals.Cancelled && totals.ClassesSkipped == 0;
+}
+
 int runLocalise(const QList<QByteArray> &args)
 {
     if (args.size() != 3 || args.first() != "--pack")
         return usage();
-    QString packPath, folder;
-    if (!packAndModFolder(args, packPath, folder))
+    QString packPath;
+    Target target;
+    if (!packAndTarget(args, packPath, target))
         return 1;
     ProgressLine progress;
     RunPort port(progress);
     ModLocaliser localiser(port);
     if (!localiser.importPack(packPath))
         return 1;
-    QList<ModClassEntry> rows;
-    if (!indexModFolder(folder, localiser.pack().LanguageSections, progress, rows))
+    if (!indexTarget(target, localiser.pack().LanguageSections, progress))
         return 1;
-    QStringList paths;
-    for (const ModClassEntry &row : std::as_const(rows))
-        paths.append(row.Path);
 
     localiser.setProgress([&progress](int row, int count, const QString &path) {
-        progress.show(QStringLiteral("%1 / %2  %3").arg(row + 1).arg(count).arg(QFileInfo(path).fileName()));
+        progress.show(QStringLiteral("%1 / %2  %3")
+                          .arg(row + 1)
+                          .arg(count)
+                          .arg(ClassLocation::fromPath(path).shortName()));
     });
     interruptedRun.store(&localiser);
     const auto previous = std::signal(SIGINT, stopBeforeNextClass);
-    const LocaliseTotals totals = localiser.run(paths);
-    std::signal(SIGINT, previous);
-    interruptedRun.store(nullptr);
-    progress.clear();
+    const auto stopped = [&] {
+        std::signal(SIGINT, previous);
+        interruptedRun.store(nullptr);
+        progress.clear();
+    };
 
+    if (target.kind == Target::ModsFolder) {
+        // Each jar is a run of its own; one that is refused or cannot be written does not stop the
+        // others, a Ctrl-C does.
+        LocaliseTotals grand;
+        bool allWell = true;
+        int done = 0, counted = 0;
+        for (const QString &jar : std::as_const(target.jars)) {
+            allWell = localiseJarOfFolder(localiser, jar, grand, counted) && allWell;
+            ++done;
+            if (localiser.cancelled())
+                break;
+        }
+        stopped();
+        if (done < target.jars.size())
+            printErr(QStringLiteral("orvane-cli: 其余%1个jar未改动\n").arg(target.jars.size() - done));
+        printOut(QStringLiteral("%1个jar合计：").arg(counted) + LocaliseTotalsLine(grand) + u'\n');
+        return allWell ? 0 : 1;
+    }
+
+    QStringList paths;
+    for (const ModClassEntry &row : std::as_const(target.rows))
+        paths.append(row.Path);
+    const LocaliseTotals totals = target.kind == Target::Jar
+                                      ? localiser.runJar(target.path, JarEntriesOf(target.rows, target.path))
+                                      : localiser.run(paths);
+    stopped();
+
+    if (totals.JarKeptChanged)
+        printErr(QStringLiteral("orvane-cli: 【%1】在打开后已被其他程序修改，未保存\n").arg(target.path));
     if (totals.Ended)
         return 1;
-    if (totals.Cancelled) {
-        const int processed = totals.ClassesDone + totals.ClassesSkipped;
-        printErr(QStringLiteral("orvane-cli: 一键汉化已取消：已处理%1个class，其余%2个未改动\n")
-                     .arg(processed)
-                     .arg(totals.ClassCount - processed));
-    }
+    if (totals.Cancelled)
+        printCancelled(totals);
     printOut(LocaliseTotalsLine(totals) + u'\n');
     return totals.Cancelled || totals.ClassesSkipped > 0 ? 1 : 0;
 }

@@ -215,6 +215,11 @@ SettingValue<QString> packFolder()
     return {QStringLiteral("Dialogs/PackFolder"), QString()};
 }
 
+SettingValue<QString> jarFolder()
+{
+    return {QStringLiteral("Dialogs/JarFolder"), QString()};
+}
+
 SettingValue<QPoint> windowPosition()
 {
     return {QStringLiteral("Window/Position"), QPoint()};

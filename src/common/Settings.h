@@ -129,6 +129,8 @@ SettingValue<bool> showTextsOnly();
 SettingValue<QString> classFolder();
 // Dialogs/PackFolder, default empty: the same for the language pack dialogs, opening and saving alike.
 SettingValue<QString> packFolder();
+// Dialogs/JarFolder, default empty: the same for the dialog of a mod's jar.
+SettingValue<QString> jarFolder();
 // Window/Position, default (0,0) but not applied: where the window's top left corner was when it was
 // last closed. The window is centred while the setting comes from its default or names no point on a
 // screen.

@@ -1,5 +1,8 @@
 #include "modfolder/ClassExtraction.h"
 
+#include "archive/JarArchive.h"
+#include "classfile/ClassLocation.h"
+#include "classfile/ClassSession.h"
 #include "common/FileWrite.h"
 
 #include <QDir>
@@ -14,6 +17,39 @@ namespace
 {
 
 const QDir::Filters kEveryEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+// Copies classes out of jars, each jar opened once for all its rows.
+class JarReader
+{
+  public:
+    bool copy(const ClassLocation &where, const QString &target, QString &reason)
+    {
+        if (jarPath_ != where.File) {
+            jarPath_ = where.File;
+            jar_ = JarArchive();
+            openError_ = jar_.open(where.File).Message;
+        }
+        if (!openError_.isEmpty()) {
+            reason = openError_;
+            return false;
+        }
+        if (jar_.indexOf(where.Entry) < 0) {
+            reason = QStringLiteral("jar中没有这个文件");
+            return false;
+        }
+        QByteArray bytes;
+        if (const JarError error = jar_.read(where.Entry, bytes, MaxClassFileSize); !error.ok()) {
+            reason = error.Message;
+            return false;
+        }
+        return WriteFileAtomically(target, bytes, reason);
+    }
+
+  private:
+    QString jarPath_;
+    JarArchive jar_;
+    QString openError_;
+};
 
 // Why a folder cannot be made: the deepest part of its path that is there, and what is wrong with it.
 QString folderFailure(const QString &folder)
@@ -57,13 +93,17 @@ ExtractionResult extract(const QList<ModClassEntry> &rows, const QString &Langua
         DeleteFolderTree(folder, false);
 
     result.Total = int(rows.size());
+    JarReader jars;
     for (const ModClassEntry &row : rows) {
         const QString target = folder + u'/' + QFileInfo(row.FileName).fileName();
         // A copy never goes through a link that stands at its name.
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
         QString reason;
-        if (CopyFileAtomically(row.Path, target, reason) == CopyFailure::None)
+        const ClassLocation where = ClassLocation::fromPath(row.Path);
+        const bool copied = where.inJar() ? jars.copy(where, target, reason)
+                                          : CopyFileAtomically(row.Path, target, reason) == CopyFailure::None;
+        if (copied)
             ++result.Copied;
         else
             port.appendLog(QStringLiteral("复制【%1】到【%2】失败：%3").arg(row.Path, target, reason));

@@ -1,6 +1,6 @@
 #pragma once
-// Copying the mod's listed classes into one flat work folder named after the language pack, in Temp
-// in the program's folder, and clearing that folder first.
+// Copying the mod's listed classes (files, or entries of a jar) into one flat work folder named after
+// the language pack, in Temp in the program's folder, and clearing that folder first.
 
 #include "common/UserPort.h"
 #include "modfolder/DesktopPort.h"
@@ -40,9 +40,9 @@ struct ExtractionResult {
 };
 
 // 提取所选class: the selected row's file. 提取全部class: every row's file, first to last, so of several
-// rows with one name the last wins. Both need a selected row, empty the work folder first, report
-// each copy that failed as a log line with the system's reason, open the folder and say in the status
-// line how many of how many were copied.
+// rows with one name the last wins. A row of a jar ("<jar>!/<entry>") is read out of its jar. Both need a
+// selected row, empty the work folder first, report each copy that failed as a log line with the system's
+// reason, open the folder and say in the status line how many of how many were copied.
 ExtractionResult ExtractSelectedClass(const QList<ModClassEntry> &ModClassList, int selectedRow,
                                       const QString &LanguagePackFileName, const QString &programFolder,
                                       UserPort &port, DesktopPort &desktop);

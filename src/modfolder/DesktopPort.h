@@ -20,8 +20,9 @@ class DesktopPort
     virtual bool openFolder(const QString &folder) = 0;
 };
 
-// Shows a file selected in its folder; where the desktop cannot select it, opens its folder. Whether
-// anything opened is not reported: a stale path still asks the file manager.
+// Shows a file selected in its folder (a class in a jar: the jar); where the desktop cannot select
+// it, opens its folder. Whether anything opened is not reported: a stale path still asks the file
+// manager.
 void RevealInFileManager(DesktopPort &desktop, const QString &path);
 
 } // namespace orvane

@@ -1,6 +1,14 @@
 #include "modfolder/ModIndex.h"
 
+#include "archive/JarArchive.h"
+#include "classfile/ClassLocation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 
 namespace orvane
 {
@@ -49,6 +57,50 @@ ModIndexResult ModFolderIndexer::run(const QString &folder, const QStringList &L
 ModIndexResult IndexModFolder(const QString &folder, const QStringList &LanguageSections)
 {
     return ModFolderIndexer().run(folder, LanguageSections);
+}
+
+ModIndexResult IndexModJar(const QString &jar, const QStringList &LanguageSections)
+{
+    ModIndexResult result;
+    JarArchive archive;
+    if (const JarError error = archive.open(jar); !error.ok()) {
+        result.refusal = error.Message;
+        return result;
+    }
+    static const QString mask = QStringLiteral("*.class");
+    QStringList paths;
+    for (const JarEntry &entry : archive.entries()) {
+        if (!entry.IsFolder && MatchesNameMask(entry.Name.mid(entry.Name.lastIndexOf(u'/') + 1), mask))
+            paths.append(JarEntryPath(jar, entry.Name));
+    }
+    result.foundClassFiles = !paths.isEmpty();
+    result.ModClassList = ModClassRows(paths, LanguageSections);
+    return result;
+}
+
+QStringList JarEntriesOf(const QList<ModClassEntry> &rows, const QString &jar)
+{
+    const qsizetype prefix = JarEntryPath(jar, QString()).size();
+    QStringList entries;
+    entries.reserve(rows.size());
+    for (const ModClassEntry &row : rows)
+        entries.append(row.Path.mid(prefix));
+    return entries;
+}
+
+QStringList JarsInFolder(const QString &folder)
+{
+    QStringList jars;
+    for (QDirIterator it(folder, QDir::Files | QDir::NoSymLinks); it.hasNext();) {
+        const QString path = it.next();
+        if (it.fileName().endsWith(u".jar", Qt::CaseInsensitive))
+            jars.append(path);
+    }
+    std::sort(jars.begin(), jars.end(), [](const QString &a, const QString &b) {
+        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return jars;
 }
 
 } // namespace orvane

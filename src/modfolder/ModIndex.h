@@ -1,6 +1,6 @@
 #pragma once
-// The mod folder index: every class file below a mod folder that the language pack names, in the
-// order of the pack's sections.
+// The mod index: every class file below a mod folder, or every class entry of a mod's jar, that the
+// language pack names, in the order of the pack's sections; and the jars of a mods folder.
 
 #include "modfolder/FolderSearch.h"
 
@@ -14,16 +14,18 @@ namespace orvane
 // One row of ListView_mod.
 struct ModClassEntry {
     QString FileName; // the file's name with its extension, equal to one of LanguageSections
-    QString Path;     // the file's full path
+    QString Path;     // the file's full path; of an entry of a jar, "<jar>!/<entry>" (ClassLocation)
 
     friend bool operator==(const ModClassEntry &, const ModClassEntry &) = default;
 };
 
 struct ModIndexResult {
     bool cancelled = false;
-    // False when the folder holds no *.class file at all: the list on show is then kept.
+    // False when the folder (or jar) holds no *.class file at all: the list on show is then kept.
     bool foundClassFiles = false;
     QList<ModClassEntry> ModClassList;
+    // Why the archive refused the jar (its message names the jar and the entry); empty otherwise.
+    QString refusal;
 };
 
 // The search pattern of a mod folder: the folder, one "/" and the mask "*.class".
@@ -48,5 +50,19 @@ class ModFolderIndexer
 
 // The index without progress.
 ModIndexResult IndexModFolder(const QString &folder, const QStringList &LanguageSections);
+
+// The index of a jar: its entries whose names end in ".class" (any letter case; folder entries are
+// passed over), in the sections' order and, within a section, in the archive's order. A jar the
+// archive refuses (a corrupt archive, or an entry it will not read) is refused whole: no row, and its
+// message in `refusal`.
+ModIndexResult IndexModJar(const QString &jar, const QStringList &LanguageSections);
+
+// The entry names of rows IndexModJar listed for `jar`, in the rows' order.
+QStringList JarEntriesOf(const QList<ModClassEntry> &rows, const QString &jar);
+
+// A mods folder: a folder that holds no *.class file anywhere below it, with jars directly in it.
+// The jars are its files whose names end in ".jar" (any letter case), hidden ones and symbolic links
+// passed over as the folder search passes them over, in name order (letter case aside).
+QStringList JarsInFolder(const QString &folder);
 
 } // namespace orvane

@@ -1,8 +1,11 @@
 #include "modfolder/ModLocaliser.h"
 
+#include "archive/JarArchive.h"
 #include "common/FileLock.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 namespace orvane
 {
@@ -93,11 +96,12 @@ void ModLocaliser::skip(ClassResult &result)
     runPort_->appendLog(QStringLiteral("已跳过【%1】：%2").arg(result.Path, result.Reason));
 }
 
-ClassResult ModLocaliser::localise(const QString &path)
+ClassResult ModLocaliser::localise(const ClassLocation &where, const JarArchive *jar,
+                                   const QByteArray &changedBytes)
 {
     ClassResult result;
-    result.Path = path;
-    const QString name = QFileInfo(path).fileName();
+    result.Path = where.path();
+    const QString name = where.fileName();
     // Rows of another section are never applied: a class its pack does not name stays as it is.
     if (!pack_->LanguageSections.contains(name)) {
         result.Step = ClassStep::NoSection;
@@ -106,21 +110,31 @@ ClassResult ModLocaliser::localise(const QString &path)
         return result;
     }
 
-    // Another run on this class waits from the read to the end of the save.
-    const FileLock lock(path);
+    // Another run on this class waits from the read to the end of the save; a jar's run holds the
+    // jar's lock for the whole run.
+    std::optional<FileLock> lock;
+    if (!jar)
+        lock.emplace(where.File);
     runPort_->holdErrors(true);
-    const OpenOutcome opened = session_->OpenClassFile(path);
+    const OpenOutcome opened =
+        jar ? session_->OpenJarClass(*jar, where.Entry, changedBytes) : session_->OpenClassFile(where.File);
     const QString openError = runPort_->heldError();
     runPort_->holdErrors(false);
     if (opened == OpenOutcome::Failed) {
         result.Step = ClassStep::Unreadable;
         result.Reason = openError;
     } else if (opened == OpenOutcome::NotAClass) {
-        const QFileInfo info(path);
-        const bool there = info.exists() || info.isSymLink();
+        bool there = false;
+        if (jar) {
+            there = jar->indexOf(where.Entry) >= 0;
+        } else {
+            const QFileInfo info(where.File);
+            there = info.exists() || info.isSymLink();
+        }
         result.Step = there ? ClassStep::NotAClass : ClassStep::Missing;
-        result.Reason =
-            there ? QStringLiteral("不是class文件（为空或不含 CA FE BA BE）") : QStringLiteral("文件不存在");
+        result.Reason = there ? QStringLiteral("不是class文件（为空或不含 CA FE BA BE）")
+                        : jar ? QStringLiteral("jar中没有这个文件")
+                              : QStringLiteral("文件不存在");
     } else if (!pack_->LanguageTextMatched) {
         // The pack changed on disk and cannot be read now: its rows on show are not this class's.
         result.Step = ClassStep::PackUnreadable;
@@ -135,9 +149,13 @@ ClassResult ModLocaliser::localise(const QString &path)
     lastTextRow_ = -1;
     result.Counts = pack_->ApplyAllRows();
     // A class without any candidate string has nothing the rows could change; it is neither backed
-    // up nor written.
-    if (session_->StringEntries.isEmpty()) {
+    // up nor written. In a jar, neither is one whose bytes came out as they were.
+    if (session_->StringEntries.isEmpty() || (jar && !session_->ChangedSinceOpen())) {
         result.Step = ClassStep::NotWritten;
+        return result;
+    }
+    if (jar) {
+        result.Step = ClassStep::Saved;
         return result;
     }
     // The save refuses to write a class whose backup it cannot make.
@@ -151,50 +169,149 @@ ClassResult ModLocaliser::localise(const QString &path)
     return result;
 }
 
+bool ModLocaliser::stopsBefore(int row, int rows, const QString &path)
+{
+    if (cancelled_.load(std::memory_order_relaxed))
+        return true;
+    if (progress_) {
+        progress_(row, rows, path);
+        if (cancelled_.load(std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+void ModLocaliser::tally(LocaliseTotals &totals, const ClassResult &result)
+{
+    switch (result.Step) {
+    case ClassStep::Saved:
+    case ClassStep::NotWritten:
+        totals.LanguageTextTotal += result.Counts.Rows;
+        totals.LocalisedTotal += result.Counts.Localised;
+        ++totals.ClassesDone;
+        break;
+    case ClassStep::NoSection:
+        ++totals.ClassesDone;
+        break;
+    case ClassStep::Missing:
+    case ClassStep::NotAClass:
+    case ClassStep::Unreadable:
+    case ClassStep::PackUnreadable:
+        ++totals.ClassesSkipped;
+        break;
+    case ClassStep::SaveFailed:
+    case ClassStep::KeptChanged:
+        totals.Ended = true;
+        break;
+    }
+}
+
 LocaliseTotals ModLocaliser::run(const QStringList &paths)
 {
     LocaliseTotals totals;
     totals.ClassCount = int(paths.size());
     for (int i = 0; i < paths.size(); ++i) {
-        if (cancelled_.load(std::memory_order_relaxed)) {
+        if (stopsBefore(i, int(paths.size()), paths[i])) {
             totals.Cancelled = true;
             break;
         }
-        if (progress_) {
-            progress_(i, int(paths.size()), paths[i]);
-            if (cancelled_.load(std::memory_order_relaxed)) {
-                totals.Cancelled = true;
-                break;
-            }
-        }
-        const ClassResult result = localise(paths[i]);
-        switch (result.Step) {
-        case ClassStep::Saved:
-        case ClassStep::NotWritten:
-            totals.LanguageTextTotal += result.Counts.Rows;
-            totals.LocalisedTotal += result.Counts.Localised;
-            ++totals.ClassesDone;
-            break;
-        case ClassStep::NoSection:
-            ++totals.ClassesDone;
-            break;
-        case ClassStep::Missing:
-        case ClassStep::NotAClass:
-        case ClassStep::Unreadable:
-        case ClassStep::PackUnreadable:
-            ++totals.ClassesSkipped;
-            break;
-        case ClassStep::SaveFailed:
-        case ClassStep::KeptChanged:
-            totals.Ended = true;
-            break;
-        }
+        const ClassResult result = localise({paths[i], {}}, nullptr, {});
+        tally(totals, result);
         if (finished_)
             finished_(result);
         if (totals.Ended)
             break;
     }
     return totals;
+}
+
+LocaliseTotals ModLocaliser::runJar(const QString &jar, const QStringList &entries)
+{
+    LocaliseTotals totals;
+    totals.ClassCount = int(entries.size());
+    // Other runs on this jar wait until this one has written it.
+    FileLock lock(jar);
+    JarArchive archive;
+    if (const JarError error = archive.open(jar); !error.ok()) {
+        runPort_->showError(error.Message);
+        totals.Ended = true;
+        return totals;
+    }
+    QHash<QString, QByteArray> changed;
+    for (int i = 0; i < entries.size(); ++i) {
+        const ClassLocation where = ClassLocation::inJarFile(jar, entries[i]);
+        if (stopsBefore(i, int(entries.size()), where.path())) {
+            totals.Cancelled = true;
+            break;
+        }
+        // A section named twice applies to the class as the run left it the first time, as in a folder.
+        const ClassResult result = localise(where, &archive, changed.value(entries[i]));
+        if (result.Step == ClassStep::Saved)
+            changed.insert(entries[i], session_->ClassHexText.bytes());
+        tally(totals, result);
+        if (finished_)
+            finished_(result);
+    }
+    if (changed.isEmpty()) {
+        // The class the run ends with is in the jar as it is.
+        if (classLoaded() && session_->location().File == archive.path())
+            session_->MarkSavedInJar(archive.stateAtOpen());
+        return totals;
+    }
+    // The archive is closed before the jar is replaced: a system that keeps open files from being
+    // renamed over would refuse the write.
+    const FileState openedState = archive.stateAtOpen();
+    const QStringList signature = archive.signatureFiles();
+    const QString path = archive.path();
+    archive.close();
+    // What was done before a Cancel is kept, as in a folder, where each class is saved as it is done.
+    writeJar(path, openedState, signature, changed, totals, lock);
+    return totals;
+}
+
+void ModLocaliser::writeJar(const QString &jar, const FileState &openedState, const QStringList &signature,
+                            const QHash<QString, QByteArray> &changed, LocaliseTotals &totals, FileLock &lock)
+{
+    const QString name = QFileInfo(jar).fileName();
+    if (!FileState::of(jar).sameVersion(openedState)) {
+        // Other runs are not kept waiting while the user reads the question.
+        lock.release();
+        const Answer answer = runPort_->ask(
+            QStringLiteral("【%1】在打开后已被其他程序修改，是否覆盖？").arg(name), QuestionKind::YesNo);
+        lock.acquire();
+        if (answer != Answer::Yes) {
+            runPort_->setStatus(
+                QStringLiteral("未保存【%1】：jar文件已被其他程序修改，本次汉化的%2个class都未写入")
+                    .arg(name)
+                    .arg(changed.size()));
+            totals.Ended = true;
+            totals.JarKeptChanged = true;
+            return;
+        }
+    }
+    // Said before anything is written, while the jar still carries a signature that matches.
+    if (!signature.isEmpty())
+        runPort_->appendLog(
+            QStringLiteral("【%1】带有签名（%2），写入汉化后签名将不再匹配，校验签名的加载器会拒绝它")
+                .arg(name, signature.join(QStringLiteral("、"))));
+    const JarError error = WriteJar(jar, changed);
+    const FileState written = FileState::of(jar);
+    lock.release();
+    if (!error.ok()) {
+        runPort_->setStatus(
+            QStringLiteral("【%1】写入失败，本次汉化的%2个class都未保存").arg(name).arg(changed.size()));
+        runPort_->showError(error.Message +
+                            QStringLiteral("\n本次一键汉化的%1个class都未保存，【%2】保持原样")
+                                .arg(changed.size())
+                                .arg(name));
+        totals.Ended = true;
+        return;
+    }
+    totals.ClassesWritten = int(changed.size());
+    // The class the run ends with is in the jar as written: its bytes, or the bytes it was opened with.
+    if (classLoaded() && session_->location().File == jar)
+        session_->MarkSavedInJar(written);
+    runPort_->setStatus(QStringLiteral("保存【%1】文件成功！写入了%2个class").arg(name).arg(changed.size()));
 }
 
 QString LocaliseTotalsLine(const LocaliseTotals &totals)

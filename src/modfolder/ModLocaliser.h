@@ -1,11 +1,14 @@
 #pragma once
 // One-click localisation: every listed class opened in turn, the language texts of its section applied
-// as "汉化全部" applies them, and the class saved with its backup. The window's "一键汉化" and
-// orvane-cli's apply and localise all run it.
+// as "汉化全部" applies them, and the class saved with its backup; or, for the classes of a jar, the
+// jar written once at the end with every class that changed. The window's "一键汉化" and orvane-cli's
+// apply and localise all run it.
 
 #include "classfile/ClassSession.h"
 #include "langpack/LanguagePack.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -18,10 +21,14 @@ class QThread;
 namespace orvane
 {
 
+class FileLock;
+class JarArchive;
+
 // What became of one class of the run.
 enum class ClassStep {
-    Saved,          // its section applied and the class written back with its backup
-    NotWritten,     // no candidate string: its rows counted, the file and its backup left alone
+    Saved,          // its section applied and the class written back with its backup (in a jar: its
+                    // changed bytes kept for the jar's write at the end of the run)
+    NotWritten,     // no candidate string (in a jar: no byte changed): its rows counted, nothing written
     NoSection,      // the pack has no section of its name: skipped, untouched
     Missing,        // no file there: skipped
     NotAClass,      // empty or without CA FE BA BE: skipped
@@ -32,7 +39,7 @@ enum class ClassStep {
 };
 
 struct ClassResult {
-    QString Path;
+    QString Path; // of a class in a jar, "<jar>!/<entry>"
     ClassStep Step = ClassStep::Saved;
     QString Reason;     // why it was skipped or not saved (names the file)
     ApplyCounts Counts; // of this class; zero when it was skipped
@@ -46,7 +53,12 @@ struct LocaliseTotals {
     int ClassesSkipped = 0;    // rows without a class that could be read
     int ClassCount = 0;        // rows in the list
     bool Cancelled = false;    // stopped before the next class
-    bool Ended = false;        // ended by a class that could not be written
+    bool Ended = false;        // ended by a class (or a jar) that could not be written, or a jar refused
+    // Of a jar: the classes written into it at the end of the run; zero when nothing changed or the
+    // write failed.
+    int ClassesWritten = 0;
+    // Of a jar: another program changed it during the run and the user kept that; nothing was written.
+    bool JarKeptChanged = false;
 };
 
 // How a row without a readable class is told: as a log line that names its path and why (the window
@@ -82,9 +94,16 @@ class ModLocaliser
 
     // Stops the run before the next class; safe from any thread, and from a signal handler.
     void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+    bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
 
     // LocaliseModClasses over the rows' paths, first to last.
     LocaliseTotals run(const QStringList &paths);
+    // The same over entries of one jar: the jar is opened once and each entry read from it; at the end
+    // (also after a Cancel) the jar is written once with every class whose bytes changed, as WriteJar
+    // writes it with its backup "<jar>.bak". Nothing changed: nothing is written, no backup made. A
+    // signed jar is told in a log line before the write. A jar the archive refuses, or a write that
+    // fails, ends the run through the error box; after a failed write no class of the run is saved.
+    LocaliseTotals runJar(const QString &jar, const QStringList &entries);
 
     // The session and pack the run worked in: after it, the last class opened with its replacements
     // and the rows of its section with this run's markers.
@@ -101,8 +120,16 @@ class ModLocaliser
 
   private:
     class RunPort;
-    ClassResult localise(const QString &path);
+    // One class: a file (opened and saved with its lock), or an entry of `jar` (opened only; from
+    // `changedBytes` when the run changed it already).
+    ClassResult localise(const ClassLocation &where, const JarArchive *jar, const QByteArray &changedBytes);
     void skip(ClassResult &result);
+    // Whether the run stops before row `row`; calls the progress first.
+    bool stopsBefore(int row, int rows, const QString &path);
+    static void tally(LocaliseTotals &totals, const ClassResult &result);
+    // The jar's write at the end of runJar.
+    void writeJar(const QString &jar, const FileState &openedState, const QStringList &signature,
+                  const QHash<QString, QByteArray> &changed, LocaliseTotals &totals, FileLock &lock);
 
     std::unique_ptr<RunPort> runPort_;
     std::unique_ptr<ClassSession> session_;

@@ -196,8 +196,9 @@ void TestCliLocalise::helpDescribesBoth()
     const ProcessResult r = runCli({u"--help"_qs});
     QCOMPARE(r.exitCode, 0);
     const QString help = QString::fromUtf8(r.out);
-    QVERIFY(help.contains(u"index --pack PACK.ini MODFOLDER"_qs));
-    QVERIFY(help.contains(u"localise --pack PACK.ini MODFOLDER"_qs));
+    QVERIFY(help.contains(u"index --pack PACK.ini TARGET"_qs));
+    QVERIFY(help.contains(u"localise --pack PACK.ini TARGET"_qs));
+    QVERIFY(help.contains(u"a mods folder"_qs));
 }
 
 void TestCliLocalise::localisedModRunsOnTheJvm()

@@ -61,8 +61,10 @@ void TestWindowLayout::controls_data()
     row("Button_clearini", "GroupBox2", QStringLiteral("清空"), {87, 21, 49, 25}, false);
     row("ListView_inilist", "GroupBox2", none, {9, 56, 137, 193}, true);
     row("GroupBox4", "ClientArea", QStringLiteral("Mod Class 列表"), {6, 272, 155, 241}, true);
-    row("Button_openmod", "GroupBox4", QStringLiteral("打开MOD文件夹"), {25, 18, 105, 29}, false);
-    row("ListView_mod", "GroupBox4", none, {9, 53, 137, 180}, true);
+    row("Button_openmod", "GroupBox4", QStringLiteral("打开MOD文件夹"), {25, 16, 105, 26}, false);
+    row("Button_openjar", "GroupBox4", QStringLiteral("打开MOD文件(jar)"), {25, 45, 105, 26}, false,
+        QStringLiteral("打开MOD的jar或zip文件，也可以把jar文件拖到下面的列表里"));
+    row("ListView_mod", "GroupBox4", none, {9, 76, 137, 157}, true);
     row("GroupBox3", "ClientArea", QStringLiteral("语言文本"), {171, 7, 257, 370}, true);
     row("Label3", "GroupBox3", QStringLiteral("语言文本与Class文件匹配情况："), {26, 28, 0, 0}, true);
     row("Label4", "GroupBox3", QStringLiteral("未匹配"), {194, 28, 0, 0}, true);

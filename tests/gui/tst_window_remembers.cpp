@@ -1,5 +1,6 @@
 // What the window remembers between runs, through its real file dialogs and its real closing: the last
-// folder of the class dialog and of the pack dialogs, each its own, and where the window was.
+// folder of the class dialog, of the pack dialogs and of the jar dialog, each its own, and where the
+// window was.
 
 #include "TForm1.h"
 #include "TestSupport.h"
@@ -21,6 +22,14 @@ namespace
 
 const QString kClassFilter = u"class格式文件(*.class)|*.class"_qs;
 const QString kPackFilter = u"语言包文件(*.ini)|*.ini"_qs;
+const QString kJarFilter = u"MOD文件(*.jar;*.zip)|*.jar;*.zip"_qs;
+
+SettingValue<QString> folderSettingOf(const QString &filter)
+{
+    return filter == kClassFilter ? settings::classFolder()
+           : filter == kJarFilter ? settings::jarFolder()
+                                  : settings::packFolder();
+}
 
 // Answers the next file dialog: records the folder it starts in, then chooses `path` in it.
 void answerNextDialog(const QString &path, QString *startFolder)
@@ -56,7 +65,8 @@ class TestWindowRemembers : public QObject
   private Q_SLOTS:
     void init()
     {
-        for (const SettingValue<QString> &s : {settings::classFolder(), settings::packFolder()})
+        for (const SettingValue<QString> &s :
+             {settings::classFolder(), settings::packFolder(), settings::jarFolder()})
             QVERIFY(s.reset());
         QVERIFY(settings::windowPosition().reset());
     }
@@ -79,6 +89,9 @@ void TestWindowRemembers::dialogFolders_data()
     QTest::newRow("pack saved, then pack opened") << kPackFilter << true << kPackFilter << false << true;
     QTest::newRow("class, then pack") << kClassFilter << false << kPackFilter << false << false;
     QTest::newRow("pack, then class") << kPackFilter << false << kClassFilter << false << false;
+    QTest::newRow("jar, then jar") << kJarFilter << false << kJarFilter << false << true;
+    QTest::newRow("jar, then class") << kJarFilter << false << kClassFilter << false << false;
+    QTest::newRow("pack, then jar") << kPackFilter << false << kJarFilter << false << false;
 }
 
 void TestWindowRemembers::dialogFolders()
@@ -94,7 +107,7 @@ void TestWindowRemembers::dialogFolders()
     QVERIFY(QDir().mkpath(folder));
     // An open dialog accepts only a file that exists, so both are there; the second in another folder.
     const auto suffixOf = [](const QString &filter) {
-        return filter == kClassFilter ? u".class"_qs : u".ini"_qs;
+        return filter == kClassFilter ? u".class"_qs : filter == kJarFilter ? u".jar"_qs : u".ini"_qs;
     };
     const QString file = folder + u"/Example"_qs + suffixOf(firstFilter);
     const QString second = dir.filePath(u"Second"_qs) + suffixOf(secondFilter);
@@ -105,8 +118,8 @@ void TestWindowRemembers::dialogFolders()
     // would otherwise start where Qt's dialog was last, which says nothing of the next run.)
     const QString otherFolder = QDir::cleanPath(dir.filePath(u"packs"_qs));
     QVERIFY(QDir().mkpath(otherFolder));
-    const bool firstIsClass = firstFilter == kClassFilter;
-    QVERIFY((firstIsClass ? settings::packFolder() : settings::classFolder()).setValue(otherFolder));
+    if (secondFilter != firstFilter)
+        QVERIFY(folderSettingOf(secondFilter).setValue(otherFolder));
 
     TForm1 form;
     form.ShowExitBox = false;
@@ -115,7 +128,7 @@ void TestWindowRemembers::dialogFolders()
     QCOMPARE(QDir::cleanPath(chosen), file);
     QVERIFY(firstStart != folder); // nothing remembered yet
     // What the next run reads.
-    QCOMPARE((firstIsClass ? settings::classFolder() : settings::packFolder()).value(), folder);
+    QCOMPARE(folderSettingOf(firstFilter).value(), folder);
 
     const QString secondStart = choose(form, secondFilter, secondSaves, second, &chosen);
     QCOMPARE(QDir::cleanPath(chosen), QDir::cleanPath(second));

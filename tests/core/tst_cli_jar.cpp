@@ -1,0 +1,281 @@
+// orvane-cli index and localise on a mod's jar and on a mods folder of jars: the rows, the jar written
+// once with its backup and every other entry as it was, a signed jar's line, the runs of a mods folder
+// with a jar that is refused, the arguments, and a jar the JDK built that still runs once localised.
+
+#include "JarCheck.h"
+#include "JdkJar.h"
+#include "TestSupport.h"
+#include "common/FileWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace
+{
+
+QStringList lines(const QByteArray &out)
+{
+    QString text = QString::fromUtf8(out);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
+const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
+
+ZipEntrySpec entry(const QByteArray &name, const QByteArray &data, quint16 method = 8)
+{
+    ZipEntrySpec e;
+    e.name = name;
+    e.data = data;
+    e.method = method;
+    return e;
+}
+
+QByteArray jarOf(const QList<ZipEntrySpec> &entries)
+{
+    ZipSpec spec;
+    spec.entries = entries;
+    return buildZip(spec).bytes;
+}
+
+// A mod whose classes and resources live under `prefix`.
+ZipSpec modSpec(const QByteArray &prefix)
+{
+    ZipSpec spec;
+    spec.entries = {entry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
+                    entry(prefix + "/Foo.class", kOriginal), entry(prefix + "/gui/Bar.class", kOriginal, 0),
+                    entry("assets/" + prefix + "/lang/en_us.json", "{}\n")};
+    spec.entries[0].descriptor = true;
+    spec.entries[3].comment = "kept";
+    return spec;
+}
+
+QByteArray modJar(const QByteArray &prefix)
+{
+    return buildZip(modSpec(prefix)).bytes;
+}
+
+const QByteArray kPack = "[Bar.class]\nStart=开始\n[Foo.class]\nStart=开始\nMissing=缺\n";
+
+} // namespace
+
+class TestCliJar : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void indexListsJars();
+    void localiseWritesTheJarOnce();
+    void jarThatCannotBeWritten();
+    void modsFolderRunsEachJar();
+    void arguments_data();
+    void arguments();
+    void jarOfTheJdkRunsLocalised();
+
+  private:
+    QString at(const QString &relative) const { return dir_->filePath(relative); }
+    QString put(const QString &relative, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
+        writeFile(at(relative), bytes);
+        return at(relative);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestCliJar::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestCliJar::cleanup()
+{
+    dir_.reset();
+}
+
+void TestCliJar::indexListsJars()
+{
+    const QString a = put(u"mods/a.jar"_qs, modJar("a"));
+    const QString b = put(u"mods/B.jar"_qs, modJar("b"));
+    const QString bad = put(u"mods/c.jar"_qs, "PK\x03\x04 no archive");
+    put(u"mods/config/a.cfg"_qs, "x");
+    const QString pack = put(u"p.ini"_qs, kPack);
+
+    const ProcessResult one = runCli({u"index"_qs, u"--pack"_qs, pack, a});
+    QCOMPARE(one.exitCode, 0);
+    QCOMPARE(one.err, QByteArray());
+    QCOMPARE(lines(one.out), (QStringList{u"Bar.class\t"_qs + a + u"!/a/gui/Bar.class"_qs,
+                                          u"Foo.class\t"_qs + a + u"!/a/Foo.class"_qs}));
+
+    // A folder without class files but with jars: each jar in name order; the refused one is named.
+    const ProcessResult all = runCli({u"index"_qs, u"--pack"_qs, pack, at(u"mods"_qs)});
+    QCOMPARE(all.exitCode, 1);
+    QCOMPARE(lines(all.out), (QStringList{u"Bar.class\t"_qs + a + u"!/a/gui/Bar.class"_qs,
+                                          u"Foo.class\t"_qs + a + u"!/a/Foo.class"_qs,
+                                          u"Bar.class\t"_qs + b + u"!/b/gui/Bar.class"_qs,
+                                          u"Foo.class\t"_qs + b + u"!/b/Foo.class"_qs}));
+    QCOMPARE(lines(all.err).size(), 1);
+    QVERIFY2(all.err.contains("c.jar"), all.err.constData());
+    QCOMPARE(readFile(bad), QByteArray("PK\x03\x04 no archive"));
+}
+
+void TestCliJar::localiseWritesTheJarOnce()
+{
+    ZipSpec spec = modSpec("a");
+    spec.entries +=
+        {entry("META-INF/MOD.SF", "Signature-Version: 1.0\r\n"), entry("META-INF/MOD.DSA", "\x30\x80")};
+    spec.comment = "archive comment";
+    const QByteArray original = buildZip(spec).bytes;
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    const QString pack = put(u"p.ini"_qs, kPack);
+    const FileState before = FileState::of(jar);
+
+    const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(lines(r.out),
+             (QStringList{u"【Foo.class】未找到 Missing"_qs,
+                          u"【mod.jar】带有签名（META-INF/MOD.SF、META-INF/MOD.DSA），写入汉化后签名将不再"
+                          u"匹配，校验签名的加载器会拒绝它"_qs,
+                          u"语言文本总计3处，其中汉化成功2处！"_qs}));
+    // One new file took the jar's place; the jar before the run is the backup.
+    QVERIFY(FileState::of(jar).inode != before.inode);
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
+    const QByteArray now = readFile(jar);
+    QCOMPARE(unchangedEntriesDiffer(original, now, {"a/Foo.class", "a/gui/Bar.class"}), QString());
+    QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
+    QCOMPARE(jarEntryBytes(jar, u"a/gui/Bar.class"_qs), kLocalised);
+
+    // A second run finds nothing to change: the jar and its backup stay as they are.
+    const ProcessResult again = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(lines(again.out).last(), u"语言文本总计3处，其中汉化成功0处！"_qs);
+    QVERIFY(!again.out.contains("签名"));
+    QCOMPARE(readFile(jar), now);
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
+}
+
+void TestCliJar::jarThatCannotBeWritten()
+{
+    const QByteArray original = modJar("a");
+    const QString jar = put(u"mod.jar"_qs, original);
+    QVERIFY(QDir().mkpath(jar + u".bak"_qs));
+    const QString pack = put(u"p.ini"_qs, kPack);
+
+    const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
+
+    QCOMPARE(r.exitCode, 1);
+    // No totals: no text of the run is in the jar.
+    QCOMPARE(lines(r.out), QStringList{u"【Foo.class】未找到 Missing"_qs});
+    QVERIFY2(r.err.contains("mod.jar.bak") && QString::fromUtf8(r.err).contains(u"都未保存"_qs),
+             r.err.constData());
+    QVERIFY(!QString::fromUtf8(r.out + r.err).contains(u"成功"_qs));
+    QCOMPARE(readFile(jar), original);
+}
+
+void TestCliJar::modsFolderRunsEachJar()
+{
+    const QByteArray aOriginal = modJar("a");
+    const QString a = put(u"mods/a.jar"_qs, aOriginal);
+    const QString b = put(u"mods/b.jar"_qs, modJar("b"));
+    const QString bad = put(u"mods/bad.jar"_qs, modJar("x").left(100));
+    const QString none = put(u"mods/library.jar"_qs, jarOf({entry("lib/Util.class", kOriginal)}));
+    const QString pack = put(u"p.ini"_qs, kPack);
+
+    const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, at(u"mods"_qs)});
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(
+        lines(r.out),
+        (QStringList{u"【Foo.class】未找到 Missing"_qs, u"【a.jar】语言文本总计3处，其中汉化成功2处！"_qs,
+                     u"【Foo.class】未找到 Missing"_qs, u"【b.jar】语言文本总计3处，其中汉化成功2处！"_qs,
+                     u"【library.jar】语言文本总计0处，其中汉化成功0处！"_qs,
+                     u"3个jar合计：语言文本总计6处，其中汉化成功4处！"_qs}));
+    QCOMPARE(lines(r.err).size(), 1);
+    QVERIFY2(r.err.contains("bad.jar"), r.err.constData());
+    QCOMPARE(readFile(a + u".bak"_qs), aOriginal);
+    QCOMPARE(jarEntryBytes(a, u"a/Foo.class"_qs), kLocalised);
+    QCOMPARE(jarEntryBytes(b, u"b/gui/Bar.class"_qs), kLocalised);
+    QCOMPARE(readFile(bad), modJar("x").left(100));
+    for (const QString &untouched : {bad, none})
+        QVERIFY(!QFileInfo::exists(untouched + u".bak"_qs));
+}
+
+void TestCliJar::arguments_data()
+{
+    QTest::addColumn<QString>("target"); // under the test folder
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("a file that is no jar") << u"notes.txt"_qs << u"不是文件夹，也不是jar或zip文件"_qs;
+    QTest::newRow("a jar without class files") << u"texts.jar"_qs << u"内未找到class文件"_qs;
+    QTest::newRow("a jar the archive refuses") << u"broken.zip"_qs << u"broken.zip"_qs;
+    QTest::newRow("a folder of neither classes nor jars") << u"empty"_qs << u"该文件夹内未找到class文件"_qs;
+}
+
+void TestCliJar::arguments()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, error);
+
+    put(u"notes.txt"_qs, "x");
+    put(u"texts.jar"_qs, jarOf({entry("readme.txt", "x")}));
+    put(u"broken.zip"_qs, modJar("a").left(120));
+    put(u"empty/readme.txt"_qs, "x");
+    const QString pack = put(u"p.ini"_qs, kPack);
+    for (const QString &command : {u"index"_qs, u"localise"_qs}) {
+        const QByteArray before = readFile(at(target));
+        const ProcessResult r = runCli({command, u"--pack"_qs, pack, at(target)});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(r.err).contains(error), r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(readFile(at(target)), before);
+    }
+}
+
+void TestCliJar::jarOfTheJdkRunsLocalised()
+{
+    const Jdk jdk = Jdk::find();
+    if (const QString missing = jdk.missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    const QString jar = buildFixtureJar(jdk, dir_->path());
+    QVERIFY(!jar.isEmpty());
+    const QByteArray original = readFile(jar);
+    const QStringList printed = runJar(jdk, jar);
+    QCOMPARE(printed.size(), 9);
+    const QString pack = put(u"p.ini"_qs, QStringLiteral("[ModTexts.class]\n"
+                                                         "Start=开始\n"
+                                                         "Iron Sword=铁剑\n"
+                                                         "Café=咖啡馆\n"
+                                                         "[RgmcpTexts.class]\n"
+                                                         "Before the marker=标记之前\n")
+                                              .toUtf8());
+
+    const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(lines(r.out), QStringList{u"语言文本总计4处，其中汉化成功4处！"_qs});
+
+    QStringList expected = printed;
+    expected[0] = u"开始"_qs;
+    expected[3] = u"铁剑"_qs;
+    expected[7] = u"咖啡馆"_qs;
+    QCOMPARE(runJar(jdk, jar), expected);
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
+    QCOMPARE(unchangedEntriesDiffer(original, readFile(jar), {"ModTexts.class", "RgmcpTexts.class"}),
+             QString());
+}
+
+QTEST_GUILESS_MAIN(TestCliJar)
+#include "tst_cli_jar.moc"

@@ -1,0 +1,450 @@
+// A mod's jar in the core: its index rows, the jars of a mods folder, a class opened from the jar and
+// saved back into it, and the one-click run over the jar, which writes it once at the end of the run
+// (or not at all), with every other entry as it was.
+
+#include "JarCheck.h"
+#include "RecordingPort.h"
+#include "TestSupport.h"
+#include "classfile/ClassSession.h"
+#include "common/FileWrite.h"
+#include "modfolder/ModIndex.h"
+#include "modfolder/ModLocaliser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace
+{
+
+const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
+const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
+
+ZipEntrySpec entry(const QByteArray &name, const QByteArray &data, quint16 method = 8)
+{
+    ZipEntrySpec e;
+    e.name = name;
+    e.data = data;
+    e.method = method;
+    return e;
+}
+
+// A mod's jar: a manifest, a resource, folder entries and classes at several depths; a/Foo.class is
+// stored, the others deflated, some with data descriptors, extra fields and comments.
+ZipSpec modSpec()
+{
+    ZipSpec spec;
+    spec.entries = {entry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"),
+                    entry("a/", {}, 0),
+                    entry("a/Foo.class", kOriginal, 0),
+                    entry("assets/mod/lang/en_us.json", "{\"item.sword\": \"Iron Sword\"}\n"),
+                    entry("b/c/Foo.class", kOriginal),
+                    entry("Bar.class", kOriginal),
+                    entry("Other.class", kOriginal),
+                    entry("Shout.CLASS", kOriginal),
+                    entry("odd.class/", {}, 0)};
+    spec.entries[0].descriptor = true;
+    spec.entries[2].localExtra = QByteArray("\xFE\xCA\x00\x00", 4);
+    spec.entries[2].centralExtra = spec.entries[2].localExtra;
+    spec.entries[3].comment = "a resource";
+    spec.entries[4].descriptor = true;
+    spec.entries[5].time = 0x1234;
+    spec.entries[5].date = 0x4F21;
+    spec.comment = "the archive's comment";
+    return spec;
+}
+
+QByteArray modJar(const ZipSpec &spec = modSpec())
+{
+    return buildZip(spec).bytes;
+}
+
+// The compression method the central directory gives an entry.
+quint16 methodOf(const QByteArray &jar, const QByteArray &name)
+{
+    for (const RawEntry &e : readRawZip(jar).entries) {
+        if (e.name == name)
+            return u16At(e.central, 10);
+    }
+    return 0xFFFF;
+}
+
+// Also sees each log line as it happens.
+class WatchingPort : public RecordingPort
+{
+  public:
+    std::function<void(const QString &)> onLog;
+    void appendLog(const QString &line) override
+    {
+        RecordingPort::appendLog(line);
+        if (onLog)
+            onLog(line);
+    }
+};
+
+} // namespace
+
+class TestModJar : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void indexListsTheJar_data();
+    void indexListsTheJar();
+    void jarsOfAModsFolder();
+    void classOpensAndSavesInTheJar();
+    void openRefusals();
+    void saveTroubles_data();
+    void saveTroubles();
+    void oneClickOverTheJar_data();
+    void oneClickOverTheJar();
+
+  private:
+    QString at(const QString &relative) const { return dir_->filePath(relative); }
+    QString put(const QString &relative, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
+        writeFile(at(relative), bytes);
+        return at(relative);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestModJar::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestModJar::cleanup()
+{
+    dir_.reset();
+}
+
+void TestModJar::indexListsTheJar_data()
+{
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<QStringList>("entries"); // the rows' entries, in order
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("sections' order, then the archive's")
+        << QStringList{u"Bar.class"_qs, u"Foo.class"_qs, u"Gone.class"_qs}
+        << QStringList{u"Bar.class"_qs, u"a/Foo.class"_qs, u"b/c/Foo.class"_qs} << true;
+    // Found as a class in any letter case, named by its section exactly; a folder entry is no class.
+    QTest::newRow("names in other letter cases")
+        << QStringList{u"Shout.CLASS"_qs, u"bar.class"_qs, u"odd.class"_qs} << QStringList{u"Shout.CLASS"_qs}
+        << true;
+    QTest::newRow("classes the pack does not name") << QStringList{u"Gone.class"_qs} << QStringList() << true;
+}
+
+void TestModJar::indexListsTheJar()
+{
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, found);
+
+    const QString jar = put(u"mods/mod.jar"_qs, modJar());
+    const ModIndexResult index = IndexModJar(jar, sections);
+
+    QVERIFY(index.refusal.isEmpty());
+    QCOMPARE(index.foundClassFiles, found);
+    QStringList rows;
+    for (const ModClassEntry &row : index.ModClassList) {
+        rows.append(row.Path);
+        QCOMPARE(row.FileName, row.Path.mid(row.Path.lastIndexOf(u'/') + 1));
+    }
+    QStringList expected;
+    for (const QString &entry : std::as_const(entries))
+        expected.append(jar + u"!/"_qs + entry);
+    QCOMPARE(rows, expected);
+    QCOMPARE(JarEntriesOf(index.ModClassList, jar), entries);
+}
+
+void TestModJar::jarsOfAModsFolder()
+{
+    const QString jar = put(u"mods/b.jar"_qs, modJar());
+    put(u"mods/A.jar"_qs, "a");
+    put(u"mods/c.JAR"_qs, "c");
+    put(u"mods/.hidden.jar"_qs, "h");
+    put(u"mods/notes.txt"_qs, "n");
+    put(u"mods/pack.zip"_qs, "z");
+    put(u"mods/sub/d.jar"_qs, "d");
+    QVERIFY(QFile::link(jar, at(u"mods/link.jar"_qs)));
+
+    QCOMPARE(JarsInFolder(at(u"mods"_qs)),
+             (QStringList{at(u"mods/A.jar"_qs), at(u"mods/b.jar"_qs), at(u"mods/c.JAR"_qs)}));
+    // The folder holds no class file: the index says so, and so it counts as a mods folder.
+    QVERIFY(!IndexModFolder(at(u"mods"_qs), {u"Foo.class"_qs}).foundClassFiles);
+}
+
+void TestModJar::classOpensAndSavesInTheJar()
+{
+    const QByteArray original = modJar();
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    RecordingPort port;
+    ClassSession session(port);
+
+    QCOMPARE(session.OpenClassAt(ClassLocation::fromPath(jar + u"!/b/c/Foo.class"_qs)), OpenOutcome::Loaded);
+    QCOMPARE(session.ClassFileName, jar + u"!/b/c/Foo.class"_qs);
+    QCOMPARE(session.ClassName(), u"Foo.class"_qs);
+    QCOMPARE(port.status(), u"打开【Foo.class】文件成功！"_qs);
+    QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
+    QVERIFY(session.ChangedSinceOpen());
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    QCOMPARE(port.status(), u"保存【Foo.class】文件成功！"_qs);
+    QVERIFY(!session.DataModified);
+    QVERIFY(port.errors.isEmpty());
+
+    // Only the class's entry changed, deflated; the jar as it was is the backup.
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
+    QVERIFY(!QFileInfo::exists(at(u"mods/mod.jar!"_qs)));
+    const QByteArray saved = readFile(jar);
+    QCOMPARE(unchangedEntriesDiffer(original, saved, {"b/c/Foo.class"}), QString());
+    QCOMPARE(methodOf(saved, "b/c/Foo.class"), quint16(8));
+    QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), kLocalised);
+
+    // Undone and saved again, the class is as it was; reopened, it shows what was saved.
+    QVERIFY(session.RestoreEntry(0));
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), kOriginal);
+    QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    ClassSession reopened(port);
+    QCOMPARE(reopened.OpenClassAt(ClassLocation::inJarFile(jar, u"b/c/Foo.class"_qs)), OpenOutcome::Loaded);
+    QCOMPARE(reopened.StringEntries.first().Text, u"开始"_qs);
+    QVERIFY(port.questions.isEmpty());
+}
+
+void TestModJar::openRefusals()
+{
+    const QString jar = put(u"mod.jar"_qs, modJar());
+    const QString broken = put(u"broken.jar"_qs, modJar().left(200));
+    RecordingPort port;
+    ClassSession session(port);
+
+    // An entry the jar does not hold, or no class, is passed over silently, as a missing file is.
+    for (const QString &entry : {u"Gone.class"_qs, u"assets/mod/lang/en_us.json"_qs, u"a/"_qs})
+        QCOMPARE(session.OpenClassAt(ClassLocation::inJarFile(jar, entry)), OpenOutcome::NotAClass);
+    QVERIFY(port.errors.isEmpty());
+    // A jar the archive refuses, or one that is not there, is an error naming it.
+    for (const QString &path : {broken, at(u"none.jar"_qs)}) {
+        QCOMPARE(session.OpenClassAt(ClassLocation::inJarFile(path, u"a/Foo.class"_qs)), OpenOutcome::Failed);
+        QVERIFY2(port.errors.last().contains(QFileInfo(path).fileName()), qPrintable(port.errors.last()));
+    }
+    QCOMPARE(port.errors.size(), 2);
+    QVERIFY(session.ClassFileName.isEmpty());
+    const ModIndexResult index = IndexModJar(broken, {u"Foo.class"_qs});
+    QVERIFY2(index.refusal.contains(u"broken.jar"_qs), qPrintable(index.refusal));
+    QVERIFY(index.ModClassList.isEmpty());
+}
+
+void TestModJar::saveTroubles_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<Answer>("answer"); // to the question about another program's change
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("changed by another program, No keeps its jar") << u"rewritten"_qs << Answer::No << false;
+    QTest::newRow("changed by another program, Yes writes the class into it")
+        << u"rewritten"_qs << Answer::Yes << true;
+    QTest::newRow("the jar is gone") << u"gone"_qs << Answer::Yes << false;
+    QTest::newRow("the backup cannot be made") << u"backup is a folder"_qs << Answer::Yes << false;
+}
+
+void TestModJar::saveTroubles()
+{
+    QFETCH(QString, trouble);
+    QFETCH(Answer, answer);
+    QFETCH(bool, saved);
+
+    const QString jar = put(u"mod.jar"_qs, modJar());
+    RecordingPort port;
+    ClassSession session(port);
+    QCOMPARE(session.OpenClassAt(ClassLocation::inJarFile(jar, u"a/Foo.class"_qs)), OpenOutcome::Loaded);
+    QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
+    // Another program writes the jar anew, with one more entry.
+    ZipSpec spec = modSpec();
+    spec.entries.append(entry("added.txt", "added by another program"));
+    const QByteArray theirs = modJar(spec);
+    QString reason;
+    if (trouble == u"rewritten")
+        QVERIFY(WriteFileAtomically(jar, theirs, reason));
+    else if (trouble == u"gone")
+        QVERIFY(QFile::remove(jar));
+    else
+        QVERIFY(QDir().mkdir(jar + u".bak"_qs));
+    const QByteArray before = readFile(jar);
+
+    port.answers = {answer};
+    QCOMPARE(session.SaveClassFile(SaveCaller::SaveButton), saved);
+
+    QCOMPARE(port.questions,
+             trouble == u"rewritten"
+                 ? QStringList{u"【mod.jar!/a/Foo.class】在打开后已被其他程序修改，是否覆盖？"_qs}
+                 : QStringList());
+    if (!saved) {
+        QCOMPARE(readFile(jar), before);
+        QCOMPARE(session.lastSaveOutcome(),
+                 trouble == u"rewritten" ? SaveOutcome::KeptChanged : SaveOutcome::Failed);
+        QVERIFY(session.DataModified);
+        QVERIFY(!port.status().contains(u"成功"_qs));
+        QCOMPARE(port.errors.size(), trouble == u"rewritten" ? 0 : 1);
+        if (!port.errors.isEmpty())
+            QVERIFY2(port.errors.first().contains(u"mod.jar!/a/Foo.class"_qs) &&
+                         port.errors.first().contains(trouble == u"gone" ? jar : jar + u".bak"_qs),
+                     qPrintable(port.errors.first()));
+        return;
+    }
+    QCOMPARE(readFile(jar + u".bak"_qs), theirs);
+    QCOMPARE(unchangedEntriesDiffer(theirs, readFile(jar), {"a/Foo.class"}), QString());
+    QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
+    // What was written is known: the next save asks nothing.
+    port.questions.clear();
+    QVERIFY(session.ReplaceEntry(1, u"退出"_qs));
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    QVERIFY(port.questions.isEmpty());
+}
+
+void TestModJar::oneClickOverTheJar_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<bool>("written"); // whether the jar changed
+    QTest::addColumn<QStringList>("log");
+
+    const QString missing = u"【Foo.class】未找到 Missing"_qs;
+    QTest::newRow("changed classes written once") << QString() << true << QStringList{missing, missing};
+    QTest::newRow("nothing found: nothing written, no backup")
+        << u"nothing found"_qs << false
+        << QStringList{u"【Foo.class】未找到 Elsewhere"_qs, u"【Foo.class】未找到 Elsewhere"_qs};
+    QTest::newRow("a signed jar is told before the write")
+        << u"signed"_qs << true
+        << QStringList{missing, missing,
+                       u"【mod.jar】带有签名（META-INF/X.SF、META-INF/X.RSA），写入汉化后签名将不再匹配，"
+                       u"校验签名的加载器会拒绝它"_qs};
+    QTest::newRow("a row the jar no longer holds is skipped")
+        << u"row gone"_qs << true
+        << QStringList{missing, u"已跳过【@!/b/c/Foo.class】：jar中没有这个文件"_qs};
+    QTest::newRow("the backup cannot be made: nothing written")
+        << u"backup is a folder"_qs << false << QStringList{missing, missing};
+    QTest::newRow("cancelled: the classes done are written") << u"cancel"_qs << true << QStringList{missing};
+}
+
+void TestModJar::oneClickOverTheJar()
+{
+    QFETCH(QString, trouble);
+    QFETCH(bool, written);
+    QFETCH(QStringList, log);
+
+    ZipSpec spec = modSpec();
+    if (trouble == u"signed")
+        spec.entries +=
+            {entry("META-INF/X.SF", "Signature-Version: 1.0\r\n"), entry("META-INF/X.RSA", "\x30\x82")};
+    const QByteArray original = modJar(spec);
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    if (trouble == u"backup is a folder")
+        QVERIFY(QDir().mkpath(jar + u".bak"_qs));
+    const QString pack =
+        put(u"p.ini"_qs, trouble == u"nothing found" ? "[Foo.class]\nElsewhere=别处\n"
+                                                     : "[Foo.class]\nStart=开始\nMissing=缺\n");
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+    QCOMPARE(entries, (QStringList{u"a/Foo.class"_qs, u"b/c/Foo.class"_qs}));
+    if (trouble == u"row gone") {
+        spec.entries.removeAt(4);
+        QVERIFY(writeFile(jar, modJar(spec)));
+    }
+    const QByteArray before = readFile(jar);
+    const FileState beforeState = FileState::of(jar);
+
+    WatchingPort port;
+    ModLocaliser localiser(port);
+    QVERIFY(localiser.importPack(pack));
+    // The jar stays as it was while the classes are worked through, and when the signature is told.
+    bool untouchedMeanwhile = true;
+    const auto check = [&] {
+        untouchedMeanwhile = untouchedMeanwhile && FileState::of(jar).sameVersion(beforeState) &&
+                             readFile(jar) == before && !QFileInfo(jar + u".bak"_qs).isFile();
+    };
+    port.onLog = [&](const QString &) { check(); };
+    localiser.setProgress([&](int row, int, const QString &path) {
+        check();
+        QCOMPARE(path, jar + u"!/"_qs + entries[row]);
+        if (trouble == u"cancel" && row == 1)
+            localiser.cancel();
+    });
+    QList<ClassResult> results;
+    localiser.setClassFinished([&](const ClassResult &r) { results.append(r); });
+
+    const LocaliseTotals totals = localiser.runJar(jar, entries);
+
+    QVERIFY(untouchedMeanwhile);
+    log.replaceInStrings(u"@"_qs, jar);
+    QCOMPARE(port.log, log);
+    QCOMPARE(totals.ClassCount, 2);
+    QCOMPARE(totals.Cancelled, trouble == u"cancel");
+    QVERIFY(readRawZip(readFile(jar)).ok);
+    if (!written) {
+        QCOMPARE(readFile(jar), before);
+        QVERIFY(FileState::of(jar).sameVersion(beforeState));
+        QCOMPARE(totals.ClassesWritten, 0);
+    }
+    if (trouble == u"backup is a folder") {
+        QVERIFY(totals.Ended);
+        QCOMPARE(port.errors.size(), 1);
+        QVERIFY2(port.errors.first().contains(u"mod.jar"_qs), qPrintable(port.errors.first()));
+        QVERIFY(!port.status().contains(u"成功"_qs));
+        // The class the run ends with keeps its replacement, to be saved again.
+        QVERIFY(localiser.session().DataModified);
+        return;
+    }
+    QVERIFY(port.errors.isEmpty());
+    QVERIFY(!totals.Ended);
+    if (!written) {
+        QVERIFY(!QFileInfo::exists(jar + u".bak"_qs));
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[0].Step, ClassStep::NotWritten);
+        QCOMPARE(totals.LanguageTextTotal, 2);
+        QCOMPARE(totals.LocalisedTotal, 0);
+        return;
+    }
+
+    // Written once: a new file, the jar as it was before the run its backup.
+    QVERIFY(!FileState::of(jar).sameVersion(beforeState));
+    QCOMPARE(readFile(jar + u".bak"_qs), before);
+    const int localised = trouble.isEmpty() || trouble == u"signed" ? 2 : 1;
+    QCOMPARE(totals.ClassesWritten, localised);
+    QCOMPARE(totals.LocalisedTotal, localised);
+    QCOMPARE(totals.LanguageTextTotal, 2 * localised);
+    QCOMPARE(totals.ClassesSkipped, trouble == u"row gone" ? 1 : 0);
+    QCOMPARE(results.first().Path, jar + u"!/a/Foo.class"_qs);
+    QCOMPARE(results.first().Step, ClassStep::Saved);
+    QCOMPARE(port.status(), u"保存【mod.jar】文件成功！写入了%1个class"_qs.arg(localised));
+
+    QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
+    // The class after the cancel, or the one that is gone, is no changed entry.
+    QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), trouble == u"cancel" ? kOriginal
+                                                      : localised == 2     ? kLocalised
+                                                                           : QByteArray());
+    QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), {"a/Foo.class", "b/c/Foo.class"}), QString());
+    if (localised == 1 && trouble == u"cancel")
+        QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), {"a/Foo.class"}), QString());
+
+    // The class the run ends with counts as saved in the jar as written.
+    QCOMPARE(localiser.session().ClassFileName, jar + u"!/"_qs + (localised == 2 ? entries[1] : entries[0]));
+    QVERIFY(!localiser.session().DataModified);
+    port.questions.clear();
+    QVERIFY(localiser.session().SaveClassFile(SaveCaller::SaveButton));
+    QVERIFY(port.questions.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestModJar)
+#include "tst_mod_jar.moc"

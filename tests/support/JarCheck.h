@@ -1,0 +1,57 @@
+#pragma once
+// What a write of a jar must leave as it was, checked on the raw records, and an entry's bytes.
+
+#include "ZipBuilder.h"
+#include "archive/JarArchive.h"
+#include "classfile/ClassSession.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace orvane::test
+{
+
+// The first difference between two archives outside the entries named in `changed`: the entries'
+// order, an unchanged entry's local header, data and descriptor, its central record (but the offset
+// of its local header, which moves when an entry before it changes size), or the archive comment.
+// Empty when there is none.
+inline QString unchangedEntriesDiffer(const QByteArray &before, const QByteArray &after,
+                                      const QList<QByteArray> &changed)
+{
+    const RawZip old = readRawZip(before), now = readRawZip(after);
+    if (!old.ok || !now.ok)
+        return QStringLiteral("an archive's records cannot be read");
+    if (old.entries.size() != now.entries.size())
+        return QStringLiteral("%1 entries became %2").arg(old.entries.size()).arg(now.entries.size());
+    for (qsizetype i = 0; i < old.entries.size(); ++i) {
+        const RawEntry &o = old.entries[i], &n = now.entries[i];
+        const QString name = QString::fromUtf8(o.name);
+        if (o.name != n.name)
+            return QStringLiteral("entry %1 is %2, was %3").arg(i).arg(QString::fromUtf8(n.name), name);
+        if (changed.contains(o.name))
+            continue;
+        if (o.span != n.span)
+            return name + QStringLiteral(": local header or data differ");
+        QByteArray oc = o.central, nc = n.central;
+        oc.replace(42, 4, QByteArray(4, '\0'));
+        nc.replace(42, 4, QByteArray(4, '\0'));
+        if (oc != nc)
+            return name + QStringLiteral(": central record differs");
+    }
+    if (old.endRecord.mid(20) != now.endRecord.mid(20))
+        return QStringLiteral("the archive comment differs");
+    return {};
+}
+
+// An entry's bytes as the archive unit reads them; empty when it cannot.
+inline QByteArray jarEntryBytes(const QString &jar, const QString &entry)
+{
+    JarArchive archive;
+    QByteArray bytes;
+    if (!archive.open(jar).ok() || !archive.read(entry, bytes, MaxClassFileSize).ok())
+        return {};
+    return bytes;
+}
+
+} // namespace orvane::test
