@@ -29,29 +29,14 @@ QStringList lines(const QByteArray &out)
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
-ZipEntrySpec entry(const QByteArray &name, const QByteArray &data, quint16 method = 8)
-{
-    ZipEntrySpec e;
-    e.name = name;
-    e.data = data;
-    e.method = method;
-    return e;
-}
-
-QByteArray jarOf(const QList<ZipEntrySpec> &entries)
-{
-    ZipSpec spec;
-    spec.entries = entries;
-    return buildZip(spec).bytes;
-}
-
 // A mod whose classes and resources live under `prefix`.
 ZipSpec modSpec(const QByteArray &prefix)
 {
     ZipSpec spec;
-    spec.entries = {entry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
-                    entry(prefix + "/Foo.class", kOriginal), entry(prefix + "/gui/Bar.class", kOriginal, 0),
-                    entry("assets/" + prefix + "/lang/en_us.json", "{}\n")};
+    spec.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
+                    zipEntry(prefix + "/Foo.class", kOriginal),
+                    zipEntry(prefix + "/gui/Bar.class", kOriginal, 0),
+                    zipEntry("assets/" + prefix + "/lang/en_us.json", "{}\n")};
     spec.entries[0].descriptor = true;
     spec.entries[3].comment = "kept";
     return spec;
@@ -83,20 +68,15 @@ class TestCliJar : public QObject
     void jarOfTheJdkRunsLocalised();
 
   private:
-    QString at(const QString &relative) const { return dir_->filePath(relative); }
-    QString put(const QString &relative, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
-        writeFile(at(relative), bytes);
-        return at(relative);
-    }
+    QString at(const QString &relative) const { return dir_->at(relative); }
+    QString put(const QString &relative, const QByteArray &bytes) { return dir_->put(relative, bytes); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TempTree> dir_;
 };
 
 void TestCliJar::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<TempTree>();
     QVERIFY(dir_->isValid());
 }
 
@@ -135,7 +115,7 @@ void TestCliJar::localiseWritesTheJarOnce()
 {
     ZipSpec spec = modSpec("a");
     spec.entries +=
-        {entry("META-INF/MOD.SF", "Signature-Version: 1.0\r\n"), entry("META-INF/MOD.DSA", "\x30\x80")};
+        {zipEntry("META-INF/MOD.SF", "Signature-Version: 1.0\r\n"), zipEntry("META-INF/MOD.DSA", "\x30\x80")};
     spec.comment = "archive comment";
     const QByteArray original = buildZip(spec).bytes;
     const QString jar = put(u"mods/mod.jar"_qs, original);
@@ -192,7 +172,7 @@ void TestCliJar::modsFolderRunsEachJar()
     const QString a = put(u"mods/a.jar"_qs, aOriginal);
     const QString b = put(u"mods/b.jar"_qs, modJar("b"));
     const QString bad = put(u"mods/bad.jar"_qs, modJar("x").left(100));
-    const QString none = put(u"mods/library.jar"_qs, jarOf({entry("lib/Util.class", kOriginal)}));
+    const QString none = put(u"mods/library.jar"_qs, zipOf({zipEntry("lib/Util.class", kOriginal)}));
     const QString pack = put(u"p.ini"_qs, kPack);
 
     const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, at(u"mods"_qs)});
@@ -231,7 +211,7 @@ void TestCliJar::arguments()
     QFETCH(QString, error);
 
     put(u"notes.txt"_qs, "x");
-    put(u"texts.jar"_qs, jarOf({entry("readme.txt", "x")}));
+    put(u"texts.jar"_qs, zipOf({zipEntry("readme.txt", "x")}));
     put(u"broken.zip"_qs, modJar("a").left(120));
     put(u"empty/readme.txt"_qs, "x");
     const QString pack = put(u"p.ini"_qs, kPack);

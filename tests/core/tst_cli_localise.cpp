@@ -46,20 +46,15 @@ class TestCliLocalise : public QObject
     void localisedModRunsOnTheJvm();
 
   private:
-    QString at(const QString &relative) const { return dir_->filePath(relative); }
-    QString put(const QString &relative, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
-        writeFile(at(relative), bytes);
-        return at(relative);
-    }
+    QString at(const QString &relative) const { return dir_->at(relative); }
+    QString put(const QString &relative, const QByteArray &bytes) { return dir_->put(relative, bytes); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TempTree> dir_;
 };
 
 void TestCliLocalise::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<TempTree>();
     QVERIFY(dir_->isValid());
 }
 

@@ -18,26 +18,11 @@ using namespace orvane::test;
 namespace
 {
 
-ZipEntrySpec entry(const QByteArray &name, const QByteArray &data, quint16 method = 8)
-{
-    ZipEntrySpec e;
-    e.name = name;
-    e.data = data;
-    e.method = method;
-    return e;
-}
-
-QByteArray zipOf(const QList<ZipEntrySpec> &entries)
-{
-    ZipSpec spec;
-    spec.entries = entries;
-    return buildZip(spec).bytes;
-}
-
 // A class entry, a second one and what the hostile one is put between.
 QByteArray withEntry(const ZipEntrySpec &hostile)
 {
-    return zipOf({entry("a/Good.class", makeClassBytes({"good"})), hostile, entry("z/Last.class", "last")});
+    return zipOf(
+        {zipEntry("a/Good.class", makeClassBytes({"good"})), hostile, zipEntry("z/Last.class", "last")});
 }
 
 QByteArray patched(QByteArray bytes, qint64 at, QByteArrayView with)
@@ -145,7 +130,7 @@ void TestJarArchive::refusesHostileArchives_data()
         << patched(good.bytes, good.localOffsets[3], "PK\x09\x09") << QStringLiteral("a/b/Foo.class")
         << QStringLiteral("的本地文件头已损坏");
 
-    ZipEntrySpec other = entry("a/Evil.class", "x");
+    ZipEntrySpec other = zipEntry("a/Evil.class", "x");
     other.localName = QByteArray("a/Else.class");
     QTest::newRow("local header names another entry") << withEntry(other) << QStringLiteral("a/Evil.class")
                                                       << QStringLiteral("的本地文件头与目录记录不一致");
@@ -153,74 +138,75 @@ void TestJarArchive::refusesHostileArchives_data()
     otherCrc[good.localOffsets[4] + 14] = char(otherCrc[good.localOffsets[4] + 14] ^ 1);
     QTest::newRow("local header of another CRC")
         << otherCrc << QStringLiteral("a/b/Bar.class") << QStringLiteral("的本地文件头与目录记录不一致");
-    ZipEntrySpec long_ = entry("a/Long.class", "some bytes", 0);
+    ZipEntrySpec long_ = zipEntry("a/Long.class", "some bytes", 0);
     long_.declaredSize = long_.declaredCompressedSize = 40;
     QTest::newRow("data runs into the next entry")
         << withEntry(long_) << QStringLiteral("a/Long.class") << QStringLiteral("的数据与其他条目或目录重叠");
-    ZipEntrySpec shared = entry("a/Shared.class", "x");
+    ZipEntrySpec shared = zipEntry("a/Shared.class", "x");
     shared.declaredOffset = 0;
     QTest::newRow("two records share one local header")
         << withEntry(shared) << QStringLiteral("a/Good.class") << QStringLiteral("与其他条目或目录重叠");
     // Info-ZIP's field for a UTF-8 name, naming another entry than the header: Java reads the one,
     // libzip the other.
-    ZipEntrySpec twoNames = entry("a/Plain.class", "x");
+    ZipEntrySpec twoNames = zipEntry("a/Plain.class", "x");
     const QByteArray otherName = "a/Other.class";
     const quint32 nameCrc = qToLittleEndian(crc32(twoNames.name));
     twoNames.centralExtra = QByteArray("\x75\x70", 2) + char(5 + otherName.size()) + '\0' + '\x01' +
                             QByteArray(reinterpret_cast<const char *>(&nameCrc), 4) + otherName;
     QTest::newRow("a second name in an extra field")
         << withEntry(twoNames) << QStringLiteral("a/Plain.class") << QStringLiteral("的目录记录有歧义");
-    QTest::newRow("duplicate names") << withEntry(entry("a/Good.class", "again"))
+    QTest::newRow("duplicate names") << withEntry(zipEntry("a/Good.class", "again"))
                                      << QStringLiteral("a/Good.class") << QStringLiteral("出现了不止一次");
 
     const QString outside = QStringLiteral("解包时会写到jar之外");
-    QTest::newRow("\"..\" inside") << withEntry(entry("a/../../b.class", "x"))
+    QTest::newRow("\"..\" inside") << withEntry(zipEntry("a/../../b.class", "x"))
                                    << QStringLiteral("a/../../b.class") << QStringLiteral("的名称含有“..”");
-    QTest::newRow("\"..\" first") << withEntry(entry("../b.class", "x")) << QStringLiteral("../b.class")
+    QTest::newRow("\"..\" first") << withEntry(zipEntry("../b.class", "x")) << QStringLiteral("../b.class")
                                   << outside;
-    QTest::newRow("\"..\" alone") << withEntry(entry("..", "x")) << QStringLiteral("..") << outside;
-    QTest::newRow("absolute") << withEntry(entry("/etc/b.class", "x")) << QStringLiteral("/etc/b.class")
+    QTest::newRow("\"..\" alone") << withEntry(zipEntry("..", "x")) << QStringLiteral("..") << outside;
+    QTest::newRow("absolute") << withEntry(zipEntry("/etc/b.class", "x")) << QStringLiteral("/etc/b.class")
                               << QStringLiteral("的名称是绝对路径");
-    QTest::newRow("drive letter") << withEntry(entry("C:/b.class", "x")) << QStringLiteral("C:/b.class")
+    QTest::newRow("drive letter") << withEntry(zipEntry("C:/b.class", "x")) << QStringLiteral("C:/b.class")
                                   << QStringLiteral("的名称是绝对路径");
-    QTest::newRow("backslash") << withEntry(entry("a\\..\\..\\b.class", "x"))
+    QTest::newRow("backslash") << withEntry(zipEntry("a\\..\\..\\b.class", "x"))
                                << QStringLiteral("a\\..\\..\\b.class") << QStringLiteral("的名称含有反斜杠");
-    QTest::newRow("NUL") << withEntry(entry(QByteArray("a/b.class\0.txt", 14), "x"))
+    QTest::newRow("NUL") << withEntry(zipEntry(QByteArray("a/b.class\0.txt", 14), "x"))
                          << QStringLiteral("a/b.class\\0.txt") << QStringLiteral("的名称含有空字符");
-    QTest::newRow("not UTF-8") << withEntry(entry("a/\xff\xfe.class", "x"))
+    QTest::newRow("not UTF-8") << withEntry(zipEntry("a/\xff\xfe.class", "x"))
                                << QStringLiteral("a/\uFFFD\uFFFD.class")
                                << QStringLiteral("的名称不是UTF-8编码");
-    QTest::newRow("empty name") << withEntry(entry("", "x")) << QString()
+    QTest::newRow("empty name") << withEntry(zipEntry("", "x")) << QString()
                                 << QStringLiteral("中的条目【】的名称为空");
 
-    ZipEntrySpec encrypted = entry("a/Secret.class", "x");
+    ZipEntrySpec encrypted = zipEntry("a/Secret.class", "x");
     encrypted.flags |= 0x0001;
     QTest::newRow("encrypted") << withEntry(encrypted) << QStringLiteral("a/Secret.class")
                                << QStringLiteral("已加密，无法读取");
-    ZipEntrySpec aes = entry("a/Aes.class", "x", 99);
+    ZipEntrySpec aes = zipEntry("a/Aes.class", "x", 99);
     aes.flags |= 0x0001;
     aes.centralExtra = aes.localExtra = QByteArray("\x01\x99\x07\x00\x02\x00\x41\x45\x03\x08\x00", 11);
     QTest::newRow("AES encrypted") << withEntry(aes) << QStringLiteral("a/Aes.class")
                                    << QStringLiteral("已加密，无法读取");
-    QTest::newRow("bzip2") << withEntry(entry("a/Bz.class", "BZh91AY&SY", 12)) << QStringLiteral("a/Bz.class")
+    QTest::newRow("bzip2") << withEntry(zipEntry("a/Bz.class", "BZh91AY&SY", 12))
+                           << QStringLiteral("a/Bz.class")
                            << QStringLiteral("使用了不支持的压缩方式（编号12）");
-    ZipEntrySpec stored = entry("a/Stored.class", "x", 0);
+    ZipEntrySpec stored = zipEntry("a/Stored.class", "x", 0);
     stored.declaredSize = 5;
     QTest::newRow("stored entry of two sizes")
         << withEntry(stored) << QStringLiteral("a/Stored.class")
         << QStringLiteral("声明的大小（5字节）与存储的大小（1字节）不同");
-    ZipEntrySpec huge = entry("a/Huge.class", QByteArray(1 << 20, 'x'));
+    ZipEntrySpec huge = zipEntry("a/Huge.class", QByteArray(1 << 20, 'x'));
     huge.declaredSize = (256 << 20) + 1;
     QTest::newRow("declared size over the limit")
         << withEntry(huge) << QStringLiteral("a/Huge.class")
         << QStringLiteral("声明的大小为268435457字节，超过每个条目256 MiB的上限");
     QTest::newRow("10 MiB of zeros packed 1000 to 1")
-        << withEntry(entry("a/Bomb.class", QByteArray(10 << 20, '\0'))) << QStringLiteral("a/Bomb.class")
+        << withEntry(zipEntry("a/Bomb.class", QByteArray(10 << 20, '\0'))) << QStringLiteral("a/Bomb.class")
         << QStringLiteral("超过1000倍的上限，可能是zip炸弹");
     // Nine entries, each under the limit and none packed tighter than 1000 to 1.
     QList<ZipEntrySpec> many;
     for (int i = 0; i < 9; ++i) {
-        ZipEntrySpec &e = many.emplaceBack(entry("a/Part" + QByteArray::number(i) + ".bin", {}));
+        ZipEntrySpec &e = many.emplaceBack(zipEntry("a/Part" + QByteArray::number(i) + ".bin", {}));
         e.compressed = QByteArray(300 << 10, char('a' + i));
         e.declaredSize = 250 << 20;
     }
@@ -231,7 +217,7 @@ void TestJarArchive::refusesHostileArchives_data()
     zip64.zip64End = true;
     QTest::newRow("zip64 end record")
         << buildZip(zip64).bytes << QString() << QStringLiteral("使用zip64格式，不支持");
-    ZipEntrySpec big = entry("a/Big.class", "x");
+    ZipEntrySpec big = zipEntry("a/Big.class", "x");
     big.declaredSize = big.declaredCompressedSize = 0xFFFFFFFF;
     big.centralExtra = QByteArray("\x01\x00\x10\x00", 4) + QByteArray(16, '\0');
     QTest::newRow("zip64 sizes in the directory")
@@ -297,26 +283,27 @@ void TestJarArchive::readRefusesDamagedEntries_data()
     QTest::addColumn<QString>("why");
 
     const QByteArray text = QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(20);
-    const ZipSpec spec{{entry("a/Stored.class", text, 0), entry("a/Packed.class", text)}, {}, {}, false, {}};
+    const ZipSpec spec{
+        {zipEntry("a/Stored.class", text, 0), zipEntry("a/Packed.class", text)}, {}, {}, false, {}};
     const BuiltZip good = buildZip(spec);
     QByteArray flipped = good.bytes;
     flipped[good.dataOffsets[0] + 100] = char(flipped[good.dataOffsets[0] + 100] ^ 0x20);
     QTest::newRow("a flipped byte in a stored entry")
         << flipped << QStringLiteral("a/Stored.class") << qint64(1 << 20) << QStringLiteral("CRC校验不符");
-    ZipEntrySpec wrongCrc = entry("a/Packed.class", text);
+    ZipEntrySpec wrongCrc = zipEntry("a/Packed.class", text);
     wrongCrc.declaredCrc = crc32(text) ^ 1;
     QTest::newRow("a packed entry of another CRC") << zipOf({wrongCrc}) << QStringLiteral("a/Packed.class")
                                                    << qint64(1 << 20) << QStringLiteral("CRC校验不符");
-    ZipEntrySpec garbage = entry("a/Packed.class", text);
+    ZipEntrySpec garbage = zipEntry("a/Packed.class", text);
     garbage.compressed = QByteArray(40, '\xff');
     QTest::newRow("data that does not unpack") << zipOf({garbage}) << QStringLiteral("a/Packed.class")
                                                << qint64(1 << 20) << QStringLiteral("压缩数据已损坏");
-    ZipEntrySpec shorter = entry("a/Packed.class", text);
+    ZipEntrySpec shorter = zipEntry("a/Packed.class", text);
     shorter.declaredSize = text.size() + 10;
     QTest::newRow("unpacks to less than declared")
         << zipOf({shorter}) << QStringLiteral("a/Packed.class") << qint64(1 << 20)
         << QStringLiteral("解压后只有%1字节，少于声明的%2字节").arg(text.size()).arg(text.size() + 10);
-    ZipEntrySpec longer = entry("a/Packed.class", text);
+    ZipEntrySpec longer = zipEntry("a/Packed.class", text);
     longer.declaredSize = text.size() - 10;
     QTest::newRow("unpacks to more than declared")
         << zipOf({longer}) << QStringLiteral("a/Packed.class") << qint64(1 << 20)
@@ -384,7 +371,7 @@ void TestJarArchive::findsSignatureFiles()
     QFETCH(QStringList, signature);
     QList<ZipEntrySpec> entries;
     for (const QString &name : names)
-        entries.append(entry(name.toUtf8(), "contents of " + name.toUtf8()));
+        entries.append(zipEntry(name.toUtf8(), "contents of " + name.toUtf8()));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("mod.jar"));

@@ -26,29 +26,20 @@ namespace
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
-ZipEntrySpec entry(const QByteArray &name, const QByteArray &data, quint16 method = 8)
-{
-    ZipEntrySpec e;
-    e.name = name;
-    e.data = data;
-    e.method = method;
-    return e;
-}
-
 // A mod's jar: a manifest, a resource, folder entries and classes at several depths; a/Foo.class is
 // stored, the others deflated, some with data descriptors, extra fields and comments.
 ZipSpec modSpec()
 {
     ZipSpec spec;
-    spec.entries = {entry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"),
-                    entry("a/", {}, 0),
-                    entry("a/Foo.class", kOriginal, 0),
-                    entry("assets/mod/lang/en_us.json", "{\"item.sword\": \"Iron Sword\"}\n"),
-                    entry("b/c/Foo.class", kOriginal),
-                    entry("Bar.class", kOriginal),
-                    entry("Other.class", kOriginal),
-                    entry("Shout.CLASS", kOriginal),
-                    entry("odd.class/", {}, 0)};
+    spec.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"),
+                    zipEntry("a/", {}, 0),
+                    zipEntry("a/Foo.class", kOriginal, 0),
+                    zipEntry("assets/mod/lang/en_us.json", "{\"item.sword\": \"Iron Sword\"}\n"),
+                    zipEntry("b/c/Foo.class", kOriginal),
+                    zipEntry("Bar.class", kOriginal),
+                    zipEntry("Other.class", kOriginal),
+                    zipEntry("Shout.CLASS", kOriginal),
+                    zipEntry("odd.class/", {}, 0)};
     spec.entries[0].descriptor = true;
     spec.entries[2].localExtra = QByteArray("\xFE\xCA\x00\x00", 4);
     spec.entries[2].centralExtra = spec.entries[2].localExtra;
@@ -109,20 +100,15 @@ class TestModJar : public QObject
     void oneClickOverTheJar();
 
   private:
-    QString at(const QString &relative) const { return dir_->filePath(relative); }
-    QString put(const QString &relative, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
-        writeFile(at(relative), bytes);
-        return at(relative);
-    }
+    QString at(const QString &relative) const { return dir_->at(relative); }
+    QString put(const QString &relative, const QByteArray &bytes) { return dir_->put(relative, bytes); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TempTree> dir_;
 };
 
 void TestModJar::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<TempTree>();
     QVERIFY(dir_->isValid());
 }
 
@@ -274,7 +260,7 @@ void TestModJar::saveTroubles()
     QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
     // Another program writes the jar anew, with one more entry.
     ZipSpec spec = modSpec();
-    spec.entries.append(entry("added.txt", "added by another program"));
+    spec.entries.append(zipEntry("added.txt", "added by another program"));
     const QByteArray theirs = modJar(spec);
     QString reason;
     if (trouble == u"rewritten")
@@ -348,7 +334,7 @@ void TestModJar::oneClickOverTheJar()
     ZipSpec spec = modSpec();
     if (trouble == u"signed")
         spec.entries +=
-            {entry("META-INF/X.SF", "Signature-Version: 1.0\r\n"), entry("META-INF/X.RSA", "\x30\x82")};
+            {zipEntry("META-INF/X.SF", "Signature-Version: 1.0\r\n"), zipEntry("META-INF/X.RSA", "\x30\x82")};
     const QByteArray original = modJar(spec);
     const QString jar = put(u"mods/mod.jar"_qs, original);
     if (trouble == u"backup is a folder")

@@ -29,25 +29,10 @@ namespace
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
-ZipEntrySpec entry(const QString &name, const QByteArray &data)
-{
-    ZipEntrySpec e;
-    e.name = name.toUtf8();
-    e.data = data;
-    return e;
-}
-
-QByteArray jarOf(const QList<ZipEntrySpec> &entries)
-{
-    ZipSpec spec;
-    spec.entries = entries;
-    return buildZip(spec).bytes;
-}
-
 // The window with a program folder of its own and a jar of `classes` classes C0.class ... in folders,
 // each holding "Start" and "Quit", beside a resource; the pack translates "Start" of each.
 struct JarWindow : FormHarness {
-    QTemporaryDir dir;
+    TempTree dir;
     RecordingDesktop desktop;
     QString jar;
     QByteArray original;
@@ -56,14 +41,14 @@ struct JarWindow : FormHarness {
     explicit JarWindow(int classes = 3)
     {
         form.setDesktopPort(&desktop);
-        form.setProgramFolder(dir.filePath(QStringLiteral("program")));
+        form.setProgramFolder(dir.at(QStringLiteral("program")));
         ZipSpec spec;
-        spec.entries = {entry(u"META-INF/MANIFEST.MF"_qs, "Manifest-Version: 1.0\r\n\r\n"),
-                        entry(u"assets/lang/en_us.json"_qs, "{}\n")};
+        spec.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
+                        zipEntry("assets/lang/en_us.json", "{}\n")};
         QByteArray pack;
         for (int i = 0; i < classes; ++i) {
             entries.append(QStringLiteral("mod/part%1/C%2.class").arg(i % 2).arg(i));
-            spec.entries.append(entry(entries.last(), kOriginal));
+            spec.entries.append(zipEntry(entries.last().toUtf8(), kOriginal));
             pack += "[C" + QByteArray::number(i) + ".class]\nStart=开始\n";
         }
         original = buildZip(spec).bytes;
@@ -72,13 +57,8 @@ struct JarWindow : FormHarness {
         QTest::mouseClick(find("Button_openini"), Qt::LeftButton);
     }
 
-    QString at(const QString &relative) const { return dir.filePath(relative); }
-    QString put(const QString &relative, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
-        writeFile(at(relative), bytes);
-        return at(relative);
-    }
+    QString at(const QString &relative) const { return dir.at(relative); }
+    QString put(const QString &relative, const QByteArray &bytes) { return dir.put(relative, bytes); }
     QString row(int i) const { return jar + u"!/"_qs + entries[i]; }
     QTableWidget *modList() { return find<QTableWidget>("ListView_mod"); }
     QStringList modPaths()
@@ -168,7 +148,7 @@ void TestWindowJar::jarFillsTheList()
 
     JarWindow w;
     w.put(u"broken.jar"_qs, w.original.left(150));
-    w.put(u"texts.zip"_qs, jarOf({entry(u"readme.txt"_qs, "x")}));
+    w.put(u"texts.zip"_qs, zipOf({zipEntry("readme.txt", "x")}));
     w.put(u"old/C0.class"_qs, kOriginal);
     w.port.folderChoices.append(w.at(u"old"_qs));
     QTest::mouseClick(w.find("Button_openmod"), Qt::LeftButton);

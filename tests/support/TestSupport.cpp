@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace orvane::test
@@ -22,6 +24,13 @@ QByteArray makeClassBytes(const QList<QByteArray> &constants)
     }
     bytes.append(QByteArray("\x00\x21\x00\x02", 4));
     return bytes;
+}
+
+QString TempTree::put(const QString &relative, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(at(relative)).absolutePath());
+    writeFile(at(relative), bytes);
+    return at(relative);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

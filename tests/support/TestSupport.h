@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace orvane::test
 {
@@ -18,6 +19,20 @@ QByteArray makeClassBytes(const QList<QByteArray> &constants);
 // Writes bytes to a file; fails the current test when it cannot.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// A temporary folder that tests fill with files by their paths below it.
+class TempTree
+{
+  public:
+    bool isValid() const { return dir_.isValid(); }
+    QString path() const { return dir_.path(); }
+    QString at(const QString &relative) const { return dir_.filePath(relative); }
+    // Writes `bytes` at `relative`, making the folders on the way; returns the full path.
+    QString put(const QString &relative, const QByteArray &bytes);
+
+  private:
+    QTemporaryDir dir_;
+};
 
 struct ProcessResult {
     int exitCode = -1;

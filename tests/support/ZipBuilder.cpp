@@ -98,6 +98,22 @@ ZipSpec sampleJarSpec()
     return spec;
 }
 
+ZipEntrySpec zipEntry(const QByteArray &name, const QByteArray &data, quint16 method)
+{
+    ZipEntrySpec e;
+    e.name = name;
+    e.data = data;
+    e.method = method;
+    return e;
+}
+
+QByteArray zipOf(const QList<ZipEntrySpec> &entries)
+{
+    ZipSpec spec;
+    spec.entries = entries;
+    return buildZip(spec).bytes;
+}
+
 BuiltZip buildZip(const ZipSpec &spec)
 {
     BuiltZip built;

@@ -45,6 +45,11 @@ struct BuiltZip {
 
 BuiltZip buildZip(const ZipSpec &spec);
 
+// An entry as most tests want one: deflated (method 8) unless another method is given.
+ZipEntrySpec zipEntry(const QByteArray &name, const QByteArray &data, quint16 method = 8);
+// The bytes of an archive of these entries, in this order, with nothing else in it.
+QByteArray zipOf(const QList<ZipEntrySpec> &entries);
+
 // A jar as build tools make them: folder entries, Java's marker field, data descriptors with and
 // without their signature, extra fields that differ between local header and directory, a stored
 // class, an entry comment, a UTF-8 name and an archive comment.
