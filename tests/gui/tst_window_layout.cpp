@@ -14,8 +14,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextLayout>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -39,6 +41,8 @@ class TestWindowLayout : public QObject
     void contextMenus();
     void dictionaryPanel_data();
     void dictionaryPanel();
+    void grownLayout_data();
+    void grownLayout();
 };
 
 void TestWindowLayout::controls_data()
@@ -74,8 +78,10 @@ void TestWindowLayout::controls_data()
     row("RzURLLabel1", "ClientArea", QStringLiteral("更多实用工具，请访问 Pellatra 官网"),
         {171, 497, 257, 13}, true);
     row("GroupBox1", "ClientArea", QStringLiteral("汉化工具"), {437, 7, 524, 506}, true);
-    row("Button_openclass", "GroupBox1", QStringLiteral("打开Class"), {16, 19, 73, 29}, true);
-    row("Button_saveclass", "GroupBox1", QStringLiteral("保存Class"), {96, 19, 73, 29}, false);
+    row("Button_openclass", "GroupBox1", QStringLiteral("打开Class"), {16, 19, 73, 29}, true,
+        QStringLiteral("打开Class (Ctrl+O)"));
+    row("Button_saveclass", "GroupBox1", QStringLiteral("保存Class"), {96, 19, 73, 29}, false,
+        QStringLiteral("保存Class (Ctrl+S)"));
     row("Button_getclass", "GroupBox1", QStringLiteral("打开所在文件夹"), {197, 19, 96, 29}, false);
     row("Button_saveini", "GroupBox1", QStringLiteral("保存语言包"), {306, 9, 88, 22}, false);
     row("Button_savetxt", "GroupBox1", QStringLiteral("添加到词典"), {306, 32, 88, 22}, false);
@@ -85,7 +91,8 @@ void TestWindowLayout::controls_data()
     row("ListView_class", "GroupBox1", none, {8, 56, 505, 361}, true);
     row("Label1", "GroupBox1", QStringLiteral("替换："), {13, 437, 0, 0}, true);
     row("Edit_change", "GroupBox1", none, {52, 428, 241, 32}, true, QStringLiteral("双击编辑框全选文本"));
-    row("Button_change", "GroupBox1", QStringLiteral("替换"), {302, 426, 58, 35}, false);
+    row("Button_change", "GroupBox1", QStringLiteral("替换"), {302, 426, 58, 35}, false,
+        QStringLiteral("替换 (Enter)；替换并转到下一个未替换的行 (Ctrl+Enter)"));
     row("Label2", "GroupBox1", QStringLiteral("搜索："), {369, 437, 0, 0}, true);
     row("Edit_search", "GroupBox1", none, {407, 428, 105, 32}, true, QStringLiteral("双击编辑框全选文本"));
     row("Button1_fanyi", "GroupBox1", QStringLiteral("谷歌翻译"), {88, 469, 78, 29}, false,
@@ -93,7 +100,8 @@ void TestWindowLayout::controls_data()
     row("Button_txt", "GroupBox1", QStringLiteral("查询词典"), {192, 469, 78, 29}, false,
         QStringLiteral("第一次点击，自动加载自定义词典"));
     row("CheckBox2", "GroupBox1", QStringLiteral("区分大小写"), {372, 471, 81, 25}, false);
-    row("Button_search", "GroupBox1", QStringLiteral("搜索"), {458, 469, 55, 29}, false);
+    row("Button_search", "GroupBox1", QStringLiteral("搜索"), {458, 469, 55, 29}, false,
+        QStringLiteral("搜索下一个；转到搜索框 (Ctrl+F)"));
 }
 
 void TestWindowLayout::controls()
@@ -134,8 +142,10 @@ void TestWindowLayout::windowFrame()
     QCOMPARE(bar->geometry(), QRect(0, client->geometry().top() + 519, 974, 19));
     QCOMPARE(client->geometry().top(), h.find<QMenuBar>("MainMenu1")->geometry().bottom() + 1);
     QVERIFY(!bar->isSizeGripEnabled());
-    QCOMPARE(h.form.minimumSize(), h.form.maximumSize());
-    QVERIFY(!(h.form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    // It opens at its smallest size, and may be enlarged and maximised.
+    QCOMPARE(h.form.minimumSize(), h.form.size());
+    QVERIFY(h.form.maximumWidth() > 974 && h.form.maximumHeight() > h.form.height());
+    QVERIFY(h.form.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(h.form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(h.form.windowTitle().startsWith(QStringLiteral("Orvane mod汉化工具【")));
     QVERIFY(h.form.windowTitle().contains(QStringLiteral("Pellatra")));

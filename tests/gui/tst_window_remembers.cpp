@@ -43,7 +43,8 @@ QString choose(TForm1 &form, const QString &filter, bool save, const QString &pa
 {
     QString start;
     answerNextDialog(path, &start);
-    *chosen = save ? form.chooseSaveFile(filter, u"ini"_qs) : form.chooseOpenFile(filter);
+    *chosen =
+        save ? form.chooseSaveFile(filter, u"ini"_qs, QString()) : form.chooseOpenFile(filter, QString());
     return start;
 }
 
