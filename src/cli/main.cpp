@@ -132,7 +132,7 @@ int usage()
     const QString command = QString::fromUtf8(runningCommand);
     const QString synopsis = synopsisOf(runningCommand);
     const QString what =
-        command.isEmpty() ? QStringLiteral("no command given")
+        command.isEmpty() ? QStringLiteral("no command given; usage: orvane-cli COMMAND ...")
         : synopsis.isEmpty()
             ? QStringLiteral("unknown command '%1'").arg(command)
             : QStringLiteral("wrong arguments for %1; usage: orvane-cli %2").arg(command, synopsis);
