@@ -20,6 +20,10 @@ bool ScheduleScreenshot(TForm1 &form)
     const QString classPath = qEnvironmentVariable("ORVANE_SCREENSHOT_CLASS");
     if (!classPath.isEmpty())
         form.session().OpenClassFile(classPath);
+    // A pack applied to it shows the markers' colours and the replaced rows.
+    const QString packPath = qEnvironmentVariable("ORVANE_SCREENSHOT_PACK");
+    if (!packPath.isEmpty() && form.languagePack().ImportLanguagePackFile(packPath))
+        form.languagePack().ApplyAllCommand(0);
     if (qEnvironmentVariableIntValue("ORVANE_SCREENSHOT_MAXIMISED") != 0) {
         form.showMaximized();
         // A virtual X server has no window manager to do it.
