@@ -1,5 +1,6 @@
 // What the window remembers between runs, through its real file dialogs and its real closing: the last
-// folder of the class dialog and of the pack dialogs, each its own, and where the window was.
+// folder of the class dialog and of the pack dialogs, each its own (and the file the save dialog offers
+// there), and where the window was.
 
 #include "TForm1.h"
 #include "TestSupport.h"
