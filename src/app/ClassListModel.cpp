@@ -18,15 +18,19 @@ ClassListModel::ClassListModel(ClassSession &session, QObject *parent)
     connect(&session_, &ClassSession::listFilled, this, [this] {
         beginResetModel();
         endResetModel();
+        countChanged();
     });
     connect(&session_, &ClassSession::entryChanged, this, &ClassListModel::entryChanged);
     connect(&session_, &ClassSession::positionsShifted, this, &ClassListModel::positionsShifted);
     connect(&session_, &ClassSession::entriesChanged, this, &ClassListModel::entriesChanged);
+    // The window's session goes before the list does, and the list's header still asks for its caption
+    // while it closes.
+    connect(&session_, &QObject::destroyed, this, [this] { sessionGone_ = true; });
 }
 
 int ClassListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(session_.ShownRows.size());
+    return parent.isValid() || sessionGone_ ? 0 : int(session_.ShownRows.size());
 }
 
 int ClassListModel::columnCount(const QModelIndex &parent) const
@@ -56,13 +60,17 @@ QList<int> markPairs(const QList<VisibleMark> &marks)
 
 QVariant ClassListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
-        role != Qt::ToolTipRole && role != MarksRole)
+    if ((role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ForegroundRole &&
+         role != Qt::BackgroundRole && role != Qt::ToolTipRole && role != MarksRole) ||
+        sessionGone_)
         return {};
     const int entry = session_.EntryOfRow(index.row());
     if (entry < 0 || entry >= session_.StringEntries.size())
         return {};
     const StringEntry &e = session_.StringEntries[entry];
+    // Replaced rows are tinted, so what is left to translate stands out.
+    if (role == Qt::BackgroundRole)
+        return e.Replaced ? QVariant(QBrush(ReplacedBackground())) : QVariant();
     const int column = index.column();
     // A string replaced by the empty text would look untouched; the cell says it was emptied. The
     // mark is only shown: the cell's edit value, like the entry, stays empty.
@@ -129,7 +137,10 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
     case TextColumn:
         return QStringLiteral("字符串");
     case ReplacementColumn:
-        return QStringLiteral("替换文本");
+        // How far the translation is: the rows on show with a replacement, of all rows on show.
+        if (sessionGone_ || session_.ClassFileName.isEmpty())
+            return QStringLiteral("替换文本");
+        return QStringLiteral("替换文本 (%1/%2)").arg(replacedShownRows()).arg(rowCount());
     case LengthColumn:
         return QStringLiteral("长度");
     case PositionColumn:
@@ -141,19 +152,40 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
+int ClassListModel::replacedShownRows() const
+{
+    if (replacedShown_ < 0) {
+        replacedShown_ = 0;
+        const QList<StringEntry> &entries = session_.StringEntries;
+        for (const int entry : std::as_const(session_.ShownRows))
+            replacedShown_ += entries[entry].Replaced ? 1 : 0;
+    }
+    return replacedShown_;
+}
+
+void ClassListModel::countChanged()
+{
+    // A batch of thousands of changes counts once, when the header is next drawn.
+    replacedShown_ = -1;
+    Q_EMIT headerDataChanged(Qt::Horizontal, ReplacementColumn, ReplacementColumn);
+}
+
 void ClassListModel::entryChanged(int index)
 {
+    countChanged();
     const int row = session_.RowOfEntry(index);
+    // The whole row: its tint follows the replacement.
     if (row >= 0)
-        Q_EMIT dataChanged(this->index(row, ReplacementColumn), this->index(row, LengthColumn));
+        Q_EMIT dataChanged(this->index(row, NumberColumn), this->index(row, KindColumn));
 }
 
 void ClassListModel::entriesChanged()
 {
     // A batch may have replaced any entry and moved every later one.
+    countChanged();
     const int rows = rowCount();
     if (rows > 0)
-        Q_EMIT dataChanged(index(0, ReplacementColumn), index(rows - 1, PositionColumn));
+        Q_EMIT dataChanged(index(0, NumberColumn), index(rows - 1, KindColumn));
 }
 
 void ClassListModel::positionsShifted(int afterIndex)

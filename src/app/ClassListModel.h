@@ -2,6 +2,7 @@
 // ListView_class's rows: the entries of the loaded class that the session shows, six columns each.
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 namespace orvane
 {
@@ -29,6 +30,10 @@ class ClassListModel : public QAbstractTableModel
 
     explicit ClassListModel(ClassSession &session, QObject *parent = nullptr);
 
+    // The background of a replaced row: light enough that the grey of names and emptied texts stays
+    // readable on it.
+    static QColor ReplacedBackground() { return QColor(0xE3, 0xF4, 0xE1); }
+
     // What the 替换文本 cell shows for a string replaced by the empty text.
     static QString EmptiedMark() { return QStringLiteral("（空）"); }
     // What the 替换文本 cell shows before a replacement that differs from its string in what a
@@ -41,11 +46,16 @@ class ClassListModel : public QAbstractTableModel
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
   private:
+    // The rows on show that have a replacement; counted again when the header asks after a change.
+    int replacedShownRows() const;
+    void countChanged();
     void entryChanged(int index);
     void entriesChanged();
     void positionsShifted(int afterIndex);
 
     ClassSession &session_;
+    bool sessionGone_ = false;
+    mutable int replacedShown_ = -1; // -1: to be counted
 };
 
 } // namespace orvane

@@ -2,6 +2,8 @@
 
 #include "langpack/LanguagePack.h"
 
+#include <QBrush>
+
 namespace orvane
 {
 
@@ -14,6 +16,7 @@ LanguageTextModel::LanguageTextModel(LanguagePack &pack, QObject *parent)
         endResetModel();
     });
     connect(&pack_, &LanguagePack::markersChanged, this, &LanguageTextModel::markersChanged);
+    connect(&pack_, &LanguagePack::matchedChanged, this, &LanguageTextModel::markersChanged);
 }
 
 int LanguageTextModel::rowCount(const QModelIndex &parent) const
@@ -28,9 +31,12 @@ int LanguageTextModel::columnCount(const QModelIndex &parent) const
 
 QVariant LanguageTextModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= pack_.LanguageTextRows.size())
+    if ((role != Qt::DisplayRole && role != Qt::ForegroundRole) || index.row() < 0 ||
+        index.row() >= pack_.LanguageTextRows.size())
         return {};
     const LanguageTextRow &r = pack_.LanguageTextRows[index.row()];
+    if (role == Qt::ForegroundRole)
+        return rowColor(r.Marker);
     switch (index.column()) {
     case MarkerColumn:
         return r.Marker;
@@ -59,11 +65,25 @@ QVariant LanguageTextModel::headerData(int section, Qt::Orientation orientation,
     }
 }
 
+QVariant LanguageTextModel::rowColor(const QString &marker) const
+{
+    if (!pack_.LanguageTextMatched)
+        return QBrush(UnmatchedColor());
+    if (marker == LanguagePack::AppliedMarker())
+        return QBrush(AppliedColor());
+    if (marker == LanguagePack::NotFoundMarker())
+        return QBrush(NotFoundColor());
+    bool count = false;
+    marker.toInt(&count);
+    return count ? QVariant(QBrush(SeveralColor())) : QVariant();
+}
+
 void LanguageTextModel::markersChanged()
 {
+    // A marker colours its whole row.
     const int rows = rowCount();
     if (rows > 0)
-        Q_EMIT dataChanged(index(0, MarkerColumn), index(rows - 1, MarkerColumn));
+        Q_EMIT dataChanged(index(0, MarkerColumn), index(rows - 1, ColumnCount - 1));
 }
 
 } // namespace orvane

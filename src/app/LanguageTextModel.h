@@ -2,6 +2,7 @@
 // ListView_text's rows: the language-text rows of the section on show, three columns each.
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 namespace orvane
 {
@@ -16,6 +17,14 @@ class LanguageTextModel : public QAbstractTableModel
 
     explicit LanguageTextModel(LanguagePack &pack, QObject *parent = nullptr);
 
+    // The colour of a row's texts by its marker: applied green, not found red, found several times
+    // orange; a row still to be applied keeps the list's colour. While the section on show is not the
+    // open class's, every row is grey.
+    static QColor AppliedColor() { return QColor(0x00, 0x80, 0x00); }
+    static QColor NotFoundColor() { return QColor(0xFF, 0x00, 0x00); }
+    static QColor SeveralColor() { return QColor(0xD2, 0x69, 0x00); }
+    static QColor UnmatchedColor() { return QColor(Qt::gray); }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -23,6 +32,7 @@ class LanguageTextModel : public QAbstractTableModel
 
   private:
     void markersChanged();
+    QVariant rowColor(const QString &marker) const;
 
     LanguagePack &pack_;
 };

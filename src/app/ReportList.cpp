@@ -48,6 +48,47 @@ void StyleReportList(QTableView *view, const QList<int> &columnWidths)
     view->setPalette(palette);
 }
 
+namespace
+{
+
+class ColumnGrowth : public QObject
+{
+  public:
+    ColumnGrowth(QTableView *view, const QList<double> &shares)
+        : QObject(view), view_(view), designedWidth_(view->width()), shares_(shares)
+    {
+        for (int c = 0; c < shares_.size(); ++c)
+            designedWidths_.append(view->columnWidth(c));
+        view->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == view_ && event->type() == QEvent::Resize) {
+            const int gain = std::max(0, view_->width() - designedWidth_);
+            for (int c = 0; c < shares_.size(); ++c) {
+                if (shares_[c] > 0)
+                    view_->setColumnWidth(c, designedWidths_[c] + int(gain * shares_[c]));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QTableView *view_;
+    int designedWidth_;
+    QList<double> shares_;
+    QList<int> designedWidths_;
+};
+
+} // namespace
+
+void GrowColumns(QTableView *view, const QList<double> &shares)
+{
+    new ColumnGrowth(view, shares);
+}
+
 QTableWidget *MakeReportList(const QStringList &captions, const QList<int> &widths, QWidget *parent)
 {
     auto *list = new QTableWidget(0, int(captions.size()), parent);

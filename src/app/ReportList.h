@@ -16,6 +16,10 @@ namespace orvane
 // Gives a list the report look and fixes its column widths; a width of 0 hides the column.
 void StyleReportList(QTableView *view, const QList<int> &columnWidths);
 
+// Lets a list's columns share the width the list gains over its present, designed width: column c
+// widens by the gain times shares[c]. Call it once the list has its designed size and column widths.
+void GrowColumns(QTableView *view, const QList<double> &shares);
+
 // A report list with the given column captions and widths.
 QTableWidget *MakeReportList(const QStringList &captions, const QList<int> &widths, QWidget *parent);
 

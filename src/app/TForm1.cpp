@@ -44,9 +44,8 @@ TForm1::TForm1(UserPort *modalPort, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvane mod汉化工具【Kelvary系列】  —— Pellatra 制作并发布  ") +
                    WebAddressUrl(WebAddress::PublisherHome));
-    // A system menu and a minimise button, but nothing that changes the size.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     // Tahoma where it exists; elsewhere a sans face of the same size, with a CJK face for the captions.
     QFont font;
@@ -65,9 +64,14 @@ TForm1::TForm1(UserPort *modalPort, QWidget *parent)
     ConnectModHandlers();
     ConnectAidHandlers();
     ConnectNoticeHandlers();
+    ConnectKeys();
+    LetLayoutGrow();
 
-    // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included.
-    setFixedSize(974, MainMenu1->sizeHint().height() + 538);
+    // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included: the size
+    // the window opens at, and the smallest it takes.
+    const QSize designed(974, MainMenu1->sizeHint().height() + 538);
+    setMinimumSize(designed);
+    resize(designed);
     // Where it was left, while that is still on a screen; otherwise centred.
     const SettingValue<QPoint> position = settings::windowPosition();
     const QScreen *remembered =
@@ -142,6 +146,11 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     // the default button gives way to it.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        event->accept();
+        ReplaceAndMoveOn();
+        return;
+    }
     if (enter && plain) {
         auto *focused = qobject_cast<QPushButton *>(focusWidget());
         QPushButton *pressed = focused && focused->isEnabled() ? focused : Button_change;
@@ -157,6 +166,9 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ListView_mod->viewport() && TakeModListDrop(event))
+        return true;
+    if (watched == Edit_change && event->type() == QEvent::KeyPress &&
+        Edit_changeKeyPress(static_cast<QKeyEvent *>(event)))
         return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Edit_change) {

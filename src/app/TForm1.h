@@ -78,8 +78,11 @@ class TForm1 : public QMainWindow, public UserPort
     Answer ask(const QString &text, QuestionKind kind) override;
     void inform(const QString &text, const QString &title) override;
     void showError(const QString &text) override;
-    QString chooseOpenFile(const QString &filter) override;
-    QString chooseSaveFile(const QString &filter, const QString &defaultSuffix) override;
+    // The file dialogs open where the caller asks, and otherwise in the folder their kind of file (class
+    // or pack) was last chosen in; a modal port is asked with that place filled in.
+    QString chooseOpenFile(const QString &filter, const QString &start) override;
+    QString chooseSaveFile(const QString &filter, const QString &defaultSuffix,
+                           const QString &start) override;
     QString chooseFolder(const QString &prompt) override;
     void processEvents() override;
 
@@ -108,6 +111,12 @@ class TForm1 : public QMainWindow, public UserPort
     void CheckBox_textsOnlyClick();
     void Button_searchClick();
     void ListView_classSelectItem();
+    // Ctrl+Enter: 替换, and when the row took the text, the next row still to translate is selected
+    // and Edit_change is ready for its translation.
+    void ReplaceAndMoveOn();
+    // The shown row after `row` (going round to the top) that has no replacement and is not a name or
+    // bytes, or -1.
+    int NextRowToTranslate(int row) const;
     // The shown row selected in ListView_class, or -1.
     int SelectedClassRow() const;
     // Selects and focuses a shown row and scrolls it into view; runs ListView_classSelectItem.
@@ -296,6 +305,12 @@ class TForm1 : public QMainWindow, public UserPort
     // The drag and drop events of ListView_mod's viewport: files are taken while the jar command is
     // enabled, and the drop is over before the jar is read. True when the event was one of them.
     bool TakeModListDrop(QEvent *event);
+    // The keyboard shortcuts, and Up and Down in Edit_change (TForm1Keys.cpp).
+    void ConnectKeys();
+    // How the controls follow a window bigger than its designed size (TForm1Growth.cpp).
+    void LetLayoutGrow();
+    // Up and Down in Edit_change select the row above or below in ListView_class; true when taken.
+    bool Edit_changeKeyPress(QKeyEvent *event);
     // How Edit_change shows the selected row's text, for reading it back and writing into it.
     VisibleTextMode EditChangeMode() const;
 

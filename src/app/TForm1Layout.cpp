@@ -4,6 +4,7 @@
 
 #include "ClassListModel.h"
 #include "ClickLabel.h"
+#include "GrowthLayout.h"
 #include "ReportList.h"
 #include "VisibleTextDelegate.h"
 
@@ -88,8 +89,11 @@ QTableWidget *reportList(QWidget *parent, const char *name, const QStringList &c
 
 void TForm1::BuildLayout()
 {
+    // The controls are placed for this size, the smallest the window takes; LetLayoutGrow lets them
+    // follow a bigger one.
     auto *client = named(new QWidget(this), "ClientArea");
-    client->setFixedSize(974, 519);
+    client->setMinimumSize(974, 519);
+    client->resize(974, 519);
     setCentralWidget(client);
 
     GroupBox2 = groupBox(client, "GroupBox2", QStringLiteral("语言包"), 6, 7, 156, 258);
@@ -122,6 +126,8 @@ void TForm1::BuildLayout()
     Memo1->setGeometry(8, 20, 241, 73);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // One log line per line: a long path is scrolled to, never broken in the middle.
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     {
         QPalette palette = Memo1->palette();
         palette.setColor(QPalette::Base, kLogBackground);
@@ -178,6 +184,10 @@ void TForm1::BuildLayout()
     ListView_class->setItemDelegate(new VisibleTextDelegate(ClassListModel::MarksRole, ListView_class));
     // 字符串 gave up the room of 类型 and of the vertical scroll bar, so that 类型 is never cut off.
     StyleReportList(ListView_class, {42, 184, 229, 0, 0, 34});
+    // 类型 fills what the other columns leave, so a selected row never scrolls the list sideways. With
+    // the scroll bar always there, the room is the same with or without rows.
+    ListView_class->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ListView_class->horizontalHeader()->setStretchLastSection(true);
     ListView_class->setGeometry(8, 56, 505, 361);
 
     Label1 = label(GroupBox1, "Label1", QStringLiteral("替换："), 13, 437);
@@ -203,6 +213,11 @@ void TForm1::BuildStatusBar()
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1->setFixedHeight(19);
     setStatusBar(StatusBar1);
+    // The panels are placed here rather than in the bar's own layout, which keeps 5 of the 19 rows
+    // empty and leaves too little for a Chinese line: the bottom of "_" and "g" was cut off.
+    StatusBar1->resize(974, 19);
+    auto *growth = new GrowthLayout(StatusBar1);
+    int x = 2;
 
     const struct {
         const char *name;
@@ -219,13 +234,13 @@ void TForm1::BuildStatusBar()
         // The bar is 19 pixels high; a frame round each panel would leave too little for the text.
         panel->setFrameStyle(QFrame::NoFrame);
         if (i < last) {
-            panel->setFixedWidth(kPanels[i].width);
-            StatusBar1->addWidget(panel, 0);
+            panel->setGeometry(x, 0, kPanels[i].width, StatusBar1->height());
+            x += kPanels[i].width + 6;
         } else {
-            // The message panel takes the rest of the bar; a long message is cut, it never widens it.
-            panel->setMinimumWidth(kPanels[i].width);
-            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            StatusBar1->addWidget(panel, 1);
+            // The message panel takes the rest of the bar, also of a wider one; a long message is
+            // cut, it never widens it.
+            panel->setGeometry(x, 0, StatusBar1->width() - 4 - x, StatusBar1->height());
+            growth->follow(panel, {0, 0, 1, 0});
         }
         panels_.append(panel);
     }

@@ -124,7 +124,7 @@ void TForm1::Button_openmodClick()
 
 void TForm1::Button_openjarClick()
 {
-    const QString jar = chooseOpenFile(QStringLiteral("MOD文件(*.jar;*.zip)|*.jar;*.zip"));
+    const QString jar = chooseOpenFile(QStringLiteral("MOD文件(*.jar;*.zip)|*.jar;*.zip"), QString());
     if (!jar.isEmpty())
         OpenModJar(jar);
 }

@@ -47,20 +47,43 @@ SettingValue<QString> lastFolderFor(const QString &filter)
     return filter.contains(QStringLiteral("*.jar")) ? settings::jarFolder() : settings::packFolder();
 }
 
-// Starts the dialog in the folder its kind last used, while that folder still exists.
-void startInLastFolder(QFileDialog &dialog, const SettingValue<QString> &lastFolder)
+// Where a dialog of this kind opens: the caller's file or folder, a bare name in the folder the kind last
+// used (while that folder still exists), or that folder alone.
+QString startOf(const QString &start, const SettingValue<QString> &lastFolder)
 {
-    const QString folder = lastFolder.value();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        dialog.setDirectory(folder);
+    if (!start.isEmpty() && QFileInfo(start).isAbsolute())
+        return start;
+    QString folder = lastFolder.value();
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        folder.clear();
+    if (start.isEmpty())
+        return folder;
+    return folder.isEmpty() ? start : QDir(folder).filePath(start);
 }
 
-// The chosen file, its folder remembered for the next dialog of its kind; empty when none was chosen.
-QString chosenFile(QFileDialog &dialog, const SettingValue<QString> &lastFolder)
+void startDialogAt(QFileDialog &dialog, const QString &start)
 {
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    const QString path = dialog.selectedFiles().value(0);
+    if (start.isEmpty())
+        return;
+    const QFileInfo info(start);
+    if (info.isDir()) {
+        dialog.setDirectory(start);
+        return;
+    }
+    if (info.isAbsolute() && info.absoluteDir().exists())
+        dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+}
+
+// The chosen file, empty when none was chosen.
+QString chosenFile(QFileDialog &dialog)
+{
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+// The chosen file's folder is where the next dialog of its kind opens, as the system's dialogs do.
+QString remembered(const QString &path, const SettingValue<QString> &lastFolder)
+{
     if (!path.isEmpty())
         lastFolder.setValue(QFileInfo(path).absolutePath());
     return path;
@@ -142,23 +165,26 @@ void TForm1::showError(const QString &text)
     box.exec();
 }
 
-QString TForm1::chooseOpenFile(const QString &filter)
+QString TForm1::chooseOpenFile(const QString &filter, const QString &start)
 {
+    const SettingValue<QString> lastFolder = lastFolderFor(filter);
+    const QString at = startOf(start, lastFolder);
     if (modalPort_)
-        return modalPort_->chooseOpenFile(filter);
+        return remembered(modalPort_->chooseOpenFile(filter, at), lastFolder);
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(QtNameFilters(filter));
-    const SettingValue<QString> lastFolder = lastFolderFor(filter);
-    startInLastFolder(dialog, lastFolder);
-    return chosenFile(dialog, lastFolder);
+    startDialogAt(dialog, at);
+    return remembered(chosenFile(dialog), lastFolder);
 }
 
-QString TForm1::chooseSaveFile(const QString &filter, const QString &defaultSuffix)
+QString TForm1::chooseSaveFile(const QString &filter, const QString &defaultSuffix, const QString &start)
 {
+    const SettingValue<QString> lastFolder = lastFolderFor(filter);
+    const QString at = startOf(start, lastFolder);
     if (modalPort_)
-        return modalPort_->chooseSaveFile(filter, defaultSuffix);
+        return remembered(modalPort_->chooseSaveFile(filter, defaultSuffix, at), lastFolder);
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -166,9 +192,8 @@ QString TForm1::chooseSaveFile(const QString &filter, const QString &defaultSuff
     dialog.setDefaultSuffix(defaultSuffix);
     // Whoever saves asks its own question about an existing file.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const SettingValue<QString> lastFolder = lastFolderFor(filter);
-    startInLastFolder(dialog, lastFolder);
-    return chosenFile(dialog, lastFolder);
+    startDialogAt(dialog, at);
+    return remembered(chosenFile(dialog), lastFolder);
 }
 
 QString TForm1::chooseFolder(const QString &prompt)

@@ -46,8 +46,8 @@ class ThreadRelayPort : public UserPort
         wait([&] { window_.showError(text); });
     }
     // Work on a worker thread names its files itself.
-    QString chooseOpenFile(const QString &) override { return {}; }
-    QString chooseSaveFile(const QString &, const QString &) override { return {}; }
+    QString chooseOpenFile(const QString &, const QString &) override { return {}; }
+    QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString chooseFolder(const QString &) override { return {}; }
 
   private:

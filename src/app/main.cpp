@@ -1,14 +1,21 @@
 // Program start: the one window and its event loop.
 
+#include "QtTranslations.h"
 #include "Screenshot.h"
 #include "TForm1.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane"));
+    if (!orvane::InstallQtTranslations())
+        std::fputs("orvane: Qt's Chinese translations (qtbase_zh_CN.qm) were not found; the file dialogs and "
+                   "standard buttons stay English\n",
+                   stderr);
     orvane::TForm1 form;
     form.show();
     orvane::ScheduleScreenshot(form);

@@ -563,7 +563,7 @@ void ClassSession::OpenClassByDialog()
 {
     if (AskUnsavedChanges() == Answer::Cancel)
         return;
-    const QString path = port_.chooseOpenFile(QStringLiteral("class格式文件(*.class)|*.class"));
+    const QString path = port_.chooseOpenFile(QStringLiteral("class格式文件(*.class)|*.class"), QString());
     if (!path.isEmpty())
         OpenClassFile(path);
 }

@@ -126,9 +126,33 @@ void printErr(const QString &s)
     std::fputs(s.toUtf8().constData(), stderr);
 }
 
+// The command being run, for what a wrong call of it is told.
+QByteArray runningCommand;
+
+// A command's line in the help ("check --pack PACK.ini FILE.class..."); empty for no such command.
+QString synopsisOf(const QByteArray &command)
+{
+    for (const QByteArray &line : QByteArray(kUsage).split('\n')) {
+        const QByteArray text = line.trimmed();
+        const bool commandLine = line.startsWith("  ") && !line.startsWith("   ");
+        if (commandLine && (text == command || text.startsWith(QByteArray(command).append(' '))))
+            return QString::fromUtf8(text);
+    }
+    return {};
+}
+
+// Wrong arguments: one line saying what is wrong, then where to read more; the help itself would bury
+// the line.
 int usage()
 {
-    std::fputs(kUsage, stderr);
+    const QString command = QString::fromUtf8(runningCommand);
+    const QString synopsis = synopsisOf(runningCommand);
+    const QString what =
+        command.isEmpty() ? QStringLiteral("no command given; usage: orvane-cli COMMAND ...")
+        : synopsis.isEmpty()
+            ? QStringLiteral("unknown command '%1'").arg(command)
+            : QStringLiteral("wrong arguments for %1; usage: orvane-cli %2").arg(command, synopsis);
+    printErr(QStringLiteral("orvane-cli: ") + what + QStringLiteral("\nsee orvane-cli --help\n"));
     return 2;
 }
 
@@ -765,6 +789,7 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QByteArray command = args.takeFirst();
+    runningCommand = command;
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
         return 0;

@@ -41,9 +41,12 @@ class UserPort
     // The error box that ends a command on a file or system error; the text names the file.
     virtual void showError(const QString &text) = 0;
 
-    // File choices; an empty answer means the user cancelled.
-    virtual QString chooseOpenFile(const QString &filter) = 0;
-    virtual QString chooseSaveFile(const QString &filter, const QString &defaultSuffix) = 0;
+    // File choices; an empty answer means the user cancelled. `start` is where the dialog opens: empty
+    // for the folder the dialog of that kind of file used last, a folder, or a file the dialog offers as
+    // the choice (a bare name offers it in that last folder).
+    virtual QString chooseOpenFile(const QString &filter, const QString &start) = 0;
+    virtual QString chooseSaveFile(const QString &filter, const QString &defaultSuffix,
+                                   const QString &start) = 0;
     // A folder, asked for with `prompt`.
     virtual QString chooseFolder(const QString &prompt) = 0;
 
@@ -62,8 +65,8 @@ class QuietPort : public UserPort
     Answer ask(const QString &, QuestionKind) override { return Answer::No; }
     void inform(const QString &, const QString &) override {}
     void showError(const QString &text) override { lastError_ = text; }
-    QString chooseOpenFile(const QString &) override { return {}; }
-    QString chooseSaveFile(const QString &, const QString &) override { return {}; }
+    QString chooseOpenFile(const QString &, const QString &) override { return {}; }
+    QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString chooseFolder(const QString &) override { return {}; }
 
     const QStringList &log() const { return log_; }

@@ -35,9 +35,9 @@ QString fileKeyOf(const QString &path)
                          : QString();
 }
 
-const QString kLoadedMarker = QStringLiteral("－");
-const QString kAppliedMarker = QStringLiteral("√");
-const QString kNotFoundMarker = QStringLiteral("×");
+const QString kLoadedMarker = LanguagePack::LoadedMarker();
+const QString kAppliedMarker = LanguagePack::AppliedMarker();
+const QString kNotFoundMarker = LanguagePack::NotFoundMarker();
 
 } // namespace
 
@@ -119,7 +119,7 @@ bool LanguagePack::LoadLanguageText(const QString &section)
 
 void LanguagePack::ImportLanguagePack()
 {
-    const QString path = port_.chooseOpenFile(QStringLiteral("语言包文件(*.ini)|*.ini"));
+    const QString path = port_.chooseOpenFile(QStringLiteral("语言包文件(*.ini)|*.ini"), QString());
     if (!path.isEmpty())
         ImportLanguagePackFile(path);
 }
@@ -494,7 +494,13 @@ void LanguagePack::SaveLanguagePack()
     }
     if (pairs.isEmpty())
         return;
-    QString path = port_.chooseSaveFile(QStringLiteral("语言包文件(*.ini)|*.ini"), QStringLiteral("ini"));
+    // The section usually goes back into the pack on show; without one (none imported, or cleared), a
+    // pack of its own named after the class.
+    const QString offered = LanguageSections.isEmpty()
+                                ? QFileInfo(session_.ClassName()).completeBaseName() + QStringLiteral(".ini")
+                                : LanguagePackFileName;
+    QString path =
+        port_.chooseSaveFile(QStringLiteral("语言包文件(*.ini)|*.ini"), QStringLiteral("ini"), offered);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

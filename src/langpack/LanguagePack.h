@@ -44,6 +44,11 @@ class LanguagePack : public QObject
     QList<LanguageTextRow> LanguageTextRows;
     bool LanguageTextMatched = false;
 
+    // LanguageTextRow::Marker besides a count.
+    static QString LoadedMarker() { return QStringLiteral("－"); }
+    static QString AppliedMarker() { return QStringLiteral("√"); }
+    static QString NotFoundMarker() { return QStringLiteral("×"); }
+
     // A section is taken up when its name holds ".class", A-Z folded.
     static bool IsClassSection(const QString &name);
 
@@ -78,7 +83,8 @@ class LanguagePack : public QObject
     void ApplyRowCommand(int selectedRow); // 汉化该行 (also a double click on a row)
     void ApplyAllCommand(int selectedRow); // 汉化全部
 
-    // 保存语言包: the class's replacements as its section of a pack chosen in the save dialog.
+    // 保存语言包: the class's replacements as its section of a pack chosen in the save dialog, which
+    // offers the pack on show, or else a pack named after the class ("Foo.class" offers "Foo.ini").
     void SaveLanguagePack();
 
     // The pack file as it is on disk now (read again whenever the file changed); a pack that is gone

@@ -42,8 +42,8 @@ class ModLocaliser::RunPort : public UserPort
             outer_.showError(text);
     }
     // A run names every file itself.
-    QString chooseOpenFile(const QString &) override { return {}; }
-    QString chooseSaveFile(const QString &, const QString &) override { return {}; }
+    QString chooseOpenFile(const QString &, const QString &) override { return {}; }
+    QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
     QString chooseFolder(const QString &) override { return {}; }
 
   private:

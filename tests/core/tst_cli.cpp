@@ -185,27 +185,41 @@ void TestCli::refusedFiles()
 void TestCli::wrongArguments_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("nothing") << QStringList();
-    QTest::newRow("unknown command") << QStringList({QStringLiteral("list"), QStringLiteral("A.class")});
-    QTest::newRow("strings without a file") << QStringList({QStringLiteral("strings")});
+    QTest::addColumn<QString>("what"); // the first line after "orvane-cli: "
+
+    const QString strings = u"wrong arguments for strings; usage: orvane-cli strings [--kinds] FILE"_qs;
+    const QString replace =
+        u"wrong arguments for replace; usage: orvane-cli replace [--force] FILE NUMBER TEXT [NUMBER TEXT]..."_qs;
+    QTest::newRow("nothing") << QStringList() << u"no command given; usage: orvane-cli COMMAND ..."_qs;
+    QTest::newRow("unknown command") << QStringList({QStringLiteral("list"), QStringLiteral("A.class")})
+                                     << u"unknown command 'list'"_qs;
+    QTest::newRow("strings without a file") << QStringList({QStringLiteral("strings")}) << strings;
     QTest::newRow("strings with two files")
-        << QStringList({QStringLiteral("strings"), QStringLiteral("A.class"), QStringLiteral("B.class")});
+        << QStringList({QStringLiteral("strings"), QStringLiteral("A.class"), QStringLiteral("B.class")})
+        << strings;
     QTest::newRow("replace without a pair")
-        << QStringList({QStringLiteral("replace"), QStringLiteral("A.class")});
+        << QStringList({QStringLiteral("replace"), QStringLiteral("A.class")}) << replace;
     QTest::newRow("replace, number without text")
-        << QStringList({QStringLiteral("replace"), QStringLiteral("A.class"), QStringLiteral("1")});
+        << QStringList({QStringLiteral("replace"), QStringLiteral("A.class"), QStringLiteral("1")})
+        << replace;
     QTest::newRow("replace, a pair and a half")
         << QStringList({QStringLiteral("replace"), QStringLiteral("A.class"), QStringLiteral("1"),
-                        QStringLiteral("开始"), QStringLiteral("2")});
+                        QStringLiteral("开始"), QStringLiteral("2")})
+        << replace;
+    QTest::newRow("--version with an argument")
+        << QStringList({QStringLiteral("--version"), QStringLiteral("x")})
+        << u"wrong arguments for --version; usage: orvane-cli --version"_qs;
 }
 
 void TestCli::wrongArguments()
 {
     QFETCH(QStringList, args);
+    QFETCH(QString, what);
     const ProcessResult r = runCli(args);
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(out(r), QString());
-    QVERIFY2(err(r).startsWith(QStringLiteral("usage: orvane-cli")), qPrintable(err(r)));
+    // What is wrong, and where to read more; not the whole help.
+    QCOMPARE(linesOf(r.err), (QStringList{u"orvane-cli: "_qs + what, u"see orvane-cli --help"_qs}));
 }
 
 void TestCli::help()

@@ -228,7 +228,8 @@ void TestCliKinds::wrongArguments()
     const ProcessResult r = runCli(args);
     QCOMPARE(r.exitCode, 2);
     QCOMPARE(r.out, QByteArray());
-    QVERIFY(r.err.startsWith("usage: orvane-cli"));
+    QVERIFY(r.err.startsWith("orvane-cli: wrong arguments for "));
+    QVERIFY(r.err.endsWith("\nsee orvane-cli --help\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliKinds)

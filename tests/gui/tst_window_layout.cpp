@@ -1,5 +1,6 @@
-// The window as it starts: every control's place, caption, state and hint; the lists' columns; the
-// status bar; the log; the menus; the dictionary panel's start rule.
+// The window as it starts, and enlarged: every control's place, caption, state and hint; the lists'
+// columns; the status bar; the log; the menus; the dictionary panel's start rule; how the controls
+// follow a bigger window.
 
 #include "ClickLabel.h"
 #include "FormHarness.h"
@@ -14,8 +15,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -39,7 +43,142 @@ class TestWindowLayout : public QObject
     void contextMenus();
     void dictionaryPanel_data();
     void dictionaryPanel();
+    void grownLayout_data();
+    void grownLayout();
 };
+
+void TestWindowLayout::grownLayout_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("enlarged") << QSize(1600, 1000);
+    QTest::newRow("maximised on a full HD screen") << QSize(1920, 1050);
+    QTest::newRow("a little wider only") << QSize(1100, 0); // 0: the height it opens with
+}
+
+namespace
+{
+
+// The controls of a container that may not overlap each other: every child shown.
+QList<QWidget *> shownChildren(QWidget *container)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : container->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            out.append(w);
+    }
+    return out;
+}
+
+// Where a control sits from its group's corner that it keeps.
+enum class Corner { TopLeft, BottomLeft, BottomRight };
+QPoint offsetFrom(QWidget *w, Corner corner)
+{
+    const QRect group = w->parentWidget()->rect();
+    const QRect r = w->geometry();
+    switch (corner) {
+    case Corner::TopLeft:
+        return r.topLeft();
+    case Corner::BottomLeft:
+        return QPoint(r.left(), group.bottom() - r.bottom());
+    case Corner::BottomRight:
+        break;
+    }
+    return QPoint(group.right() - r.right(), group.bottom() - r.bottom());
+}
+
+} // namespace
+
+void TestWindowLayout::grownLayout()
+{
+    QFETCH(QSize, size);
+
+    FormHarness h;
+    const QSize opened = h.form.size();
+    if (size.height() == 0)
+        size.setHeight(opened.height());
+    QHash<QString, QRect> designed;
+    for (QWidget *w : h.form.findChildren<QWidget *>()) {
+        // The window's own controls, not the parts Qt names inside them.
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_"_qs))
+            designed.insert(w->objectName(), w->geometry());
+    }
+    const struct {
+        const char *name;
+        Corner corner;
+    } kKept[] = {
+        {"Button_openini", Corner::TopLeft},   {"Button_clearini", Corner::TopLeft},
+        {"Button_openmod", Corner::TopLeft},   {"Label3", Corner::TopLeft},
+        {"Label4", Corner::TopLeft},           {"Button_openclass", Corner::TopLeft},
+        {"Button_saveclass", Corner::TopLeft}, {"Button_getclass", Corner::TopLeft},
+        {"Button_saveini", Corner::TopLeft},   {"Button_savetxt", Corner::TopLeft},
+        {"CheckBox1", Corner::TopLeft},        {"CheckBox_textsOnly", Corner::TopLeft},
+        {"Label1", Corner::BottomLeft},        {"Button1_fanyi", Corner::BottomLeft},
+        {"Button_txt", Corner::BottomLeft},    {"Button_change", Corner::BottomRight},
+        {"Label2", Corner::BottomRight},       {"Edit_search", Corner::BottomRight},
+        {"CheckBox2", Corner::BottomRight},    {"Button_search", Corner::BottomRight},
+    };
+    QList<QPoint> kept;
+    for (const auto &k : kKept)
+        kept.append(offsetFrom(h.find(k.name), k.corner));
+
+    h.form.resize(size);
+    QTRY_COMPARE(h.form.size(), size);
+    QCoreApplication::processEvents(); // the list header fills its width after the resize
+
+    // No control covers another in its group, in the window or in the status bar.
+    QList<QWidget *> containers{h.find("ClientArea"), h.find("StatusBar1")};
+    for (const auto &view : h.form.findChildren<QGroupBox *>())
+        containers.append(view);
+    for (QWidget *container : containers) {
+        const QList<QWidget *> shown = shownChildren(container);
+        for (int i = 0; i < shown.size(); ++i) {
+            QVERIFY(container->rect().contains(shown[i]->geometry()));
+            for (int j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                         qPrintable(shown[i]->objectName() + u" covers "_qs + shown[j]->objectName()));
+        }
+    }
+    // The buttons keep their places in their groups.
+    for (int k = 0; k < int(std::size(kKept)); ++k)
+        QVERIFY2(offsetFrom(h.find(kKept[k].name), kKept[k].corner) == kept[k], kKept[k].name);
+
+    // The lists and the log got the room, the class list most.
+    const auto gain = [&](const char *name) {
+        const QSize now = h.find(name)->size();
+        const QSize before = designed.value(QString::fromLatin1(name)).size();
+        return now.width() * now.height() - before.width() * before.height();
+    };
+    const bool taller = size.height() > opened.height();
+    for (const char *name :
+         {"ListView_inilist", "ListView_mod", "ListView_text", "Memo1", "ListView_class"}) {
+        const QRect before = designed.value(QString::fromLatin1(name));
+        QVERIFY2(h.find(name)->width() > before.width(), name);
+        QVERIFY2(h.find(name)->height() > before.height() || !taller, name);
+        if (qstrcmp(name, "ListView_class") != 0)
+            QVERIFY2(gain("ListView_class") > gain(name), name);
+    }
+    // Its columns fill its width exactly: nothing to scroll sideways to, and the texts got the room.
+    auto *classList = h.find<QTableView>("ListView_class");
+    int columns = 0;
+    for (int c = 0; c < classList->model()->columnCount(); ++c)
+        columns += classList->isColumnHidden(c) ? 0 : classList->columnWidth(c);
+    QCOMPARE(columns, classList->viewport()->width());
+    QVERIFY(classList->columnWidth(ClassListModel::TextColumn) > 184);
+    QVERIFY(classList->columnWidth(ClassListModel::ReplacementColumn) > 229);
+    QCOMPARE(classList->columnWidth(ClassListModel::NumberColumn), 42);
+    auto *texts = h.find<QTableView>("ListView_text");
+    QVERIFY(texts->columnWidth(2) > 105);
+
+    // Back at the size it opened with, every control is where it was.
+    h.form.resize(opened);
+    QTRY_COMPARE(h.form.size(), opened);
+    QCoreApplication::processEvents();
+    for (auto it = designed.cbegin(); it != designed.cend(); ++it) {
+        QWidget *w = h.form.findChild<QWidget *>(it.key());
+        QVERIFY2(w->geometry() == it.value(), qPrintable(it.key()));
+    }
+    QCOMPARE(classList->columnWidth(ClassListModel::KindColumn), 34);
+}
 
 void TestWindowLayout::controls_data()
 {
@@ -76,8 +215,10 @@ void TestWindowLayout::controls_data()
     row("RzURLLabel1", "ClientArea", QStringLiteral("更多实用工具，请访问 Pellatra 官网"),
         {171, 497, 257, 13}, true);
     row("GroupBox1", "ClientArea", QStringLiteral("汉化工具"), {437, 7, 524, 506}, true);
-    row("Button_openclass", "GroupBox1", QStringLiteral("打开Class"), {16, 19, 73, 29}, true);
-    row("Button_saveclass", "GroupBox1", QStringLiteral("保存Class"), {96, 19, 73, 29}, false);
+    row("Button_openclass", "GroupBox1", QStringLiteral("打开Class"), {16, 19, 73, 29}, true,
+        QStringLiteral("打开Class (Ctrl+O)"));
+    row("Button_saveclass", "GroupBox1", QStringLiteral("保存Class"), {96, 19, 73, 29}, false,
+        QStringLiteral("保存Class (Ctrl+S)"));
     row("Button_getclass", "GroupBox1", QStringLiteral("打开所在文件夹"), {197, 19, 96, 29}, false);
     row("Button_saveini", "GroupBox1", QStringLiteral("保存语言包"), {306, 9, 88, 22}, false);
     row("Button_savetxt", "GroupBox1", QStringLiteral("添加到词典"), {306, 32, 88, 22}, false);
@@ -87,7 +228,8 @@ void TestWindowLayout::controls_data()
     row("ListView_class", "GroupBox1", none, {8, 56, 505, 361}, true);
     row("Label1", "GroupBox1", QStringLiteral("替换："), {13, 437, 0, 0}, true);
     row("Edit_change", "GroupBox1", none, {52, 428, 241, 32}, true, QStringLiteral("双击编辑框全选文本"));
-    row("Button_change", "GroupBox1", QStringLiteral("替换"), {302, 426, 58, 35}, false);
+    row("Button_change", "GroupBox1", QStringLiteral("替换"), {302, 426, 58, 35}, false,
+        QStringLiteral("替换 (Enter)；替换并转到下一个未替换的行 (Ctrl+Enter)"));
     row("Label2", "GroupBox1", QStringLiteral("搜索："), {369, 437, 0, 0}, true);
     row("Edit_search", "GroupBox1", none, {407, 428, 105, 32}, true, QStringLiteral("双击编辑框全选文本"));
     row("Button1_fanyi", "GroupBox1", QStringLiteral("谷歌翻译"), {88, 469, 78, 29}, false,
@@ -95,7 +237,8 @@ void TestWindowLayout::controls_data()
     row("Button_txt", "GroupBox1", QStringLiteral("查询词典"), {192, 469, 78, 29}, false,
         QStringLiteral("第一次点击，自动加载自定义词典"));
     row("CheckBox2", "GroupBox1", QStringLiteral("区分大小写"), {372, 471, 81, 25}, false);
-    row("Button_search", "GroupBox1", QStringLiteral("搜索"), {458, 469, 55, 29}, false);
+    row("Button_search", "GroupBox1", QStringLiteral("搜索"), {458, 469, 55, 29}, false,
+        QStringLiteral("搜索下一个；转到搜索框 (Ctrl+F)"));
 }
 
 void TestWindowLayout::controls()
@@ -136,8 +279,10 @@ void TestWindowLayout::windowFrame()
     QCOMPARE(bar->geometry(), QRect(0, client->geometry().top() + 519, 974, 19));
     QCOMPARE(client->geometry().top(), h.find<QMenuBar>("MainMenu1")->geometry().bottom() + 1);
     QVERIFY(!bar->isSizeGripEnabled());
-    QCOMPARE(h.form.minimumSize(), h.form.maximumSize());
-    QVERIFY(!(h.form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    // It opens at its smallest size, and may be enlarged and maximised.
+    QCOMPARE(h.form.minimumSize(), h.form.size());
+    QVERIFY(h.form.maximumWidth() > 974 && h.form.maximumHeight() > h.form.height());
+    QVERIFY(h.form.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(h.form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(h.form.windowTitle().startsWith(QStringLiteral("Orvane mod汉化工具【")));
     QVERIFY(h.form.windowTitle().contains(QStringLiteral("Pellatra")));
@@ -241,6 +386,18 @@ void TestWindowLayout::statusPanels()
     QCOMPARE(h.find<QStatusBar>("StatusBar1")->width(), 974);
     QCOMPARE(message->geometry().right(), right);
     QCOMPARE(panel->width(), width);
+
+    // A Chinese line, with the fallback face it needs, is not cut off at the bottom: the whole "_" and
+    // "g" show.
+    for (QLabel *l : {panel, message}) {
+        l->setText(QStringLiteral("打开【Big_gear.class】文件成功！"));
+        QTextLayout layout(l->text(), l->font());
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QVERIFY2(l->contentsRect().height() >= std::ceil(line.height()), qPrintable(l->objectName()));
+        QCOMPARE(l->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    }
 }
 
 void TestWindowLayout::logAndLabels()
@@ -253,6 +410,13 @@ void TestWindowLayout::logAndLabels()
     const QStringList lines = memo->toPlainText().split(u'\n');
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].contains(QStringLiteral("Pellatra")));
+    // A long line stays one line, reached by scrolling sideways.
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+    h.form.appendLog(QStringLiteral("【Foo.class】未找到 ") + QString(200, u'长'));
+    QCoreApplication::processEvents();
+    QVERIFY(memo->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(memo->document()->lineCount(), 5);
 
     QCOMPARE(LabelColor(h.find<QLabel>("Label4")), QColor(Qt::red));
     QCOMPARE(LabelColor(h.find<QLabel>("Label6")), QColor(Qt::blue));

@@ -1,6 +1,6 @@
 // What the window remembers between runs, through its real file dialogs and its real closing: the last
-// folder of the class dialog, of the pack dialogs and of the jar dialog, each its own, and where the
-// window was.
+// folder of the class dialog, of the pack dialogs and of the jar dialog, each its own (and the file the
+// save dialog offers there), and where the window was.
 
 #include "TForm1.h"
 #include "TestSupport.h"
@@ -46,13 +46,28 @@ void answerNextDialog(const QString &path, QString *startFolder)
     });
 }
 
+// Cancels the next file dialog, after recording the file it offers.
+void cancelNextDialog(QString *offered)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            cancelNextDialog(offered); // not shown yet
+            return;
+        }
+        *offered = QDir::cleanPath(dialog->selectedFiles().value(0));
+        dialog->reject();
+    });
+}
+
 // Runs one of the window's dialogs (open, or save with an "ini" suffix) and chooses `path`; the folder it
 // started in.
 QString choose(TForm1 &form, const QString &filter, bool save, const QString &path, QString *chosen)
 {
     QString start;
     answerNextDialog(path, &start);
-    *chosen = save ? form.chooseSaveFile(filter, u"ini"_qs) : form.chooseOpenFile(filter);
+    *chosen =
+        save ? form.chooseSaveFile(filter, u"ini"_qs, QString()) : form.chooseOpenFile(filter, QString());
     return start;
 }
 
@@ -72,6 +87,8 @@ class TestWindowRemembers : public QObject
     }
     void dialogFolders_data();
     void dialogFolders();
+    void saveDialogOffersAFile_data();
+    void saveDialogOffersAFile();
     void position_data();
     void position();
 };
@@ -133,6 +150,36 @@ void TestWindowRemembers::dialogFolders()
     const QString secondStart = choose(form, secondFilter, secondSaves, second, &chosen);
     QCOMPARE(QDir::cleanPath(chosen), QDir::cleanPath(second));
     QCOMPARE(secondStart, startsThere ? folder : otherFolder);
+}
+
+void TestWindowRemembers::saveDialogOffersAFile_data()
+{
+    QTest::addColumn<QString>("start"); // "@" is the test folder, whose "packs" the pack dialogs used last
+    QTest::addColumn<QString>("offered");
+
+    QTest::newRow("a name, in the folder used last") << u"Menu.ini"_qs << u"@/packs/Menu.ini"_qs;
+    QTest::newRow("a pack elsewhere") << u"@/other/p.ini"_qs << u"@/other/p.ini"_qs;
+}
+
+void TestWindowRemembers::saveDialogOffersAFile()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, offered);
+
+    QTemporaryDir dir;
+    const QString root = QDir::cleanPath(dir.path());
+    for (const char *folder : {"packs", "other"})
+        QVERIFY(QDir(root).mkpath(QString::fromLatin1(folder)));
+    QVERIFY(settings::packFolder().setValue(root + u"/packs"_qs));
+    start.replace(u'@', root);
+    offered.replace(u'@', root);
+
+    TForm1 form;
+    form.ShowExitBox = false;
+    QString shown;
+    cancelNextDialog(&shown);
+    QCOMPARE(form.chooseSaveFile(kPackFilter, u"ini"_qs, start), QString());
+    QCOMPARE(shown, offered);
 }
 
 void TestWindowRemembers::position_data()

@@ -20,6 +20,7 @@ class RecordingPort : public UserPort
     QStringList informs; // texts of OK boxes
     QStringList errors;  // texts of error boxes
     QStringList openFilters, saveFilters, folderPrompts;
+    QStringList openStarts, saveStarts; // where each open and save dialog was asked to start
 
     // Scripted answers, taken from the front; when empty: No, and cancelled file choices.
     QList<Answer> answers;
@@ -37,14 +38,16 @@ class RecordingPort : public UserPort
     }
     void inform(const QString &text, const QString &) override { informs.append(text); }
     void showError(const QString &text) override { errors.append(text); }
-    QString chooseOpenFile(const QString &filter) override
+    QString chooseOpenFile(const QString &filter, const QString &start) override
     {
         openFilters.append(filter);
+        openStarts.append(start);
         return openChoices.isEmpty() ? QString() : openChoices.takeFirst();
     }
-    QString chooseSaveFile(const QString &filter, const QString &) override
+    QString chooseSaveFile(const QString &filter, const QString &, const QString &start) override
     {
         saveFilters.append(filter);
+        saveStarts.append(start);
         return saveChoices.isEmpty() ? QString() : saveChoices.takeFirst();
     }
     QString chooseFolder(const QString &prompt) override
