@@ -703,7 +703,7 @@ int runCheck(QList<QByteArray> args)
     bool found = false;
     for (const QString &path : std::as_const(paths)) {
         const QString file = escapeText(path);
-        if (!pack.LanguageSections.contains(QFileInfo(path).fileName())) {
+        if (pack.lastSectionIndex(QFileInfo(path).fileName()) < 0) {
             printOut(file + QStringLiteral("\t\t\t语言包中没有这个class的语言文本\n"));
             found = true;
             continue;

@@ -103,7 +103,7 @@ ClassResult ModLocaliser::localise(const ClassLocation &where, const JarArchive 
     result.Path = where.path();
     const QString name = where.fileName();
     // Rows of another section are never applied: a class its pack does not name stays as it is.
-    if (!pack_->LanguageSections.contains(name)) {
+    if (pack_->lastSectionIndex(name) < 0) {
         result.Step = ClassStep::NoSection;
         result.Reason = QStringLiteral("【%1】语言包中没有这个class的语言文本，未修改").arg(name);
         runPort_->appendLog(result.Reason);
