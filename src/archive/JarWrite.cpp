@@ -146,6 +146,13 @@ class JarWriter
             reason = QStringLiteral("jar在写入时被其他程序修改了");
             return false;
         }
+        // Everything is read: the old file is let go before the new one is renamed over it, as a
+        // system that keeps open files from being replaced would refuse the rename.
+        if (d_.zip) {
+            zip_discard(d_.zip);
+            d_.zip = nullptr;
+        }
+        d_.file.close();
         return true;
     }
 
@@ -173,15 +180,11 @@ class JarWriter
     QByteArray out_;
 };
 
-} // namespace
-
-JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
-                  const JarWriteOptions &options)
+// The write of an archive that is open, whichever way it was opened.
+JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &changed,
+                      const JarWriteOptions &options)
 {
-    JarArchive jar;
-    if (JarError e = jar.open(path); !e.ok())
-        return e;
-    JarArchiveState &d = *jar.d;
+    const QString &path = d.path;
     const QString notWritten = QStringLiteral("，jar未改动");
 
     qint64 total = 0;
@@ -190,7 +193,7 @@ JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed
     QList<int> indices;
     QList<QByteArray> inputs;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        const int index = jar.indexOf(it.key());
+        const int index = d.indexOf.value(it.key(), -1);
         if (index < 0)
             return {d.jarText() + QStringLiteral("中没有条目【%1】").arg(it.key()) + notWritten};
         if (d.entries[index].IsFolder)
@@ -239,6 +242,29 @@ JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed
     if (!written)
         return {QStringLiteral("无法写入【%1】：%2").arg(path, reason) + notWritten};
     return {};
+}
+
+} // namespace
+
+JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                  const JarWriteOptions &options)
+{
+    JarArchive jar;
+    if (JarError e = jar.open(path); !e.ok())
+        return e;
+    return writeOpenJar(*jar.d, changed, options);
+}
+
+JarError WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                  const JarWriteOptions &options)
+{
+    JarArchive jar = std::move(opened);
+    if (!jar.isOpen())
+        return {QStringLiteral("无法写入jar：jar没有打开")};
+    JarArchiveState &d = *jar.d;
+    if (!FileState::of(d.path).sameVersion(d.state))
+        return {d.jarText() + QStringLiteral("在打开后已被其他程序修改，jar未改动")};
+    return writeOpenJar(d, changed, options);
 }
 
 } // namespace orvane
