@@ -394,7 +394,8 @@ int main(int argc, char **argv)
         static_cast<long long>(zipCopySize));
     std::printf("  (the index of the jar before the run: %.3f ms)\n", median(indexTimes));
 
-    // Where the run's time goes: the archive's open and its write of the same classes, timed alone.
+    // Where the run's time goes: the archive's open, and the write of the same classes from the open
+    // archive with the backup, as the run ends, each timed alone.
     QHash<QString, QByteArray> changed;
     {
         JarArchive written;
@@ -417,9 +418,8 @@ int main(int argc, char **argv)
         if (!opened.open(jar.path).ok())
             return 1;
         openTimes.append(elapsedMs(timer));
-        opened.close();
         timer.start();
-        if (!WriteJar(jar.path, changed).ok())
+        if (!WriteJar(std::move(opened), changed).ok())
             return 1;
         writeTimes.append(elapsedMs(timer));
     }
