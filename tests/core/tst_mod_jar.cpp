@@ -467,9 +467,9 @@ void TestModJar::jarReplacedDuringTheRun()
     const QString jar = put(u"mods/mod.jar"_qs, modJar());
     const QString pack = put(u"p.ini"_qs, "[Foo.class]\nStart=开始\n");
     const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
-    ZipSpec spec = modSpec();
-    spec.entries[3].data = "{\"item.sword\": \"Steel Sword\"}\n";
-    const QByteArray theirs = modJar(spec);
+    ZipSpec saved = modSpec();
+    saved.entries[3].data = "{\"item.sword\": \"Steel Sword\"}\n";
+    const QByteArray theirs = modJar(saved);
 
     RecordingPort port;
     port.answers = {answer};
