@@ -14,12 +14,87 @@
 namespace orvane::bench
 {
 
+// What fills the methods of a synthetic class.
+enum class CodeFill {
+    // Random bytes: the scan also meets 01 00 L runs inside code, and nothing in them packs.
+    RandomBytes,
+    // Instructions as javac writes them (loads, field and method references to a few hot pool entries,
+    // constants, branches), which deflate about 2:1 as real code does: for what packing costs.
+    Bytecode,
+};
+
+// `count` bytes of instructions as a method's code holds them, naming entries of a pool of `poolCount`.
+inline QByteArray syntheticBytecode(qsizetype count, int poolCount, QRandomGenerator &rng)
+{
+    QByteArray out;
+    out.reserve(count + 16);
+    // Most references name one of a dozen fields and methods, as a class's code does.
+    const auto ref = [&](char op) {
+        const int index = rng.bounded(10) == 0 ? int(rng.bounded(1, std::max(2, poolCount)))
+                                               : std::min(poolCount - 1, 3 * int(rng.bounded(1, 13)));
+        out += op;
+        out += char((index >> 8) & 0xFF);
+        out += char(index & 0xFF);
+    };
+    while (out.size() < count) {
+        switch (rng.bounded(8)) {
+        case 0: // aload_0; getfield
+            out += '\x2a';
+            ref('\xb4');
+            break;
+        case 1: // aload_0; aload_1; putfield
+            out += "\x2a\x2b";
+            ref('\xb5');
+            break;
+        case 2: // aload_0; getfield; invokevirtual
+            out += '\x2a';
+            ref('\xb4');
+            ref('\xb6');
+            break;
+        case 3: // ldc; invokestatic
+            out += '\x12';
+            out += char(3 * rng.bounded(1, 20));
+            ref('\xb8');
+            break;
+        case 4: // new; dup; invokespecial; astore
+            ref('\xbb');
+            out += '\x59';
+            ref('\xb7');
+            out += '\x3a';
+            out += char(rng.bounded(2, 8));
+            break;
+        case 5: // iload_n; iconst_n; if_icmpge
+            out += char(0x1a + rng.bounded(4));
+            out += char(0x03 + rng.bounded(6));
+            out += "\xa2";
+            out += '\0';
+            out += char(rng.bounded(4, 60));
+            break;
+        case 6: // aload_n; checkcast; invokeinterface
+            out += char(0x2b + rng.bounded(3));
+            ref('\xc0');
+            ref('\xb9');
+            out += '\x01';
+            out += '\0';
+            break;
+        default: // aload_0; getstatic; areturn
+            out += '\x2a';
+            ref('\xb2');
+            out += '\xb0';
+            break;
+        }
+    }
+    out.truncate(count);
+    return out;
+}
+
 // A well-formed class of about `targetSize` bytes whose pool holds `constants` strings: display texts
 // in English and Chinese, each loaded by a String constant, and the package paths, descriptors and
-// resource names the scan leaves out, each named by a Class entry. Methods whose code is random bytes
-// fill the rest, so the scan also meets 01 00 L runs inside code. Every text needs a second pool entry
-// and a pool holds at most 65,534, so at most 32,000 constants fit; more give an empty array.
-inline QByteArray makeSyntheticClass(qsizetype targetSize, int constants)
+// resource names the scan leaves out, each named by a Class entry. Methods whose code is `fill` take
+// the rest. Every text needs a second pool entry and a pool holds at most 65,534, so at most 32,000
+// constants fit; more give an empty array.
+inline QByteArray makeSyntheticClass(qsizetype targetSize, int constants,
+                                     CodeFill fill = CodeFill::RandomBytes)
 {
     static const char *const words[] = {
         "Press",  "the",  "button", "to",       "open",   "Energy", "stored", "in", "machine", "Redstone",
@@ -96,8 +171,12 @@ inline QByteArray makeSyntheticClass(qsizetype targetSize, int constants)
     for (int m = 0; m < methods; ++m) {
         bytes += u2(0x09) + u2(names[m]) + u2(descriptor) + u2(1);
         bytes += u2(codeName) + u4(12 + codeBytes) + u2(4) + u2(4) + u4(codeBytes);
-        for (qsizetype k = 0; k < codeBytes; ++k)
-            bytes += char(rng.bounded(256));
+        if (fill == CodeFill::Bytecode) {
+            bytes += syntheticBytecode(codeBytes, count, rng);
+        } else {
+            for (qsizetype k = 0; k < codeBytes; ++k)
+                bytes += char(rng.bounded(256));
+        }
         bytes += u2(0) + u2(0);
     }
     bytes += u2(0);

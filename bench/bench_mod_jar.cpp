@@ -1,20 +1,39 @@
-// One-click localisation of a mod's jar: 2,000 classes (about 50 strings each, 20 pack rows per class)
-// among 1,000 resources, every class named by the pack, localised by one run that reads each class from
-// the jar and writes the jar once with its backup; against the floor of reading the jar whole and
-// writing a copy of it. The jar is made by a small writer of its own, apart from the archive unit.
+// One-click localisation of a mod's jar: 2,000 classes among 1,000 resources, every class named by the
+// pack, localised by one run that reads each class from the jar and writes the jar once with its
+// backup.
+//
+// Each class is 4 KiB: 62 texts in its pool (display texts in English and Chinese, package paths,
+// descriptors; 3.2 KiB) and 0.8 KiB of methods whose code is instructions as javac writes them. It
+// deflates about 2.3:1, as the classes of real jars do (2.3 to 2.6 in Debian's Java libraries); its
+// section has 20 rows, 16 of which name one of its texts. The resources are textures of random bytes,
+// stored, and text files, deflated.
+//
+// Two floors, each measured in the same run:
+//  - the zip floor: what any tool that rewrites the jar does at the least. libzip reads every entry
+//    (inflating it) and writes a copy as a new archive, every entry deflated at the level the product
+//    packs its classes with, and the copy is written to a temporary file, synced and renamed, as the
+//    product writes the jar. It runs on one thread; the product packs on every core. Its code is its
+//    own, so a slower product cannot make a slower floor. The target is against this floor.
+//  - the byte floor, for comparison: the jar file read whole and a copy of its bytes written.
+// The jar itself is made by a small writer of its own, apart from the archive unit.
 
 #include "BenchSupport.h"
+#include "archive/EntryPacking.h"
 #include "archive/JarArchive.h"
-#include "common/FileIO.h"
 #include "modfolder/ModIndex.h"
 #include "modfolder/ModLocaliser.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <array>
 #include <cstdio>
+#include <vector>
+
+#include <zip.h>
 
 using namespace orvane;
 
@@ -113,6 +132,8 @@ struct SyntheticJar {
     QString pack;
     QStringList sections;
     qsizetype classBytes = 0;
+    qsizetype classPacked = 0;  // one class deflated at the product's level
+    qsizetype contentBytes = 0; // every entry, uncompressed
 };
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -126,10 +147,11 @@ bool makeJar(const QString &folder, int classes, int resources, SyntheticJar &ja
 {
     QuietPort port;
     ClassSession session(port);
-    const QByteArray bytes = bench::makeSyntheticClass(3 * 1024, 62);
+    const QByteArray bytes = bench::makeSyntheticClass(4 * 1024, 62, bench::CodeFill::Bytecode);
     if (bytes.isEmpty())
         return false;
     jar.classBytes = bytes.size();
+    jar.classPacked = qCompress(bytes, kPackLevel).size() - 10;
     const QString probe = folder + QStringLiteral("/probe.class");
     if (!writeBytes(probe, bytes) || session.OpenClassFile(probe) != OpenOutcome::Loaded)
         return false;
@@ -163,6 +185,8 @@ bool makeJar(const QString &folder, int classes, int resources, SyntheticJar &ja
         items.append({QStringLiteral("assets/mod/textures/r%1.%2").arg(i).arg(i % 3 == 0 ? u"png" : u"json"),
                       data, i % 3 != 0});
     }
+    for (const ZipItem &item : std::as_const(items))
+        jar.contentBytes += item.data.size();
     jar.bytes = zipOf(items);
     jar.path = folder + QStringLiteral("/mods/mod.jar");
     jar.pack = folder + QStringLiteral("/mod.ini");
@@ -174,6 +198,114 @@ bool restore(const SyntheticJar &jar)
     QFile::remove(jar.path + QStringLiteral(".bak"));
     QFile::remove(jar.path + QStringLiteral(".copy"));
     return writeBytes(jar.path, jar.bytes);
+}
+
+// The bytes written through QSaveFile: a temporary file beside `path`, synced and renamed over it.
+bool saveBytes(const QString &path, const char *data, qint64 size)
+{
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(data, size) == size && out.commit();
+}
+
+// The zip floor: every entry of `from` read through libzip, and a new archive of them, each deflated
+// at `level`, built by libzip in memory and saved as `to`. Empty, or why it failed.
+QString zipFloor(const QString &from, const QString &to, int level)
+{
+    int code = 0;
+    zip_t *in = zip_open(QFile::encodeName(from).constData(), ZIP_RDONLY, &code);
+    if (!in)
+        return QStringLiteral("libzip cannot open the jar (%1)").arg(code);
+    const zip_int64_t count = zip_get_num_entries(in, 0);
+    std::vector<QByteArray> names(static_cast<size_t>(count)), contents(static_cast<size_t>(count));
+    QString failure;
+    for (zip_int64_t i = 0; i < count && failure.isEmpty(); ++i) {
+        zip_stat_t st;
+        zip_file_t *file = nullptr;
+        if (zip_stat_index(in, zip_uint64_t(i), 0, &st) != 0 ||
+            !(file = zip_fopen_index(in, zip_uint64_t(i), 0))) {
+            failure = QStringLiteral("libzip cannot read entry %1").arg(i);
+            break;
+        }
+        names[size_t(i)] = st.name;
+        QByteArray &data = contents[size_t(i)];
+        data.resize(qsizetype(st.size));
+        if (zip_fread(file, data.data(), st.size) != zip_int64_t(st.size))
+            failure = QStringLiteral("libzip cannot read entry %1").arg(i);
+        zip_fclose(file);
+    }
+    zip_discard(in);
+    if (!failure.isEmpty())
+        return failure;
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t *out = memory ? zip_open_from_source(memory, ZIP_TRUNCATE, &error) : nullptr;
+    if (!out) {
+        zip_error_fini(&error);
+        if (memory)
+            zip_source_free(memory);
+        return QStringLiteral("libzip cannot make an archive in memory");
+    }
+    zip_source_keep(memory); // kept past zip_close, to read what was written
+    for (size_t i = 0; i < names.size() && failure.isEmpty(); ++i) {
+        zip_source_t *source =
+            zip_source_buffer(out, contents[i].constData(), zip_uint64_t(contents[i].size()), 0);
+        const zip_int64_t index =
+            source ? zip_file_add(out, names[i].constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0 ||
+            zip_set_file_compression(out, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0) {
+            if (source && index < 0)
+                zip_source_free(source);
+            failure = QStringLiteral("libzip cannot add entry %1").arg(i);
+        }
+    }
+    if (failure.isEmpty() && zip_close(out) != 0) {
+        failure =
+            QStringLiteral("libzip cannot write the archive: %1").arg(QString::fromUtf8(zip_strerror(out)));
+        zip_discard(out);
+    } else if (!failure.isEmpty()) {
+        zip_discard(out);
+    }
+    zip_stat_t st;
+    if (failure.isEmpty() && (zip_source_stat(memory, &st) != 0 || zip_source_open(memory) != 0))
+        failure = QStringLiteral("libzip cannot read the archive it wrote");
+    if (failure.isEmpty()) {
+        QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
+        if (zip_source_read(memory, bytes.data(), st.size) != zip_int64_t(st.size) ||
+            !saveBytes(to, bytes.constData(), bytes.size()))
+            failure = QStringLiteral("the copy cannot be written");
+        zip_source_close(memory);
+    }
+    zip_source_free(memory);
+    zip_error_fini(&error);
+    return failure;
+}
+
+// The byte floor: the file read whole and its bytes saved as `to`.
+bool byteFloor(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    return bytes.size() == in.size() && saveBytes(to, bytes.constData(), bytes.size());
+}
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double best(const QList<double> &times)
+{
+    return *std::min_element(times.begin(), times.end());
 }
 
 } // namespace
@@ -194,27 +326,35 @@ int main(int argc, char **argv)
     if (!pack.ImportLanguagePackFile(jar.pack) || pack.LanguageSections.size() != classes)
         return 1;
 
-    constexpr int runs = 3;
-    QList<double> runTimes, floorTimes, indexTimes;
+    // The floors and the run take turns, so that a busy moment of the machine falls on all of them.
+    constexpr int runs = 5;
+    const QString copy = jar.path + QStringLiteral(".copy");
+    QList<double> runTimes, zipTimes, byteTimes, indexTimes;
     LocaliseTotals totals;
+    qint64 zipCopySize = 0, writtenSize = 0;
     for (int r = 0; r < runs; ++r) {
         if (!restore(jar))
             return 1;
         QElapsedTimer timer;
         timer.start();
-        const FileReadResult read = readWholeFile(jar.path, 1 << 30);
-        QString reason;
-        if (!read.ok() || !WriteFileAtomically(jar.path + QStringLiteral(".copy"), read.bytes, reason)) {
-            std::fprintf(stderr, "bench_mod_jar: the floor's copy failed: %s\n", qPrintable(reason));
+        if (const QString failure = zipFloor(jar.path, copy, kPackLevel); !failure.isEmpty()) {
+            std::fprintf(stderr, "bench_mod_jar: the zip floor failed: %s\n", qPrintable(failure));
             return 1;
         }
-        floorTimes.append(double(timer.nsecsElapsed()) / 1e6);
+        zipTimes.append(elapsedMs(timer));
+        zipCopySize = QFileInfo(copy).size();
+        timer.start();
+        if (!byteFloor(jar.path, copy)) {
+            std::fprintf(stderr, "bench_mod_jar: the byte floor failed\n");
+            return 1;
+        }
+        byteTimes.append(elapsedMs(timer));
         if (!restore(jar))
             return 1;
 
         timer.start();
         const ModIndexResult index = IndexModJar(jar.path, jar.sections);
-        indexTimes.append(double(timer.nsecsElapsed()) / 1e6);
+        indexTimes.append(elapsedMs(timer));
         if (index.ModClassList.size() != classes) {
             std::fprintf(stderr, "bench_mod_jar: the index listed %d of %d classes %s\n",
                          int(index.ModClassList.size()), classes, qPrintable(index.refusal));
@@ -226,26 +366,36 @@ int main(int argc, char **argv)
         localiser.sharePack(pack);
         timer.start();
         totals = localiser.runJar(jar.path, entries);
-        runTimes.append(double(timer.nsecsElapsed()) / 1e6);
+        runTimes.append(elapsedMs(timer));
         if (totals.Ended || totals.ClassesWritten != classes) {
             std::fprintf(stderr, "bench_mod_jar: the run wrote %d of %d classes: %s\n", totals.ClassesWritten,
                          classes, qPrintable(runPort.lastError()));
             return 1;
         }
+        writtenSize = QFileInfo(jar.path).size();
     }
-    std::sort(runTimes.begin(), runTimes.end());
-    std::sort(floorTimes.begin(), floorTimes.end());
-    std::sort(indexTimes.begin(), indexTimes.end());
+    const double runMs = median(runTimes), zipMs = median(zipTimes), byteMs = median(byteTimes);
+    std::printf("bench_mod_jar: one-click over a jar of %.1f MiB (%.1f MiB of entries), %d classes of %.1f "
+                "KiB (deflated %.2f:1) among 1000 resources, %d pack rows, %d replaced, median of %d\n",
+                double(jar.bytes.size()) / (1024.0 * 1024.0), double(jar.contentBytes) / (1024.0 * 1024.0),
+                classes, double(jar.classBytes) / 1024.0, double(jar.classBytes) / double(jar.classPacked),
+                totals.LanguageTextTotal, totals.LocalisedTotal, runs);
+    bench::report("ModLocaliser::runJar", runMs, "zip floor (libzip: every entry read, all deflated)", zipMs,
+                  2);
+    std::printf("  byte floor (jar read whole, its bytes written)  %9.3f ms: ratio %.2fx\n", byteMs,
+                runMs / byteMs);
+    std::printf("  best of %d: run %.3f ms, zip floor %.3f ms (%.2fx), byte floor %.3f ms (%.2fx)\n", runs,
+                best(runTimes), best(zipTimes), best(runTimes) / best(zipTimes), best(byteTimes),
+                best(runTimes) / best(byteTimes));
     std::printf(
-        "bench_mod_jar: one-click over a jar of %.1f MiB, %d classes of %.1f KiB among 1000 resources, "
-        "%d pack rows, %d replaced, median of %d\n",
-        double(jar.bytes.size()) / (1024.0 * 1024.0), classes, double(jar.classBytes) / 1024.0,
-        totals.LanguageTextTotal, totals.LocalisedTotal, runs);
-    bench::report("ModLocaliser::runJar", runTimes[runs / 2], "floor (jar read whole, a copy written)",
-                  floorTimes[runs / 2], 2);
-    std::printf("  (the index of the jar before the run: %.3f ms)\n", indexTimes[runs / 2]);
+        "  deflate level %d, the product packing on %d threads; jar written %lld bytes, libzip's copy "
+        "%lld bytes\n",
+        kPackLevel, QThread::idealThreadCount(), static_cast<long long>(writtenSize),
+        static_cast<long long>(zipCopySize));
+    std::printf("  (the index of the jar before the run: %.3f ms)\n", median(indexTimes));
 
-    // Where the run's time goes: the archive's open and its write of the same classes, timed alone.
+    // Where the run's time goes: the archive's open, and the write of the same classes from the open
+    // archive with the backup, as the run ends, each timed alone.
     QHash<QString, QByteArray> changed;
     {
         JarArchive written;
@@ -267,18 +417,15 @@ int main(int argc, char **argv)
         JarArchive opened;
         if (!opened.open(jar.path).ok())
             return 1;
-        openTimes.append(double(timer.nsecsElapsed()) / 1e6);
-        opened.close();
+        openTimes.append(elapsedMs(timer));
         timer.start();
-        if (!WriteJar(jar.path, changed).ok())
+        if (!WriteJar(std::move(opened), changed).ok())
             return 1;
-        writeTimes.append(double(timer.nsecsElapsed()) / 1e6);
+        writeTimes.append(elapsedMs(timer));
     }
-    std::sort(openTimes.begin(), openTimes.end());
-    std::sort(writeTimes.begin(), writeTimes.end());
-    const double openMs = openTimes[runs / 2], writeMs = writeTimes[runs / 2];
+    const double openMs = median(openTimes), writeMs = median(writeTimes);
     std::printf("  of the run: JarArchive::open %.3f ms, WriteJar of the %d classes with the backup %.3f ms, "
                 "the classes themselves about %.3f ms\n",
-                openMs, int(changed.size()), writeMs, runTimes[runs / 2] - openMs - writeMs);
+                openMs, int(changed.size()), writeMs, runMs - openMs - writeMs);
     return 0;
 }

@@ -13,7 +13,10 @@ struct PackedEntry {
     qint64 size = 0;
 };
 
-// Packs each of `inputs` at zlib's default level, as Java's jar tool does. Packing is most of the
+// The zlib level changed entries are packed at: zlib's default, as Java's jar tool packs.
+constexpr int kPackLevel = 6;
+
+// Packs each of `inputs` at kPackLevel. Packing is most of the
 // work of a run that changes every class of a mod, so a big batch is shared out among the cores.
 QList<PackedEntry> packEntries(const QList<QByteArray> &inputs);
 

@@ -74,6 +74,8 @@ class JarArchive
     // The writer copies the unchanged entries from the open file, as the checks saw it.
     friend JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
                              const JarWriteOptions &options);
+    friend JarError WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                             const JarWriteOptions &options);
 };
 
 struct JarWriteOptions {
@@ -97,6 +99,12 @@ struct JarWriteOptions {
 // `changed` must be an existing file entry. Callers that check stateAtOpen() first hold a FileLock of
 // the jar from that check to the end of the write, as a class save does.
 JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                  const JarWriteOptions &options = {});
+
+// The same for the jar `opened` was opened from, without opening and checking it again: the unchanged
+// entries are copied from the file as it was opened, which must still be the jar at its path (else
+// nothing is written). Takes the archive, and lets go of its file before the jar is replaced.
+JarError WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
                   const JarWriteOptions &options = {});
 
 } // namespace orvane

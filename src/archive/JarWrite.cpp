@@ -57,7 +57,9 @@ bool readAt(QFile &file, qint64 at, qint64 count, QByteArray &out, QString &reas
 }
 
 // Plans the new archive's pieces and writes them: the bytes before the first entry, each entry's
-// span (raw, or a new header and data), the central directory and the end record.
+// span (raw, or a new header and data), the central directory and the end record. The old file is
+// read front to back through one window, and what is written goes out in pieces of about kCopyPiece,
+// so a jar of thousands of small classes costs a few dozen calls to the system, not several per class.
 class JarWriter
 {
   public:
@@ -77,18 +79,33 @@ class JarWriter
     {
         const ZipLayout &layout = d_.layout;
         QList<quint32> offsets(layout.records.size());
-        // Unchanged spans lie next to each other and are copied in one go.
-        qint64 written = 0, rawFrom = 0, rawTo = layout.firstLocal;
-        auto flush = [&]() {
-            for (; rawFrom < rawTo; rawFrom += buffer_.size()) {
-                if (!readAt(d_.file, rawFrom, std::min(kCopyPiece, rawTo - rawFrom), buffer_, reason) ||
-                    !write(buffer_, reason))
+        qint64 written = 0;
+        out_.reserve(kCopyPiece + (64 << 10));
+        const auto put = [&](QByteArrayView bytes) {
+            if (out_.size() + bytes.size() > kCopyPiece && !out_.isEmpty()) {
+                if (!write(out_, reason))
                     return false;
-                written += buffer_.size();
+                out_.clear();
             }
-            rawFrom = rawTo;
+            if (bytes.size() >= kCopyPiece)
+                return write(bytes, reason);
+            out_.append(bytes);
             return true;
         };
+        // The old file's bytes from `from` to `to`, as they are.
+        const auto copy = [&](qint64 from, qint64 to) {
+            while (from < to) {
+                const qint64 count = std::min(kCopyPiece, to - from);
+                const char *bytes = view(from, count, reason);
+                if (!bytes || !put(QByteArrayView(bytes, count)))
+                    return false;
+                written += count;
+                from += count;
+            }
+            return true;
+        };
+        // Unchanged spans lie next to each other and are copied in one go.
+        qint64 rawFrom = 0, rawTo = layout.firstLocal;
         for (const int index : layout.fileOrder) {
             const ZipRecord &r = layout.records[index];
             offsets[index] = quint32(written + (rawTo - rawFrom));
@@ -97,16 +114,19 @@ class JarWriter
                 rawTo = r.spanEnd;
                 continue;
             }
-            QByteArray header;
-            if (!flush() || !readAt(d_.file, r.localOffset, r.dataOffset - r.localOffset, header, reason))
+            if (!copy(rawFrom, rawTo))
                 return false;
+            const char *old = view(r.localOffset, r.dataOffset - r.localOffset, reason);
+            if (!old)
+                return false;
+            QByteArray header(old, r.dataOffset - r.localOffset);
             patchForNewData(header.data() + 4, r.localFlags, *data);
-            if (!write(header, reason) || !write(data->deflated, reason))
+            if (!put(header) || !put(data->deflated))
                 return false;
             written += header.size() + data->deflated.size();
             rawFrom = rawTo = r.spanEnd;
         }
-        if (!flush())
+        if (!copy(rawFrom, rawTo))
             return false;
 
         QByteArray central = layout.central;
@@ -119,31 +139,52 @@ class JarWriter
         }
         QByteArray end = layout.endRecord;
         zipPut32(end.data() + 16, quint32(written));
-        if (!write(central, reason) || !write(end, reason))
+        if (!put(central) || !put(end) || (!out_.isEmpty() && !write(out_, reason)))
             return false;
         // The raw pieces came from the file as it was opened: the jar must still be that file.
         if (!FileState::of(d_.path).sameVersion(d_.state)) {
             reason = QStringLiteral("jar在写入时被其他程序修改了");
             return false;
         }
+        // Everything is read: the old file is let go before the new one is renamed over it, as a
+        // system that keeps open files from being replaced would refuse the rename.
+        if (d_.zip) {
+            zip_discard(d_.zip);
+            d_.zip = nullptr;
+        }
+        d_.file.close();
         return true;
     }
 
   private:
+    // `count` bytes of the old file at `at`, from the window, which is read anew where they are not
+    // in it; null (with the reason) when the file cannot be read. Valid until the next call.
+    const char *view(qint64 at, qint64 count, QString &reason)
+    {
+        if (at < windowAt_ || at + count > windowAt_ + window_.size()) {
+            // Entries end where the central directory starts; what lies beyond is not read here.
+            const qint64 size = std::max(count, std::min(kCopyPiece, d_.layout.centralOffset - at));
+            if (!readAt(d_.file, at, size, window_, reason)) {
+                window_.clear();
+                return nullptr;
+            }
+            windowAt_ = at;
+        }
+        return window_.constData() + (at - windowAt_);
+    }
+
     JarArchiveState &d_;
     const QHash<int, PackedEntry> &changed_;
-    QByteArray buffer_;
+    QByteArray window_;
+    qint64 windowAt_ = 0;
+    QByteArray out_;
 };
 
-} // namespace
-
-JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
-                  const JarWriteOptions &options)
+// The write of an archive that is open, whichever way it was opened.
+JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &changed,
+                      const JarWriteOptions &options)
 {
-    JarArchive jar;
-    if (JarError e = jar.open(path); !e.ok())
-        return e;
-    JarArchiveState &d = *jar.d;
+    const QString &path = d.path;
     const QString notWritten = QStringLiteral("，jar未改动");
 
     qint64 total = 0;
@@ -152,7 +193,7 @@ JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed
     QList<int> indices;
     QList<QByteArray> inputs;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        const int index = jar.indexOf(it.key());
+        const int index = d.indexOf.value(it.key(), -1);
         if (index < 0)
             return {d.jarText() + QStringLiteral("中没有条目【%1】").arg(it.key()) + notWritten};
         if (d.entries[index].IsFolder)
@@ -201,6 +242,29 @@ JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed
     if (!written)
         return {QStringLiteral("无法写入【%1】：%2").arg(path, reason) + notWritten};
     return {};
+}
+
+} // namespace
+
+JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                  const JarWriteOptions &options)
+{
+    JarArchive jar;
+    if (JarError e = jar.open(path); !e.ok())
+        return e;
+    return writeOpenJar(*jar.d, changed, options);
+}
+
+JarError WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                  const JarWriteOptions &options)
+{
+    JarArchive jar = std::move(opened);
+    if (!jar.isOpen())
+        return {QStringLiteral("无法写入jar：jar没有打开")};
+    JarArchiveState &d = *jar.d;
+    if (!FileState::of(d.path).sameVersion(d.state))
+        return {d.jarText() + QStringLiteral("在打开后已被其他程序修改，jar未改动")};
+    return writeOpenJar(d, changed, options);
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvane
 {
@@ -10,26 +11,68 @@ namespace orvane
 namespace
 {
 
+constexpr qint64 kReadAhead = 64 << 10;
+
+// Reads `count` bytes at `at` straight from the device; -1 after a failure.
+qint64 readDevice(ZipDeviceSource &s, qint64 at, char *data, qint64 count)
+{
+    // The layout reader moves the device too, so the position is libzip's own.
+    if (s.device->pos() != at && !s.device->seek(at)) {
+        s.reason = s.device->errorString();
+        zip_error_set(&s.error, ZIP_ER_SEEK, 0);
+        return -1;
+    }
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 n = s.device->read(data + done, count - done);
+        if (n < 0) {
+            s.reason = s.device->errorString();
+            zip_error_set(&s.error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 zip_int64_t readSource(ZipDeviceSource &s, char *data, zip_uint64_t length)
 {
     const qint64 count =
         std::min<qint64>(qint64(std::min<zip_uint64_t>(length, 1 << 30)), s.size - s.position);
     if (count <= 0)
         return 0;
-    // The layout reader moves the device too, so the position is libzip's own.
-    if (s.device->pos() != s.position && !s.device->seek(s.position)) {
-        s.reason = s.device->errorString();
-        zip_error_set(&s.error, ZIP_ER_SEEK, 0);
-        return -1;
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 at = s.position + done;
+        const qint64 inWindow = s.windowAt + s.window.size() - at;
+        if (at >= s.windowAt && inWindow > 0) {
+            const qint64 n = std::min(inWindow, count - done);
+            std::memcpy(data + done, s.window.constData() + (at - s.windowAt), size_t(n));
+            done += n;
+            continue;
+        }
+        if (count - done >= kReadAhead) {
+            const qint64 n = readDevice(s, at, data + done, count - done);
+            if (n < 0)
+                return -1;
+            done += n;
+            break;
+        }
+        s.window.resize(std::min(kReadAhead, s.size - at));
+        const qint64 n = readDevice(s, at, s.window.data(), s.window.size());
+        if (n < 0) {
+            s.window.clear();
+            return -1;
+        }
+        s.window.truncate(n);
+        s.windowAt = at;
+        if (n == 0)
+            break;
     }
-    const qint64 n = s.device->read(data, count);
-    if (n < 0) {
-        s.reason = s.device->errorString();
-        zip_error_set(&s.error, ZIP_ER_READ, 0);
-        return -1;
-    }
-    s.position += n;
-    return n;
+    s.position += done;
+    return done;
 }
 
 zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)

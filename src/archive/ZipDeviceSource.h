@@ -17,6 +17,10 @@ struct ZipDeviceSource {
     qint64 position = 0;
     zip_error_t error;
     QString reason; // the device's own words for the last failed read
+    // libzip reads a directory record or a local header a few dozen bytes at a time: small reads come
+    // from this piece of the file, read ahead, rather than from a call to the system each.
+    QByteArray window;
+    qint64 windowAt = 0;
 
     ZipDeviceSource();
     ~ZipDeviceSource();

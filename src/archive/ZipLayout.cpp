@@ -14,6 +14,7 @@ constexpr qint64 kEndRecordSize = 22;
 constexpr qint64 kCentralRecordSize = 46;
 constexpr qint64 kLocalHeaderSize = 30;
 constexpr qint64 kZip64LocatorSize = 20;
+constexpr qint64 kHeaderWindow = 64 << 10;
 constexpr quint32 kEndSignature = 0x06054b50;
 constexpr quint32 kZip64LocatorSignature = 0x07064b50;
 constexpr quint32 kCentralSignature = 0x02014b50;
@@ -123,18 +124,39 @@ ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
     });
     layout.firstLocal = order.isEmpty() ? layout.centralOffset : layout.records[order.first()].localOffset;
 
-    QByteArray header;
+    const auto spanEndOf = [&](int k) {
+        return k + 1 < order.size() ? layout.records[order[k + 1]].localOffset : layout.centralOffset;
+    };
+    const auto headerEndOf = [&](int k) {
+        const ZipRecord &r = layout.records[order[k]];
+        return r.localOffset + kLocalHeaderSize + r.name.size();
+    };
+    // The headers of small entries lie close together: one read takes in those that fit in a window,
+    // rather than a call to the system for each. It stops at the last header it takes in whole, so
+    // the data of big entries is not read.
+    QByteArray window;
+    qint64 windowAt = 0;
     for (int k = 0; k < order.size(); ++k) {
         const int entry = order[k];
         ZipRecord &r = layout.records[entry];
-        r.spanEnd = k + 1 < order.size() ? layout.records[order[k + 1]].localOffset : layout.centralOffset;
+        r.spanEnd = spanEndOf(k);
         const qint64 headerSize = kLocalHeaderSize + r.name.size();
         if (r.localOffset + headerSize > r.spanEnd)
             return {QStringLiteral("的本地文件头与其他条目或目录重叠，压缩包已损坏"), entry};
-        QString reason;
-        if (!readAt(file, r.localOffset, headerSize, header, reason))
-            return {reason};
-        const char *p = header.constData();
+        if (r.localOffset < windowAt || r.localOffset + headerSize > windowAt + window.size()) {
+            qint64 end = r.localOffset + headerSize;
+            for (int j = k + 1; j < order.size(); ++j) {
+                const qint64 next = headerEndOf(j);
+                if (next > spanEndOf(j) || next - r.localOffset > kHeaderWindow)
+                    break;
+                end = next;
+            }
+            QString reason;
+            if (!readAt(file, r.localOffset, end - r.localOffset, window, reason))
+                return {reason};
+            windowAt = r.localOffset;
+        }
+        const char *p = window.constData() + (r.localOffset - windowAt);
         if (zipU32(p) != kLocalSignature)
             return {QStringLiteral("的本地文件头已损坏"), entry};
         if (zipU32(p + 18) == kZip64Value || zipU32(p + 22) == kZip64Value)

@@ -2,6 +2,7 @@
 
 #include "CliPort.h"
 #include "aids/WebTranslation.h"
+#include "archive/JarArchive.h"
 #include "classfile/ClassLocation.h"
 #include "classfile/ClassSession.h"
 #include "common/FileLock.h"
@@ -470,6 +471,7 @@ struct Target {
     QString path;
     QList<ModClassEntry> rows; // Folder and Jar: the rows the pack names
     QStringList jars;          // ModsFolder: its jars in name order
+    JarArchive archive;        // Jar: as its index read it, for the run to go on with
 };
 
 // The arguments of index and localise: --pack PACK.ini TARGET. False after the message when the
@@ -497,11 +499,11 @@ bool packAndTarget(const QList<QByteArray> &args, QString &packPath, Target &tar
 bool indexTarget(Target &target, const QStringList &sections, ProgressLine &progress)
 {
     if (target.kind == Target::Jar) {
-        const ModIndexResult index = IndexModJar(target.path, sections);
-        if (!index.refusal.isEmpty()) {
-            printErr(QStringLiteral("orvane-cli: ") + index.refusal + u'\n');
+        if (const JarError error = target.archive.open(target.path); !error.ok()) {
+            printErr(QStringLiteral("orvane-cli: ") + error.Message + u'\n');
             return false;
         }
+        const ModIndexResult index = IndexModJar(target.archive, sections);
         if (!index.foundClassFiles) {
             printErr(QStringLiteral("orvane-cli: 【%1】内未找到class文件，请检查后再打开！\n")
                          .arg(QDir::toNativeSeparators(target.path)));
@@ -598,13 +600,15 @@ void printCancelled(const LocaliseTotals &totals, const QString &jar = {})
 bool localiseJarOfFolder(ModLocaliser &localiser, const QString &jar, LocaliseTotals &grand, int &counted)
 {
     const QString name = QFileInfo(jar).fileName();
-    const ModIndexResult index = IndexModJar(jar, localiser.pack().LanguageSections);
-    if (!index.refusal.isEmpty()) {
+    // Opened once, for its index and for the run.
+    JarArchive archive;
+    if (const JarError error = archive.open(jar); !error.ok()) {
         std::fflush(stdout);
-        printErr(QStringLiteral("orvane-cli: ") + index.refusal + u'\n');
+        printErr(QStringLiteral("orvane-cli: ") + error.Message + u'\n');
         return false;
     }
-    const LocaliseTotals totals = localiser.runJar(jar, JarEntriesOf(index.ModClassList, jar));
+    const ModIndexResult index = IndexModJar(archive, localiser.pack().LanguageSections);
+    const LocaliseTotals totals = localiser.runJar(std::move(archive), JarEntriesOf(index.ModClassList, jar));
     std::fflush(stdout);
     if (totals.JarKeptChanged)
         printErr(QStringLiteral("orvane-cli: 【%1】在打开后已被其他程序修改，未保存\n").arg(jar));
@@ -672,9 +676,10 @@ int runLocalise(const QList<QByteArray> &args)
     QStringList paths;
     for (const ModClassEntry &row : std::as_const(target.rows))
         paths.append(row.Path);
-    const LocaliseTotals totals = target.kind == Target::Jar
-                                      ? localiser.runJar(target.path, JarEntriesOf(target.rows, target.path))
-                                      : localiser.run(paths);
+    const LocaliseTotals totals =
+        target.kind == Target::Jar
+            ? localiser.runJar(std::move(target.archive), JarEntriesOf(target.rows, target.path))
+            : localiser.run(paths);
     stopped();
 
     if (totals.JarKeptChanged)
@@ -727,7 +732,7 @@ int runCheck(QList<QByteArray> args)
     bool found = false;
     for (const QString &path : std::as_const(paths)) {
         const QString file = escapeText(path);
-        if (!pack.LanguageSections.contains(QFileInfo(path).fileName())) {
+        if (pack.lastSectionIndex(QFileInfo(path).fileName()) < 0) {
             printOut(file + QStringLiteral("\t\t\t语言包中没有这个class的语言文本\n"));
             found = true;
             continue;

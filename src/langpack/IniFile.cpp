@@ -185,6 +185,18 @@ QString IniFile::value(const QString &section, const QString &key) const
     return e == d_->entryIndex.cend() ? QString() : d_->entries[*e].value.toString();
 }
 
+IniPairs IniFile::pairs(const QString &section) const
+{
+    IniPairs pairs;
+    const Data::Section *s = d_ ? d_->find(section) : nullptr;
+    if (!s)
+        return pairs;
+    pairs.reserve(s->entryCount);
+    for (qsizetype i = s->firstEntry; i < s->firstEntry + s->entryCount; ++i)
+        pairs.append({d_->entries[i].key.toString(), d_->entries[i].value.toString()});
+    return pairs;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Writing
 

@@ -32,6 +32,8 @@ constexpr qint64 MaxIniFileSize = 512 * 1024 * 1024;
 
 struct IniReadResult;
 
+using IniPairs = QList<std::pair<QString, QString>>;
+
 class IniFile
 {
   public:
@@ -47,6 +49,8 @@ class IniFile
     QStringList keys(const QString &section) const;
     // Value of a key of the first section of that name; empty when the key or section is missing.
     QString value(const QString &section, const QString &key) const;
+    // keys() with the value() of each, in one lookup of the section.
+    IniPairs pairs(const QString &section) const;
     IniEncoding encoding() const { return decision_.layout.encoding; }
     // Why the pack was read in its encoding: tells a UTF-8 pack with a few lines of another encoding,
     // read as GB18030 whole, from a legacy pack.
@@ -65,8 +69,6 @@ struct IniReadResult {
 
     bool ok() const { return error == ReadError::None; }
 };
-
-using IniPairs = QList<std::pair<QString, QString>>;
 
 // The file's bytes with the pairs written into the named section (its first occurrence): an existing
 // key gets the new value on its first line, a missing key is added after the last key line of the

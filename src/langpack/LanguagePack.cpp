@@ -26,15 +26,6 @@ QString bothTrimmed(const QString &s)
     return rightTrimmed(leftTrimmed(s));
 }
 
-// Tells whether the file changed on disk since it was last read; empty for a file that is not there.
-QString fileKeyOf(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? path + u'|' + QString::number(info.size()) + u'|' +
-                               QString::number(info.lastModified().toMSecsSinceEpoch())
-                         : QString();
-}
-
 const QString kLoadedMarker = LanguagePack::LoadedMarker();
 const QString kAppliedMarker = LanguagePack::AppliedMarker();
 const QString kNotFoundMarker = LanguagePack::NotFoundMarker();
@@ -79,14 +70,15 @@ bool LanguagePack::warnOfMixedEncoding(const IniFile &file, const QString &path)
 
 const IniFile *LanguagePack::PackFile()
 {
-    // Every read sees the file as it is now; it is parsed again only when it changed on disk.
-    const QString key = fileKeyOf(LanguagePackFileName);
-    if (key.isEmpty() || key != fileKey_) {
+    // Every read sees the file as it is now; it is parsed again only when it changed on disk. A run
+    // asks for every class it opens, so the check is one stat of the file.
+    const FileState state = FileState::of(LanguagePackFileName);
+    if (!state.exists || !state.sameVersion(fileState_)) {
         std::optional<IniFile> file = readPack(LanguagePackFileName);
         if (!file)
             return nullptr;
         file_ = std::move(*file);
-        fileKey_ = key;
+        fileState_ = state;
         warnOfMixedEncoding(file_, LanguagePackFileName);
     }
     return &file_;
@@ -108,10 +100,10 @@ bool LanguagePack::LoadLanguageText(const QString &section)
         return false;
     }
     LanguageTextRows.clear();
-    const QStringList keys = file->keys(section);
-    LanguageTextRows.reserve(keys.size());
-    for (const QString &key : keys)
-        LanguageTextRows.append({kLoadedMarker, key, file->value(section, key)});
+    const IniPairs pairs = file->pairs(section);
+    LanguageTextRows.reserve(pairs.size());
+    for (const auto &[key, value] : pairs)
+        LanguageTextRows.append({kLoadedMarker, key, value});
     LanguageTextSection = section;
     Q_EMIT rowsChanged();
     return true;
@@ -126,13 +118,14 @@ void LanguagePack::ImportLanguagePack()
 
 bool LanguagePack::ImportLanguagePackFile(const QString &path)
 {
-    const QString key = fileKeyOf(path);
+    // Taken before the read: a change while it reads then shows at the next look.
+    const FileState state = FileState::of(path);
     std::optional<IniFile> file = readPack(path);
     if (!file)
         return false;
     LanguagePackFileName = path;
     file_ = std::move(*file);
-    fileKey_ = key;
+    fileState_ = state;
     LanguageSections.clear();
     const QString className = session_.ClassName();
     int matching = -1;
@@ -143,6 +136,7 @@ bool LanguagePack::ImportLanguagePackFile(const QString &path)
         if (!className.isEmpty() && name == className)
             matching = int(LanguageSections.size()) - 1;
     }
+    indexSections();
     Q_EMIT sectionsChanged();
     Q_EMIT packImported();
     const QString packName = QFileInfo(path).fileName();
@@ -172,6 +166,19 @@ bool LanguagePack::ImportLanguagePackFile(const QString &path)
     return true;
 }
 
+void LanguagePack::indexSections()
+{
+    lastSection_.clear();
+    lastSection_.reserve(LanguageSections.size());
+    for (int row = 0; row < LanguageSections.size(); ++row)
+        lastSection_.insert(LanguageSections[row], row);
+}
+
+int LanguagePack::lastSectionIndex(const QString &name) const
+{
+    return lastSection_.value(name, -1);
+}
+
 void LanguagePack::SelectLanguageSection(int row)
 {
     if (row < 0 || row >= LanguageSections.size())
@@ -189,7 +196,7 @@ void LanguagePack::MatchLanguageSection()
     setMatched(false);
     const QString className = session_.ClassName();
     // With several sections of that name the last one is left on show.
-    const int last = className.isEmpty() ? -1 : int(LanguageSections.lastIndexOf(className));
+    const int last = className.isEmpty() ? -1 : lastSectionIndex(className);
     if (last < 0)
         return;
     if (!LoadLanguageText(LanguageSections[last]))
@@ -207,6 +214,7 @@ void LanguagePack::ClearLanguagePack()
     if (port_.ask(QStringLiteral("列表里有内容，是否清空？"), QuestionKind::YesNo) != Answer::Yes)
         return;
     LanguageSections.clear();
+    indexSections();
     LanguageTextRows.clear();
     Q_EMIT sectionsChanged();
     Q_EMIT rowsChanged();

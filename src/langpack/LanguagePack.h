@@ -5,7 +5,7 @@
 #include "classfile/ClassSession.h"
 #include "langpack/IniFile.h"
 
-#include <QDateTime>
+#include <QHash>
 #include <QObject>
 
 #include <optional>
@@ -51,6 +51,9 @@ class LanguagePack : public QObject
 
     // A section is taken up when its name holds ".class", A-Z folded.
     static bool IsClassSection(const QString &name);
+    // The row of the last section of that name in LanguageSections; -1 when there is none. A run asks
+    // for every class, so it is a look-up, not a walk over a mod's thousands of sections.
+    int lastSectionIndex(const QString &name) const;
 
     // 导入: the file dialog, then ImportLanguagePackFile.
     void ImportLanguagePack();
@@ -115,6 +118,8 @@ class LanguagePack : public QObject
     // Logs a pack read as GB18030 whole although most of its lines are UTF-8; true when it did.
     bool warnOfMixedEncoding(const IniFile &file, const QString &path);
     void setMatched(bool matched);
+    // Rebuilds the index lastSectionIndex looks in; called wherever LanguageSections is rebuilt.
+    void indexSections();
     QString sectionLogPrefix() const;
     // Sets a row's Marker from its outcome and logs the rows that were not applied.
     void markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames, ReplaceRefusal refusal);
@@ -124,7 +129,8 @@ class LanguagePack : public QObject
     ClassSession &session_;
     UserPort &port_;
     IniFile file_;
-    QString fileKey_;
+    FileState fileState_; // the pack file when file_ was read
+    QHash<QString, int> lastSection_;
 };
 
 } // namespace orvane

@@ -10,8 +10,9 @@ void LanguagePack::SharePackOf(const LanguagePack &other)
 {
     LanguagePackFileName = other.LanguagePackFileName;
     LanguageSections = other.LanguageSections;
+    lastSection_ = other.lastSection_;
     file_ = other.file_;
-    fileKey_ = other.fileKey_;
+    fileState_ = other.fileState_;
 }
 
 void LanguagePack::AdoptLanguageText(const LanguagePack &other)

@@ -61,12 +61,19 @@ ModIndexResult IndexModFolder(const QString &folder, const QStringList &Language
 
 ModIndexResult IndexModJar(const QString &jar, const QStringList &LanguageSections)
 {
-    ModIndexResult result;
     JarArchive archive;
     if (const JarError error = archive.open(jar); !error.ok()) {
+        ModIndexResult result;
         result.refusal = error.Message;
         return result;
     }
+    return IndexModJar(archive, LanguageSections);
+}
+
+ModIndexResult IndexModJar(const JarArchive &archive, const QStringList &LanguageSections)
+{
+    ModIndexResult result;
+    const QString jar = archive.path();
     static const QString mask = QStringLiteral("*.class");
     QStringList paths;
     for (const JarEntry &entry : archive.entries()) {

@@ -11,6 +11,8 @@
 namespace orvane
 {
 
+class JarArchive;
+
 // One row of ListView_mod.
 struct ModClassEntry {
     QString FileName; // the file's name with its extension, equal to one of LanguageSections
@@ -56,6 +58,8 @@ ModIndexResult IndexModFolder(const QString &folder, const QStringList &Language
 // archive refuses (a corrupt archive, or an entry it will not read) is refused whole: no row, and its
 // message in `refusal`.
 ModIndexResult IndexModJar(const QString &jar, const QStringList &LanguageSections);
+// The same from a jar already open, so that a run over it need not open it again.
+ModIndexResult IndexModJar(const JarArchive &archive, const QStringList &LanguageSections);
 
 // The entry names of rows IndexModJar listed for `jar`, in the rows' order.
 QStringList JarEntriesOf(const QList<ModClassEntry> &rows, const QString &jar);

@@ -103,7 +103,7 @@ ClassResult ModLocaliser::localise(const ClassLocation &where, const JarArchive 
     result.Path = where.path();
     const QString name = where.fileName();
     // Rows of another section are never applied: a class its pack does not name stays as it is.
-    if (!pack_->LanguageSections.contains(name)) {
+    if (pack_->lastSectionIndex(name) < 0) {
         result.Step = ClassStep::NoSection;
         result.Reason = QStringLiteral("【%1】语言包中没有这个class的语言文本，未修改").arg(name);
         runPort_->appendLog(result.Reason);
@@ -227,16 +227,38 @@ LocaliseTotals ModLocaliser::run(const QStringList &paths)
 
 LocaliseTotals ModLocaliser::runJar(const QString &jar, const QStringList &entries)
 {
-    LocaliseTotals totals;
-    totals.ClassCount = int(entries.size());
     // Other runs on this jar wait until this one has written it.
     FileLock lock(jar);
     JarArchive archive;
     if (const JarError error = archive.open(jar); !error.ok()) {
+        LocaliseTotals totals;
+        totals.ClassCount = int(entries.size());
         runPort_->showError(error.Message);
         totals.Ended = true;
         return totals;
     }
+    return runOpenJar(archive, entries, lock);
+}
+
+LocaliseTotals ModLocaliser::runJar(JarArchive &&opened, const QStringList &entries)
+{
+    JarArchive archive = std::move(opened);
+    if (!archive.isOpen()) {
+        LocaliseTotals totals;
+        totals.ClassCount = int(entries.size());
+        runPort_->showError(QStringLiteral("无法汉化jar：jar没有打开"));
+        totals.Ended = true;
+        return totals;
+    }
+    FileLock lock(archive.path());
+    return runOpenJar(archive, entries, lock);
+}
+
+LocaliseTotals ModLocaliser::runOpenJar(JarArchive &archive, const QStringList &entries, FileLock &lock)
+{
+    LocaliseTotals totals;
+    totals.ClassCount = int(entries.size());
+    const QString jar = archive.path();
     QHash<QString, QByteArray> changed;
     for (int i = 0; i < entries.size(); ++i) {
         const ClassLocation where = ClassLocation::inJarFile(jar, entries[i]);
@@ -258,27 +280,25 @@ LocaliseTotals ModLocaliser::runJar(const QString &jar, const QStringList &entri
             session_->MarkSavedInJar(archive.stateAtOpen());
         return totals;
     }
-    // The archive is closed before the jar is replaced: a system that keeps open files from being
-    // renamed over would refuse the write.
-    const FileState openedState = archive.stateAtOpen();
-    const QStringList signature = archive.signatureFiles();
-    const QString path = archive.path();
-    archive.close();
     // What was done before a Cancel is kept, as in a folder, where each class is saved as it is done.
-    writeJar(path, openedState, signature, changed, totals, lock);
+    writeJar(archive, changed, totals, lock);
     return totals;
 }
 
-void ModLocaliser::writeJar(const QString &jar, const FileState &openedState, const QStringList &signature,
-                            const QHash<QString, QByteArray> &changed, LocaliseTotals &totals, FileLock &lock)
+void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray> &changed,
+                            LocaliseTotals &totals, FileLock &lock)
 {
+    const QString jar = archive.path();
     const QString name = QFileInfo(jar).fileName();
-    if (!FileState::of(jar).sameVersion(openedState)) {
+    const QStringList signature = archive.signatureFiles();
+    if (!FileState::of(jar).sameVersion(archive.stateAtOpen())) {
         // Other runs are not kept waiting while the user reads the question.
         lock.release();
         const Answer answer = runPort_->ask(
             QStringLiteral("【%1】在打开后已被其他程序修改，是否覆盖？").arg(name), QuestionKind::YesNo);
         lock.acquire();
+        // The other entries are then copied from the jar as it is by now, not as the run opened it.
+        archive.close();
         if (answer != Answer::Yes) {
             runPort_->setStatus(
                 QStringLiteral("未保存【%1】：jar文件已被其他程序修改，本次汉化的%2个class都未写入")
@@ -294,7 +314,9 @@ void ModLocaliser::writeJar(const QString &jar, const FileState &openedState, co
         runPort_->appendLog(
             QStringLiteral("【%1】带有签名（%2），写入汉化后签名将不再匹配，校验签名的加载器会拒绝它")
                 .arg(name, signature.join(QStringLiteral("、"))));
-    const JarError error = WriteJar(jar, changed);
+    // The archive the run read from, unless another program changed the jar meanwhile: it is not
+    // opened and checked a second time.
+    const JarError error = archive.isOpen() ? WriteJar(std::move(archive), changed) : WriteJar(jar, changed);
     const FileState written = FileState::of(jar);
     lock.release();
     if (!error.ok()) {

@@ -104,6 +104,10 @@ class ModLocaliser
     // signed jar is told in a log line before the write. A jar the archive refuses, or a write that
     // fails, ends the run through the error box; after a failed write no class of the run is saved.
     LocaliseTotals runJar(const QString &jar, const QStringList &entries);
+    // The same over a jar already open (the one its index was read from), which is then not opened a
+    // second time. The run's lock of the jar is taken from here on: a change another program made
+    // after the open is told by the question before the write, as any change during the run is.
+    LocaliseTotals runJar(JarArchive &&opened, const QStringList &entries);
 
     // The session and pack the run worked in: after it, the last class opened with its replacements
     // and the rows of its section with this run's markers.
@@ -127,9 +131,12 @@ class ModLocaliser
     // Whether the run stops before row `row`; calls the progress first.
     bool stopsBefore(int row, int rows, const QString &path);
     static void tally(LocaliseTotals &totals, const ClassResult &result);
-    // The jar's write at the end of runJar.
-    void writeJar(const QString &jar, const FileState &openedState, const QStringList &signature,
-                  const QHash<QString, QByteArray> &changed, LocaliseTotals &totals, FileLock &lock);
+    // runJar over the open archive, with the jar's lock held.
+    LocaliseTotals runOpenJar(JarArchive &archive, const QStringList &entries, FileLock &lock);
+    // The jar's write at the end of runJar: from the run's archive when the jar is still the file it
+    // opened, else (after the question) from the jar as it is now.
+    void writeJar(JarArchive &archive, const QHash<QString, QByteArray> &changed, LocaliseTotals &totals,
+                  FileLock &lock);
 
     std::unique_ptr<RunPort> runPort_;
     std::unique_ptr<ClassSession> session_;

@@ -149,6 +149,7 @@ enum class Failure {
     NoSuchEntry,
     FolderEntry,
     NewBytesPackTooWell,
+    ReplacedAfterOpen, // the jar is written from an archive opened before another program replaced it
 };
 
 } // namespace
@@ -272,6 +273,8 @@ void TestJarWrite::failureLeavesJarAsItWas_data()
     QTest::newRow("new bytes pack over 1000 to 1")
         << Failure::NewBytesPackTooWell
         << QStringLiteral("【%1】中的条目【a/b/Foo.class】写入后声明的大小为10485760字节，是压缩后");
+    QTest::newRow("replaced after the archive was opened")
+        << Failure::ReplacedAfterOpen << QStringLiteral("【%1】在打开后已被其他程序修改，jar未改动");
 }
 
 void TestJarWrite::failureLeavesJarAsItWas()
@@ -292,6 +295,8 @@ void TestJarWrite::failureLeavesJarAsItWas()
     JarWriteOptions options;
     QStringList expectedFiles{QStringLiteral("mod.jar"), QStringLiteral("mod.jar.bak")};
     QString jarNow = path;
+    QByteArray bytesNow = before;
+    JarArchive opened;
     bool backupMade = false;
     switch (failure) {
     case Failure::BackupFolder:
@@ -347,13 +352,25 @@ void TestJarWrite::failureLeavesJarAsItWas()
         changes = {{QStringLiteral("a/b/Foo.class"), QByteArray(10 << 20, '\0')}};
         expectedFiles = QStringList{QStringLiteral("mod.jar")};
         break;
+    case Failure::ReplacedAfterOpen: {
+        QVERIFY(opened.open(path).ok());
+        // Saved as most programs save: a new file renamed over the jar, which the archive still reads.
+        ZipSpec theirs = sampleJarSpec();
+        theirs.entries.removeLast();
+        bytesNow = buildZip(theirs).bytes;
+        QString reason;
+        QVERIFY2(WriteFileAtomically(path, bytesNow, reason), qPrintable(reason));
+        expectedFiles = QStringList{QStringLiteral("mod.jar")};
+        break;
     }
-    const JarError error = WriteJar(path, changes, options);
+    }
+    const JarError error =
+        opened.isOpen() ? WriteJar(std::move(opened), changes, options) : WriteJar(path, changes, options);
     QVERIFY(!error.ok());
     const QString expected =
         QString(why).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), backup);
     QVERIFY2(error.Message.startsWith(expected), qPrintable(error.Message));
-    QCOMPARE(readFile(jarNow), before);
+    QCOMPARE(readFile(jarNow), bytesNow);
     // No temporary file stays behind, and a backup only where one was made.
     QCOMPARE(folderContents(QFileInfo(jarNow).path()), expectedFiles);
     if (backupMade)

@@ -81,6 +81,8 @@ class WatchingPort : public RecordingPort
 
 } // namespace
 
+Q_DECLARE_METATYPE(orvane::Answer)
+
 class TestModJar : public QObject
 {
     Q_OBJECT
@@ -98,6 +100,8 @@ class TestModJar : public QObject
     void saveTroubles();
     void oneClickOverTheJar_data();
     void oneClickOverTheJar();
+    void jarReplacedDuringTheRun_data();
+    void jarReplacedDuringTheRun();
 
   private:
     QString at(const QString &relative) const { return dir_->at(relative); }
@@ -430,6 +434,57 @@ void TestModJar::oneClickOverTheJar()
     port.questions.clear();
     QVERIFY(localiser.session().SaveClassFile(SaveCaller::SaveButton));
     QVERIFY(port.questions.isEmpty());
+}
+
+void TestModJar::jarReplacedDuringTheRun_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("kept as the other program left it") << Answer::No;
+    QTest::newRow("written over, the other program's entries kept") << Answer::Yes;
+}
+
+// Another program saves the jar while the run works through its classes: the run reads on from the
+// jar it opened and asks before it writes. No leaves the other program's jar alone; Yes writes the
+// run's classes into the jar as it is now, so the other program's change to the rest stays.
+void TestModJar::jarReplacedDuringTheRun()
+{
+    QFETCH(Answer, answer);
+
+    const QString jar = put(u"mods/mod.jar"_qs, modJar());
+    const QString pack = put(u"p.ini"_qs, "[Foo.class]\nStart=开始\n");
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+    ZipSpec saved = modSpec();
+    saved.entries[3].data = "{\"item.sword\": \"Steel Sword\"}\n";
+    const QByteArray theirs = modJar(saved);
+
+    RecordingPort port;
+    port.answers = {answer};
+    ModLocaliser localiser(port);
+    QVERIFY(localiser.importPack(pack));
+    localiser.setProgress([&](int row, int, const QString &) {
+        QString reason;
+        if (row == 1)
+            QVERIFY2(WriteFileAtomically(jar, theirs, reason), qPrintable(reason));
+    });
+    const LocaliseTotals totals = localiser.runJar(jar, entries);
+
+    QCOMPARE(port.questions, QStringList{u"【mod.jar】在打开后已被其他程序修改，是否覆盖？"_qs});
+    QVERIFY(port.errors.isEmpty());
+    QCOMPARE(totals.LocalisedTotal, 2);
+    if (answer == Answer::No) {
+        QVERIFY(totals.Ended);
+        QVERIFY(totals.JarKeptChanged);
+        QCOMPARE(totals.ClassesWritten, 0);
+        QCOMPARE(readFile(jar), theirs);
+        QVERIFY(!QFileInfo::exists(jar + u".bak"_qs));
+        return;
+    }
+    QVERIFY(!totals.Ended);
+    QCOMPARE(totals.ClassesWritten, 2);
+    QCOMPARE(readFile(jar + u".bak"_qs), theirs);
+    QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
+    QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), kLocalised);
+    QCOMPARE(unchangedEntriesDiffer(theirs, readFile(jar), {"a/Foo.class", "b/c/Foo.class"}), QString());
 }
 
 QTEST_GUILESS_MAIN(TestModJar)
