@@ -30,21 +30,21 @@ const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
 // A mod whose classes and resources live under `prefix`.
-ZipSpec modSpec(const QByteArray &prefix)
+ZipRecipe modRecipe(const QByteArray &prefix)
 {
-    ZipSpec spec;
-    spec.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
+    ZipRecipe recipe;
+    recipe.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
                     zipEntry(prefix + "/Foo.class", kOriginal),
                     zipEntry(prefix + "/gui/Bar.class", kOriginal, 0),
                     zipEntry("assets/" + prefix + "/lang/en_us.json", "{}\n")};
-    spec.entries[0].descriptor = true;
-    spec.entries[3].comment = "kept";
-    return spec;
+    recipe.entries[0].descriptor = true;
+    recipe.entries[3].comment = "kept";
+    return recipe;
 }
 
 QByteArray modJar(const QByteArray &prefix)
 {
-    return buildZip(modSpec(prefix)).bytes;
+    return buildZip(modRecipe(prefix)).bytes;
 }
 
 const QByteArray kPack = "[Bar.class]\nStart=开始\n[Foo.class]\nStart=开始\nMissing=缺\n";
@@ -113,11 +113,11 @@ void TestCliJar::indexListsJars()
 
 void TestCliJar::localiseWritesTheJarOnce()
 {
-    ZipSpec spec = modSpec("a");
-    spec.entries +=
+    ZipRecipe recipe = modRecipe("a");
+    recipe.entries +=
         {zipEntry("META-INF/MOD.SF", "Signature-Version: 1.0\r\n"), zipEntry("META-INF/MOD.DSA", "\x30\x80")};
-    spec.comment = "archive comment";
-    const QByteArray original = buildZip(spec).bytes;
+    recipe.comment = "archive comment";
+    const QByteArray original = buildZip(recipe).bytes;
     const QString jar = put(u"mods/mod.jar"_qs, original);
     const QString pack = put(u"p.ini"_qs, kPack);
     const FileState before = FileState::of(jar);

@@ -19,7 +19,7 @@ namespace
 {
 
 // A class entry, a second one and what the hostile one is put between.
-QByteArray withEntry(const ZipEntrySpec &hostile)
+QByteArray withEntry(const ZipEntryRecipe &hostile)
 {
     return zipOf(
         {zipEntry("a/Good.class", makeClassBytes({"good"})), hostile, zipEntry("z/Last.class", "last")});
@@ -55,24 +55,24 @@ class TestJarArchive : public QObject
 
 void TestJarArchive::listsAndReadsEveryEntry_data()
 {
-    QTest::addColumn<ZipSpec>("spec");
-    QTest::newRow("jar as build tools make it") << sampleJarSpec();
-    ZipSpec stub = sampleJarSpec();
+    QTest::addColumn<ZipRecipe>("recipe");
+    QTest::newRow("jar as build tools make it") << sampleJarRecipe();
+    ZipRecipe stub = sampleJarRecipe();
     stub.prefix = "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n";
     QTest::newRow("launcher before the first entry") << stub;
-    ZipSpec reordered = sampleJarSpec();
+    ZipRecipe reordered = sampleJarRecipe();
     reordered.centralOrder = {3, 0, 1, 2, 7, 4, 5, 6};
     QTest::newRow("directory in another order than the file") << reordered;
-    QTest::newRow("no entries") << ZipSpec();
+    QTest::newRow("no entries") << ZipRecipe();
 }
 
 void TestJarArchive::listsAndReadsEveryEntry()
 {
-    QFETCH(ZipSpec, spec);
+    QFETCH(ZipRecipe, recipe);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("mod.jar"));
-    QVERIFY(writeFile(path, buildZip(spec).bytes));
+    QVERIFY(writeFile(path, buildZip(recipe).bytes));
 
     JarArchive jar;
     const JarError error = jar.open(path);
@@ -80,9 +80,9 @@ void TestJarArchive::listsAndReadsEveryEntry()
     QVERIFY(jar.isOpen());
     QCOMPARE(jar.path(), path);
     QVERIFY(jar.stateAtOpen().sameVersion(FileState::of(path)));
-    QCOMPARE(jar.entries().size(), spec.entries.size());
-    for (int i = 0; i < spec.entries.size(); ++i) {
-        const ZipEntrySpec &e = spec.entries[spec.centralOrder.isEmpty() ? i : spec.centralOrder[i]];
+    QCOMPARE(jar.entries().size(), recipe.entries.size());
+    for (int i = 0; i < recipe.entries.size(); ++i) {
+        const ZipEntryRecipe &e = recipe.entries[recipe.centralOrder.isEmpty() ? i : recipe.centralOrder[i]];
         const JarEntry &listed = jar.entries()[i];
         QCOMPARE(listed.Name, QString::fromUtf8(e.name));
         QCOMPARE(listed.Size, e.data.size());
@@ -103,7 +103,7 @@ void TestJarArchive::refusesHostileArchives_data()
     QTest::addColumn<QString>("entry"); // the entry the message names; empty: the jar alone
     QTest::addColumn<QString>("why");
 
-    const BuiltZip good = buildZip(sampleJarSpec());
+    const BuiltZip good = buildZip(sampleJarRecipe());
     const QString broken = QStringLiteral("不是完好的zip文件");
     const QString noEnd = QStringLiteral("找不到zip的结尾记录");
     QTest::newRow("not a zip") << QByteArray("plain text, no archive\n").repeated(10) << QString() << noEnd;
@@ -130,7 +130,7 @@ void TestJarArchive::refusesHostileArchives_data()
         << patched(good.bytes, good.localOffsets[3], "PK\x09\x09") << QStringLiteral("a/b/Foo.class")
         << QStringLiteral("的本地文件头已损坏");
 
-    ZipEntrySpec other = zipEntry("a/Evil.class", "x");
+    ZipEntryRecipe other = zipEntry("a/Evil.class", "x");
     other.localName = QByteArray("a/Else.class");
     QTest::newRow("local header names another entry") << withEntry(other) << QStringLiteral("a/Evil.class")
                                                       << QStringLiteral("的本地文件头与目录记录不一致");
@@ -138,17 +138,17 @@ void TestJarArchive::refusesHostileArchives_data()
     otherCrc[good.localOffsets[4] + 14] = char(otherCrc[good.localOffsets[4] + 14] ^ 1);
     QTest::newRow("local header of another CRC")
         << otherCrc << QStringLiteral("a/b/Bar.class") << QStringLiteral("的本地文件头与目录记录不一致");
-    ZipEntrySpec long_ = zipEntry("a/Long.class", "some bytes", 0);
+    ZipEntryRecipe long_ = zipEntry("a/Long.class", "some bytes", 0);
     long_.declaredSize = long_.declaredCompressedSize = 40;
     QTest::newRow("data runs into the next entry")
         << withEntry(long_) << QStringLiteral("a/Long.class") << QStringLiteral("的数据与其他条目或目录重叠");
-    ZipEntrySpec shared = zipEntry("a/Shared.class", "x");
+    ZipEntryRecipe shared = zipEntry("a/Shared.class", "x");
     shared.declaredOffset = 0;
     QTest::newRow("two records share one local header")
         << withEntry(shared) << QStringLiteral("a/Good.class") << QStringLiteral("与其他条目或目录重叠");
     // Info-ZIP's field for a UTF-8 name, naming another entry than the header: Java reads the one,
     // libzip the other.
-    ZipEntrySpec twoNames = zipEntry("a/Plain.class", "x");
+    ZipEntryRecipe twoNames = zipEntry("a/Plain.class", "x");
     const QByteArray otherName = "a/Other.class";
     const quint32 nameCrc = qToLittleEndian(crc32(twoNames.name));
     twoNames.centralExtra = QByteArray("\x75\x70", 2) + char(5 + otherName.size()) + '\0' + '\x01' +
@@ -178,11 +178,11 @@ void TestJarArchive::refusesHostileArchives_data()
     QTest::newRow("empty name") << withEntry(zipEntry("", "x")) << QString()
                                 << QStringLiteral("中的条目【】的名称为空");
 
-    ZipEntrySpec encrypted = zipEntry("a/Secret.class", "x");
+    ZipEntryRecipe encrypted = zipEntry("a/Secret.class", "x");
     encrypted.flags |= 0x0001;
     QTest::newRow("encrypted") << withEntry(encrypted) << QStringLiteral("a/Secret.class")
                                << QStringLiteral("已加密，无法读取");
-    ZipEntrySpec aes = zipEntry("a/Aes.class", "x", 99);
+    ZipEntryRecipe aes = zipEntry("a/Aes.class", "x", 99);
     aes.flags |= 0x0001;
     aes.centralExtra = aes.localExtra = QByteArray("\x01\x99\x07\x00\x02\x00\x41\x45\x03\x08\x00", 11);
     QTest::newRow("AES encrypted") << withEntry(aes) << QStringLiteral("a/Aes.class")
@@ -190,12 +190,12 @@ void TestJarArchive::refusesHostileArchives_data()
     QTest::newRow("bzip2") << withEntry(zipEntry("a/Bz.class", "BZh91AY&SY", 12))
                            << QStringLiteral("a/Bz.class")
                            << QStringLiteral("使用了不支持的压缩方式（编号12）");
-    ZipEntrySpec stored = zipEntry("a/Stored.class", "x", 0);
+    ZipEntryRecipe stored = zipEntry("a/Stored.class", "x", 0);
     stored.declaredSize = 5;
     QTest::newRow("stored entry of two sizes")
         << withEntry(stored) << QStringLiteral("a/Stored.class")
         << QStringLiteral("声明的大小（5字节）与存储的大小（1字节）不同");
-    ZipEntrySpec huge = zipEntry("a/Huge.class", QByteArray(1 << 20, 'x'));
+    ZipEntryRecipe huge = zipEntry("a/Huge.class", QByteArray(1 << 20, 'x'));
     huge.declaredSize = (256 << 20) + 1;
     QTest::newRow("declared size over the limit")
         << withEntry(huge) << QStringLiteral("a/Huge.class")
@@ -204,20 +204,20 @@ void TestJarArchive::refusesHostileArchives_data()
         << withEntry(zipEntry("a/Bomb.class", QByteArray(10 << 20, '\0'))) << QStringLiteral("a/Bomb.class")
         << QStringLiteral("超过1000倍的上限，可能是zip炸弹");
     // Nine entries, each under the limit and none packed tighter than 1000 to 1.
-    QList<ZipEntrySpec> many;
+    QList<ZipEntryRecipe> many;
     for (int i = 0; i < 9; ++i) {
-        ZipEntrySpec &e = many.emplaceBack(zipEntry("a/Part" + QByteArray::number(i) + ".bin", {}));
+        ZipEntryRecipe &e = many.emplaceBack(zipEntry("a/Part" + QByteArray::number(i) + ".bin", {}));
         e.compressed = QByteArray(300 << 10, char('a' + i));
         e.declaredSize = 250 << 20;
     }
     QTest::newRow("all entries together over the limit")
         << zipOf(many) << QString() << QStringLiteral("的条目声明的大小合计2359296000字节，超过2 GiB的上限");
 
-    ZipSpec zip64 = sampleJarSpec();
+    ZipRecipe zip64 = sampleJarRecipe();
     zip64.zip64End = true;
     QTest::newRow("zip64 end record")
         << buildZip(zip64).bytes << QString() << QStringLiteral("使用zip64格式，不支持");
-    ZipEntrySpec big = zipEntry("a/Big.class", "x");
+    ZipEntryRecipe big = zipEntry("a/Big.class", "x");
     big.declaredSize = big.declaredCompressedSize = 0xFFFFFFFF;
     big.centralExtra = QByteArray("\x01\x00\x10\x00", 4) + QByteArray(16, '\0');
     QTest::newRow("zip64 sizes in the directory")
@@ -283,27 +283,27 @@ void TestJarArchive::readRefusesDamagedEntries_data()
     QTest::addColumn<QString>("why");
 
     const QByteArray text = QByteArray("The quick brown fox jumps over the lazy dog. ").repeated(20);
-    const ZipSpec spec{
+    const ZipRecipe recipe{
         {zipEntry("a/Stored.class", text, 0), zipEntry("a/Packed.class", text)}, {}, {}, false, {}};
-    const BuiltZip good = buildZip(spec);
+    const BuiltZip good = buildZip(recipe);
     QByteArray flipped = good.bytes;
     flipped[good.dataOffsets[0] + 100] = char(flipped[good.dataOffsets[0] + 100] ^ 0x20);
     QTest::newRow("a flipped byte in a stored entry")
         << flipped << QStringLiteral("a/Stored.class") << qint64(1 << 20) << QStringLiteral("CRC校验不符");
-    ZipEntrySpec wrongCrc = zipEntry("a/Packed.class", text);
+    ZipEntryRecipe wrongCrc = zipEntry("a/Packed.class", text);
     wrongCrc.declaredCrc = crc32(text) ^ 1;
     QTest::newRow("a packed entry of another CRC") << zipOf({wrongCrc}) << QStringLiteral("a/Packed.class")
                                                    << qint64(1 << 20) << QStringLiteral("CRC校验不符");
-    ZipEntrySpec garbage = zipEntry("a/Packed.class", text);
+    ZipEntryRecipe garbage = zipEntry("a/Packed.class", text);
     garbage.compressed = QByteArray(40, '\xff');
     QTest::newRow("data that does not unpack") << zipOf({garbage}) << QStringLiteral("a/Packed.class")
                                                << qint64(1 << 20) << QStringLiteral("压缩数据已损坏");
-    ZipEntrySpec shorter = zipEntry("a/Packed.class", text);
+    ZipEntryRecipe shorter = zipEntry("a/Packed.class", text);
     shorter.declaredSize = text.size() + 10;
     QTest::newRow("unpacks to less than declared")
         << zipOf({shorter}) << QStringLiteral("a/Packed.class") << qint64(1 << 20)
         << QStringLiteral("解压后只有%1字节，少于声明的%2字节").arg(text.size()).arg(text.size() + 10);
-    ZipEntrySpec longer = zipEntry("a/Packed.class", text);
+    ZipEntryRecipe longer = zipEntry("a/Packed.class", text);
     longer.declaredSize = text.size() - 10;
     QTest::newRow("unpacks to more than declared")
         << zipOf({longer}) << QStringLiteral("a/Packed.class") << qint64(1 << 20)
@@ -369,7 +369,7 @@ void TestJarArchive::findsSignatureFiles()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, signature);
-    QList<ZipEntrySpec> entries;
+    QList<ZipEntryRecipe> entries;
     for (const QString &name : names)
         entries.append(zipEntry(name.toUtf8(), "contents of " + name.toUtf8()));
     QTemporaryDir dir;

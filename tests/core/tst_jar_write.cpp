@@ -169,11 +169,11 @@ class TestJarWrite : public QObject
 
 void TestJarWrite::keepsUnchangedEntriesRaw_data()
 {
-    QTest::addColumn<ZipSpec>("spec");
+    QTest::addColumn<ZipRecipe>("recipe");
     QTest::addColumn<Changes>("changes");
     QTest::addColumn<bool>("backup");
 
-    const ZipSpec sample = sampleJarSpec();
+    const ZipRecipe sample = sampleJarRecipe();
     const QByteArray bigger = makeClassBytes({"你好", "世界", "能量：%d FE", "a longer text than before"});
     QTest::newRow("a class in the middle grows")
         << sample << Changes{{QStringLiteral("a/b/Foo.class"), bigger}} << true;
@@ -189,10 +189,10 @@ void TestJarWrite::keepsUnchangedEntriesRaw_data()
                                                  bigger.repeated(50)}}
                                      << true;
     // Over a MiB of new bytes in all: packed on as many threads as there are cores.
-    ZipSpec many;
+    ZipRecipe many;
     Changes manyChanges;
     for (int i = 0; i < 40; ++i) {
-        ZipEntrySpec &e = many.entries.emplaceBack();
+        ZipEntryRecipe &e = many.entries.emplaceBack();
         e.name = "a/Class" + QByteArray::number(i) + ".class";
         e.data = makeClassBytes({"Text " + QByteArray::number(i)});
         manyChanges.insert(QString::fromUtf8(e.name),
@@ -202,11 +202,11 @@ void TestJarWrite::keepsUnchangedEntriesRaw_data()
     QTest::newRow("nothing") << sample << Changes{} << true;
     QTest::newRow("without a backup")
         << sample << Changes{{QStringLiteral("a/b/Foo.class"), bigger}} << false;
-    ZipSpec stub = sample;
+    ZipRecipe stub = sample;
     stub.prefix = "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n";
     QTest::newRow("launcher before the first entry")
         << stub << Changes{{QStringLiteral("a/b/Foo.class"), bigger}} << true;
-    ZipSpec reordered = sample;
+    ZipRecipe reordered = sample;
     reordered.centralOrder = {3, 0, 1, 2, 7, 4, 5, 6};
     QTest::newRow("directory in another order than the file")
         << reordered
@@ -216,13 +216,13 @@ void TestJarWrite::keepsUnchangedEntriesRaw_data()
 
 void TestJarWrite::keepsUnchangedEntriesRaw()
 {
-    QFETCH(ZipSpec, spec);
+    QFETCH(ZipRecipe, recipe);
     QFETCH(Changes, changes);
     QFETCH(bool, backup);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("mod.jar"));
-    const QByteArray before = buildZip(spec).bytes;
+    const QByteArray before = buildZip(recipe).bytes;
     QVERIFY(writeFile(path, before));
     QVERIFY(QFile::setPermissions(path,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
@@ -288,7 +288,7 @@ void TestJarWrite::failureLeavesJarAsItWas()
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/mod.jar");
     const QString backup = path + QStringLiteral(".bak");
-    const QByteArray before = buildZip(sampleJarSpec()).bytes;
+    const QByteArray before = buildZip(sampleJarRecipe()).bytes;
     QVERIFY(writeFile(path, before));
 
     Changes changes{{QStringLiteral("a/b/Foo.class"), makeClassBytes({"新的文本"})}};
@@ -355,7 +355,7 @@ void TestJarWrite::failureLeavesJarAsItWas()
     case Failure::ReplacedAfterOpen: {
         QVERIFY(opened.open(path).ok());
         // Saved as most programs save: a new file renamed over the jar, which the archive still reads.
-        ZipSpec theirs = sampleJarSpec();
+        ZipRecipe theirs = sampleJarRecipe();
         theirs.entries.removeLast();
         bytesNow = buildZip(theirs).bytes;
         QString reason;

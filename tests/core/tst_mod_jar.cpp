@@ -28,10 +28,10 @@ const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(),
 
 // A mod's jar: a manifest, a resource, folder entries and classes at several depths; a/Foo.class is
 // stored, the others deflated, some with data descriptors, extra fields and comments.
-ZipSpec modSpec()
+ZipRecipe modRecipe()
 {
-    ZipSpec spec;
-    spec.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"),
+    ZipRecipe recipe;
+    recipe.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"),
                     zipEntry("a/", {}, 0),
                     zipEntry("a/Foo.class", kOriginal, 0),
                     zipEntry("assets/mod/lang/en_us.json", "{\"item.sword\": \"Iron Sword\"}\n"),
@@ -40,20 +40,20 @@ ZipSpec modSpec()
                     zipEntry("Other.class", kOriginal),
                     zipEntry("Shout.CLASS", kOriginal),
                     zipEntry("odd.class/", {}, 0)};
-    spec.entries[0].descriptor = true;
-    spec.entries[2].localExtra = QByteArray("\xFE\xCA\x00\x00", 4);
-    spec.entries[2].centralExtra = spec.entries[2].localExtra;
-    spec.entries[3].comment = "a resource";
-    spec.entries[4].descriptor = true;
-    spec.entries[5].time = 0x1234;
-    spec.entries[5].date = 0x4F21;
-    spec.comment = "the archive's comment";
-    return spec;
+    recipe.entries[0].descriptor = true;
+    recipe.entries[2].localExtra = QByteArray("\xFE\xCA\x00\x00", 4);
+    recipe.entries[2].centralExtra = recipe.entries[2].localExtra;
+    recipe.entries[3].comment = "a resource";
+    recipe.entries[4].descriptor = true;
+    recipe.entries[5].time = 0x1234;
+    recipe.entries[5].date = 0x4F21;
+    recipe.comment = "the archive's comment";
+    return recipe;
 }
 
-QByteArray modJar(const ZipSpec &spec = modSpec())
+QByteArray modJar(const ZipRecipe &recipe = modRecipe())
 {
-    return buildZip(spec).bytes;
+    return buildZip(recipe).bytes;
 }
 
 // The compression method the central directory gives an entry.
@@ -263,9 +263,9 @@ void TestModJar::saveTroubles()
     QCOMPARE(session.OpenClassAt(ClassLocation::inJarFile(jar, u"a/Foo.class"_qs)), OpenOutcome::Loaded);
     QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
     // Another program writes the jar anew, with one more entry.
-    ZipSpec spec = modSpec();
-    spec.entries.append(zipEntry("added.txt", "added by another program"));
-    const QByteArray theirs = modJar(spec);
+    ZipRecipe recipe = modRecipe();
+    recipe.entries.append(zipEntry("added.txt", "added by another program"));
+    const QByteArray theirs = modJar(recipe);
     QString reason;
     if (trouble == u"rewritten")
         QVERIFY(WriteFileAtomically(jar, theirs, reason));
@@ -335,11 +335,11 @@ void TestModJar::oneClickOverTheJar()
     QFETCH(bool, written);
     QFETCH(QStringList, log);
 
-    ZipSpec spec = modSpec();
+    ZipRecipe recipe = modRecipe();
     if (trouble == u"signed")
-        spec.entries +=
+        recipe.entries +=
             {zipEntry("META-INF/X.SF", "Signature-Version: 1.0\r\n"), zipEntry("META-INF/X.RSA", "\x30\x82")};
-    const QByteArray original = modJar(spec);
+    const QByteArray original = modJar(recipe);
     const QString jar = put(u"mods/mod.jar"_qs, original);
     if (trouble == u"backup is a folder")
         QVERIFY(QDir().mkpath(jar + u".bak"_qs));
@@ -349,8 +349,8 @@ void TestModJar::oneClickOverTheJar()
     const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
     QCOMPARE(entries, (QStringList{u"a/Foo.class"_qs, u"b/c/Foo.class"_qs}));
     if (trouble == u"row gone") {
-        spec.entries.removeAt(4);
-        QVERIFY(writeFile(jar, modJar(spec)));
+        recipe.entries.removeAt(4);
+        QVERIFY(writeFile(jar, modJar(recipe)));
     }
     const QByteArray before = readFile(jar);
     const FileState beforeState = FileState::of(jar);
@@ -453,7 +453,7 @@ void TestModJar::jarReplacedDuringTheRun()
     const QString jar = put(u"mods/mod.jar"_qs, modJar());
     const QString pack = put(u"p.ini"_qs, "[Foo.class]\nStart=开始\n");
     const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
-    ZipSpec saved = modSpec();
+    ZipRecipe saved = modRecipe();
     saved.entries[3].data = "{\"item.sword\": \"Steel Sword\"}\n";
     const QByteArray theirs = modJar(saved);
 

@@ -42,16 +42,16 @@ struct JarWindow : FormHarness {
     {
         form.setDesktopPort(&desktop);
         form.setProgramFolder(dir.at(QStringLiteral("program")));
-        ZipSpec spec;
-        spec.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
+        ZipRecipe recipe;
+        recipe.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
                         zipEntry("assets/lang/en_us.json", "{}\n")};
         QByteArray pack;
         for (int i = 0; i < classes; ++i) {
             entries.append(QStringLiteral("mod/part%1/C%2.class").arg(i % 2).arg(i));
-            spec.entries.append(zipEntry(entries.last().toUtf8(), kOriginal));
+            recipe.entries.append(zipEntry(entries.last().toUtf8(), kOriginal));
             pack += "[C" + QByteArray::number(i) + ".class]\nStart=开始\n";
         }
-        original = buildZip(spec).bytes;
+        original = buildZip(recipe).bytes;
         jar = put(u"mods/mod.jar"_qs, original);
         port.openChoices.append(put(u"pack.ini"_qs, pack));
         QTest::mouseClick(find("Button_openini"), Qt::LeftButton);

@@ -61,66 +61,66 @@ quint32 u32At(const QByteArray &bytes, qint64 at)
     return qFromLittleEndian<quint32>(bytes.constData() + at);
 }
 
-ZipSpec sampleJarSpec()
+ZipRecipe sampleJarRecipe()
 {
-    ZipSpec spec;
-    auto add = [&spec](const QByteArray &name, const QByteArray &data, quint16 method = 8) -> ZipEntrySpec & {
-        ZipEntrySpec &e = spec.entries.emplaceBack();
+    ZipRecipe recipe;
+    auto add = [&recipe](const QByteArray &name, const QByteArray &data, quint16 method = 8) -> ZipEntryRecipe & {
+        ZipEntryRecipe &e = recipe.entries.emplaceBack();
         e.name = name;
         e.data = data;
         e.method = method;
         return e;
     };
-    ZipEntrySpec &metaInf = add("META-INF/", {}, 0);
+    ZipEntryRecipe &metaInf = add("META-INF/", {}, 0);
     metaInf.localExtra = QByteArray("\xfe\xca\x00\x00", 4);
     metaInf.centralExtra = metaInf.localExtra;
     add("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nCreated-By: 17.0.9 (Test)\r\n\r\n").descriptor =
         true;
     add("a/", {}, 0);
-    ZipEntrySpec &foo = add("a/b/Foo.class", makeClassBytes({"Hello", "World", "Energy: %d FE"}));
+    ZipEntryRecipe &foo = add("a/b/Foo.class", makeClassBytes({"Hello", "World", "Energy: %d FE"}));
     foo.descriptor = true;
     // Extended time stamps: modification and access time in the local header, modification alone in
     // the directory.
     foo.localExtra = QByteArray("\x55\x54\x09\x00\x03\x10\x32\x54\x76\x20\x32\x54\x76", 13);
     foo.centralExtra = QByteArray("\x55\x54\x05\x00\x03\x10\x32\x54\x76", 9);
     add("a/b/Bar.class", makeClassBytes({"Stored as it is"}), 0);
-    ZipEntrySpec &lang =
+    ZipEntryRecipe &lang =
         add("assets/mod/lang/en_us.json", QByteArray("{\"item.mod.gear\": \"Gear\"}\n").repeated(40));
     lang.descriptor = true;
     lang.descriptorSignature = false;
     lang.comment = "entry comment";
     add("assets/mod/lang/\xe4\xb8\xad\xe6\x96\x87.txt", "\xe9\xbd\xbf\xe8\xbd\xae\n");
-    ZipEntrySpec &baz = add("a/b/Baz.class", makeClassBytes({"Last entry"}));
+    ZipEntryRecipe &baz = add("a/b/Baz.class", makeClassBytes({"Last entry"}));
     baz.flags = 0x0802; // packed with the most effort
     baz.time = 0x0000;
     baz.date = 0x0021; // 1980-01-01
-    spec.comment = "archive comment";
-    return spec;
+    recipe.comment = "archive comment";
+    return recipe;
 }
 
-ZipEntrySpec zipEntry(const QByteArray &name, const QByteArray &data, quint16 method)
+ZipEntryRecipe zipEntry(const QByteArray &name, const QByteArray &data, quint16 method)
 {
-    ZipEntrySpec e;
+    ZipEntryRecipe e;
     e.name = name;
     e.data = data;
     e.method = method;
     return e;
 }
 
-QByteArray zipOf(const QList<ZipEntrySpec> &entries)
+QByteArray zipOf(const QList<ZipEntryRecipe> &entries)
 {
-    ZipSpec spec;
-    spec.entries = entries;
-    return buildZip(spec).bytes;
+    ZipRecipe recipe;
+    recipe.entries = entries;
+    return buildZip(recipe).bytes;
 }
 
-BuiltZip buildZip(const ZipSpec &spec)
+BuiltZip buildZip(const ZipRecipe &recipe)
 {
     BuiltZip built;
     QByteArray &out = built.bytes;
-    out = spec.prefix;
+    out = recipe.prefix;
     QList<QByteArray> records;
-    for (const ZipEntrySpec &e : spec.entries) {
+    for (const ZipEntryRecipe &e : recipe.entries) {
         QByteArray &central = records.emplaceBack();
         const QByteArray stored = e.compressed ? *e.compressed : e.method == 8 ? deflated(e.data) : e.data;
         const quint32 crc = e.declaredCrc.value_or(crc32(e.data));
@@ -176,9 +176,9 @@ BuiltZip buildZip(const ZipSpec &spec)
     built.centralOffset = out.size();
     QByteArray central;
     for (int i = 0; i < records.size(); ++i)
-        central += records[spec.centralOrder.isEmpty() ? i : spec.centralOrder[i]];
+        central += records[recipe.centralOrder.isEmpty() ? i : recipe.centralOrder[i]];
     out += central;
-    if (spec.zip64End) {
+    if (recipe.zip64End) {
         const qint64 zip64End = out.size();
         put32(out, 0x06064b50);
         put64(out, 44);
@@ -186,8 +186,8 @@ BuiltZip buildZip(const ZipSpec &spec)
         put16(out, 45);
         put32(out, 0);
         put32(out, 0);
-        put64(out, quint64(spec.entries.size()));
-        put64(out, quint64(spec.entries.size()));
+        put64(out, quint64(recipe.entries.size()));
+        put64(out, quint64(recipe.entries.size()));
         put64(out, quint64(central.size()));
         put64(out, quint64(built.centralOffset));
         put32(out, 0x07064b50);
@@ -199,12 +199,12 @@ BuiltZip buildZip(const ZipSpec &spec)
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, spec.zip64End ? 0xFFFF : quint16(spec.entries.size()));
-    put16(out, spec.zip64End ? 0xFFFF : quint16(spec.entries.size()));
-    put32(out, spec.zip64End ? 0xFFFFFFFF : quint32(central.size()));
-    put32(out, spec.zip64End ? 0xFFFFFFFF : quint32(built.centralOffset));
-    put16(out, quint16(spec.comment.size()));
-    out += spec.comment;
+    put16(out, recipe.zip64End ? 0xFFFF : quint16(recipe.entries.size()));
+    put16(out, recipe.zip64End ? 0xFFFF : quint16(recipe.entries.size()));
+    put32(out, recipe.zip64End ? 0xFFFFFFFF : quint32(central.size()));
+    put32(out, recipe.zip64End ? 0xFFFFFFFF : quint32(built.centralOffset));
+    put16(out, quint16(recipe.comment.size()));
+    out += recipe.comment;
     return built;
 }
 

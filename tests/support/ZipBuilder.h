@@ -11,7 +11,7 @@
 namespace orvane::test
 {
 
-struct ZipEntrySpec {
+struct ZipEntryRecipe {
     QByteArray name;
     QByteArray data;         // the bytes the entry unpacks to
     quint16 method = 8;      // 8: packed here with deflate; any other: `data` stored as it is
@@ -27,8 +27,8 @@ struct ZipEntrySpec {
     std::optional<QByteArray> compressed; // the data as stored, in place of packing `data`
 };
 
-struct ZipSpec {
-    QList<ZipEntrySpec> entries;
+struct ZipRecipe {
+    QList<ZipEntryRecipe> entries;
     QByteArray prefix;       // before the first entry, as a launcher stub
     QByteArray comment;      // the archive comment
     bool zip64End = false;   // a zip64 end record and its locator before the end record
@@ -43,17 +43,17 @@ struct BuiltZip {
     qint64 endOffset = 0;
 };
 
-BuiltZip buildZip(const ZipSpec &spec);
+BuiltZip buildZip(const ZipRecipe &recipe);
 
 // An entry as most tests want one: deflated (method 8) unless another method is given.
-ZipEntrySpec zipEntry(const QByteArray &name, const QByteArray &data, quint16 method = 8);
+ZipEntryRecipe zipEntry(const QByteArray &name, const QByteArray &data, quint16 method = 8);
 // The bytes of an archive of these entries, in this order, with nothing else in it.
-QByteArray zipOf(const QList<ZipEntrySpec> &entries);
+QByteArray zipOf(const QList<ZipEntryRecipe> &entries);
 
 // A jar as build tools make them: folder entries, Java's marker field, data descriptors with and
 // without their signature, extra fields that differ between local header and directory, a stored
 // class, an entry comment, a UTF-8 name and an archive comment.
-ZipSpec sampleJarSpec();
+ZipRecipe sampleJarRecipe();
 
 // The raw records of an archive, found without any of the archive code under test.
 struct RawEntry {
@@ -76,4 +76,4 @@ quint32 u32At(const QByteArray &bytes, qint64 at);
 
 } // namespace orvane::test
 
-Q_DECLARE_METATYPE(orvane::test::ZipSpec)
+Q_DECLARE_METATYPE(orvane::test::ZipRecipe)
