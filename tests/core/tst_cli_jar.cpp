@@ -34,9 +34,9 @@ ZipRecipe modRecipe(const QByteArray &prefix)
 {
     ZipRecipe recipe;
     recipe.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
-                    zipEntry(prefix + "/Foo.class", kOriginal),
-                    zipEntry(prefix + "/gui/Bar.class", kOriginal, 0),
-                    zipEntry("assets/" + prefix + "/lang/en_us.json", "{}\n")};
+                      zipEntry(prefix + "/Foo.class", kOriginal),
+                      zipEntry(prefix + "/gui/Bar.class", kOriginal, 0),
+                      zipEntry("assets/" + prefix + "/lang/en_us.json", "{}\n")};
     recipe.entries[0].descriptor = true;
     recipe.entries[3].comment = "kept";
     return recipe;

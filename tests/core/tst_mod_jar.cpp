@@ -32,14 +32,14 @@ ZipRecipe modRecipe()
 {
     ZipRecipe recipe;
     recipe.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMain-Class: a.Foo\r\n\r\n"),
-                    zipEntry("a/", {}, 0),
-                    zipEntry("a/Foo.class", kOriginal, 0),
-                    zipEntry("assets/mod/lang/en_us.json", "{\"item.sword\": \"Iron Sword\"}\n"),
-                    zipEntry("b/c/Foo.class", kOriginal),
-                    zipEntry("Bar.class", kOriginal),
-                    zipEntry("Other.class", kOriginal),
-                    zipEntry("Shout.CLASS", kOriginal),
-                    zipEntry("odd.class/", {}, 0)};
+                      zipEntry("a/", {}, 0),
+                      zipEntry("a/Foo.class", kOriginal, 0),
+                      zipEntry("assets/mod/lang/en_us.json", "{\"item.sword\": \"Iron Sword\"}\n"),
+                      zipEntry("b/c/Foo.class", kOriginal),
+                      zipEntry("Bar.class", kOriginal),
+                      zipEntry("Other.class", kOriginal),
+                      zipEntry("Shout.CLASS", kOriginal),
+                      zipEntry("odd.class/", {}, 0)};
     recipe.entries[0].descriptor = true;
     recipe.entries[2].localExtra = QByteArray("\xFE\xCA\x00\x00", 4);
     recipe.entries[2].centralExtra = recipe.entries[2].localExtra;

@@ -44,7 +44,7 @@ struct JarWindow : FormHarness {
         form.setProgramFolder(dir.at(QStringLiteral("program")));
         ZipRecipe recipe;
         recipe.entries = {zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
-                        zipEntry("assets/lang/en_us.json", "{}\n")};
+                          zipEntry("assets/lang/en_us.json", "{}\n")};
         QByteArray pack;
         for (int i = 0; i < classes; ++i) {
             entries.append(QStringLiteral("mod/part%1/C%2.class").arg(i % 2).arg(i));

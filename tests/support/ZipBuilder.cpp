@@ -64,7 +64,8 @@ quint32 u32At(const QByteArray &bytes, qint64 at)
 ZipRecipe sampleJarRecipe()
 {
     ZipRecipe recipe;
-    auto add = [&recipe](const QByteArray &name, const QByteArray &data, quint16 method = 8) -> ZipEntryRecipe & {
+    auto add = [&recipe](const QByteArray &name, const QByteArray &data,
+                         quint16 method = 8) -> ZipEntryRecipe & {
         ZipEntryRecipe &e = recipe.entries.emplaceBack();
         e.name = name;
         e.data = data;
