@@ -234,12 +234,7 @@ bool ClassSession::SaveClassFile(SaveCaller caller)
         port_.showError(error);
         return false;
     }
-    knownState_ = written;
-    lastSaveOutcome_ = SaveOutcome::Saved;
-    port_.setStatus(QStringLiteral("保存【") + ClassName() + QStringLiteral("】文件成功！"));
-    DataModified = false;
-    Q_EMIT classSaved(caller);
-    return true;
+    return saved(written, caller);
 }
 
 bool ClassSession::saveIntoJar(SaveCaller caller)
@@ -276,6 +271,11 @@ bool ClassSession::saveIntoJar(SaveCaller caller)
         port_.showError(QStringLiteral("无法保存【%1】：%2").arg(named, error.Message));
         return false;
     }
+    return saved(written, caller);
+}
+
+bool ClassSession::saved(const FileState &written, SaveCaller caller)
+{
     knownState_ = written;
     lastSaveOutcome_ = SaveOutcome::Saved;
     port_.setStatus(QStringLiteral("保存【") + ClassName() + QStringLiteral("】文件成功！"));

@@ -266,6 +266,8 @@ class ClassSession : public QObject
     void loadClass(HexImage &&image, const FileState &state, const ClassLocation &where);
     // SaveClassFile of a class in a jar.
     bool saveIntoJar(SaveCaller caller);
+    // What a save that wrote the file (as `written` now is) tells and keeps.
+    bool saved(const FileState &written, SaveCaller caller);
 
     UserPort &port_;
     ClassLocation location_;
