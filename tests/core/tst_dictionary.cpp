@@ -18,12 +18,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QByteArray gb18030(const QString &text)
-{
-    QStringEncoder encoder("GB18030");
-    return encoder.encode(text);
-}
-
 QStringList entryLines(const DictionaryEntries &entries)
 {
     QStringList out;

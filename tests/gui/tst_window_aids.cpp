@@ -20,12 +20,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QByteArray gb18030(const QString &text)
-{
-    QStringEncoder encoder("GB18030");
-    return encoder.encode(text);
-}
-
 // A window with a class open, so the commands' buttons are enabled, and the dictionary in its own folder.
 struct AidsHarness : FormHarness {
     QTemporaryDir folder;

@@ -20,6 +20,9 @@ QByteArray makeClassBytes(const QList<QByteArray> &constants);
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+// `text` in GB18030, the legacy encoding of Chinese files.
+QByteArray gb18030(const QString &text);
+
 // A temporary folder that tests fill with files by their paths below it.
 class TempTree
 {
