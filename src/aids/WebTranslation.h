@@ -31,8 +31,9 @@ QString PercentEncodeUtf8(QStringView text);
 QString TranslationRequestUrl(const QString &serviceRoot, QStringView text, QStringView source,
                               QStringView target);
 
-// The first capture of \[\[\["(.*?)", in the answer read as UTF-8, any line break ending "."; escapes
-// are left as they stand. Nothing when the answer holds no match.
+// The first JSON string that opens with [[[" and is followed by a comma, read on one line of the answer
+// (any line break ends a line), with its escapes decoded (\", \\, \/, \n, \t, \uXXXX and surrogate
+// pairs). Nothing when the answer holds no such string.
 std::optional<QString> FindTranslationInAnswer(QByteArrayView answer);
 
 // The status line after an answer, judged by whether the edit's text changed.

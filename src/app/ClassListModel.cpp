@@ -6,6 +6,7 @@
 #include "langpack/TranslationCheck.h"
 
 #include <QBrush>
+#include <QTextDocument>
 
 namespace orvane
 {
@@ -84,7 +85,11 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole) {
         if (column == KindColumn)
             return StringKindToolTip(e.Kind);
-        return findings.isEmpty() ? QVariant() : QVariant(findings);
+        // The findings quote the texts, and a tooltip that looks like markup is rendered as markup: such a
+        // one is escaped, so it shows as written.
+        if (findings.isEmpty())
+            return {};
+        return Qt::mightBeRichText(findings) ? Qt::convertFromPlainText(findings) : findings;
     }
     if (emptied && role == Qt::DisplayRole)
         return EmptiedMark();

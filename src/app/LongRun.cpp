@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -26,6 +27,10 @@ LongRun::LongRun(QWidget *window, const QString &title) : window_(window), worke
 {
     dialog_ = new QProgressDialog(window);
     dialog_->setObjectName(QStringLiteral("LongRunProgress"));
+    // The steps name classes and jar entries: plain text, never markup.
+    auto *label = new QLabel(dialog_);
+    label->setTextFormat(Qt::PlainText);
+    dialog_->setLabel(label);
     dialog_->setWindowTitle(title);
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setCancelButtonText(QStringLiteral("取消"));

@@ -221,13 +221,19 @@ void TForm1::SetUrlOpener(UrlOpener opener)
 
 void TForm1::OpenUrl(const QUrl &url)
 {
-    if (url.isValid())
+    // Only web pages go to the browser: a file or a program named by a setting or a page never does.
+    if (IsWebUrl(url))
         urlOpener_(url);
 }
 
 void TForm1::OpenWebAddress(WebAddress which)
 {
-    OpenUrl(QUrl(WebAddressUrl(which)));
+    const CheckedAddress address = CheckedWebAddress(which);
+    if (!address.ok()) {
+        showError(address.error);
+        return;
+    }
+    OpenUrl(address.url);
 }
 
 QLabel *TForm1::Panel(int index) const

@@ -179,7 +179,8 @@ class TForm1 : public QMainWindow, public UserPort
     // Loads WebAddresses/NoticePage and hands its markup to `done` on the window's thread; a page that
     // cannot be loaded, times out or is too large gives empty markup. Nothing of the page runs. The
     // load ends, without calling `done`, when the window closes.
-    void LoadPublisherPage(std::function<void(const QString &markup)> done);
+    // Reads the notice page; `done` gets its markup, or empty markup and why the page could not be used.
+    void LoadPublisherPage(std::function<void(const QString &markup, const QString &failure)> done);
     UpdateOutcome OfferUpdate(const QString &markup);
     void CheckForUpdate();
     void N15Click();

@@ -6,6 +6,7 @@
 #include "ClickLabel.h"
 #include "GrowthLayout.h"
 #include "ReportList.h"
+#include "StatusLabel.h"
 #include "VisibleTextDelegate.h"
 
 #include <QCheckBox>
@@ -64,6 +65,8 @@ QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, i
 QLabel *label(QWidget *parent, const char *name, const QString &caption, int x, int y)
 {
     auto *l = named(new QLabel(caption, parent), name);
+    // Labels that show a section's or a file's name later never render it as markup.
+    l->setTextFormat(Qt::PlainText);
     l->move(x, y);
     l->adjustSize();
     return l;
@@ -230,7 +233,8 @@ void TForm1::BuildStatusBar()
     };
     const int last = int(std::size(kPanels)) - 1;
     for (int i = 0; i <= last; ++i) {
-        auto *panel = named(new QLabel(QString::fromUtf16(kPanels[i].text), StatusBar1), kPanels[i].name);
+        auto *panel =
+            named(new StatusLabel(QString::fromUtf16(kPanels[i].text), StatusBar1), kPanels[i].name);
         // The bar is 19 pixels high; a frame round each panel would leave too little for the text.
         panel->setFrameStyle(QFrame::NoFrame);
         if (i < last) {
@@ -238,7 +242,7 @@ void TForm1::BuildStatusBar()
             x += kPanels[i].width + 6;
         } else {
             // The message panel takes the rest of the bar, also of a wider one; a long message is
-            // cut, it never widens it.
+            // cut in the middle, it never widens it.
             panel->setGeometry(x, 0, StatusBar1->width() - 4 - x, StatusBar1->height());
             growth->follow(panel, {0, 0, 1, 0});
         }

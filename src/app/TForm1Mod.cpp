@@ -285,6 +285,7 @@ void TForm1::LocaliseModClasses()
     QString shown = summary;
     shown.replace(u'\r', u'\n');
     QMessageBox box(QMessageBox::NoIcon, ReminderTitle(), shown, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     if (QAbstractButton *ok = box.button(QMessageBox::Ok))
         ok->setText(QStringLiteral("确定"));
     box.exec();

@@ -4,6 +4,7 @@
 #include "ClickLabel.h"
 #include "TForm1.h"
 #include "common/Settings.h"
+#include "common/VisibleText.h"
 #include "net/WebRequest.h"
 
 #include <QAction>
@@ -18,6 +19,28 @@ namespace
 
 // The page is a few KiB of text; more than this is not the publisher page, and is not searched.
 constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
+
+// Why the answer is no page to read; empty when it is one.
+QString PageFailure(const WebResult &result, const WebOptions &options)
+{
+    switch (result.status) {
+    case WebResult::Status::Answered:
+        if (result.httpStatus < 200 || result.httpStatus > 299)
+            return QStringLiteral("网页返回了错误：HTTP %1").arg(result.httpStatus);
+        if (result.truncated)
+            return QStringLiteral("网页超过%1 MiB").arg(kMaxPageBytes / (1024 * 1024));
+        return {};
+    case WebResult::Status::TimedOut:
+        return QStringLiteral("网页在%1秒内没有应答").arg(options.timeout.count() / 1000.0);
+    case WebResult::Status::Failed:
+        return QStringLiteral("无法连接：") + result.error;
+    case WebResult::Status::CutShort:
+        return QStringLiteral("网页的应答不完整：") + result.error;
+    case WebResult::Status::Cancelled:
+        break;
+    }
+    return QStringLiteral("已取消");
+}
 
 } // namespace
 
@@ -34,14 +57,19 @@ void TForm1::ConnectNoticeHandlers()
     connect(RzURLLabel1, &ClickLabel::clicked, this, &TForm1::RzURLLabel1Click);
 }
 
-void TForm1::LoadPublisherPage(std::function<void(const QString &)> done)
+void TForm1::LoadPublisherPage(std::function<void(const QString &, const QString &)> done)
 {
+    const CheckedAddress address = CheckedWebAddress(WebAddress::NoticePage);
+    if (!address.ok()) {
+        done({}, address.error);
+        return;
+    }
     WebOptions options;
     options.timeout = settings::requestTimeout().value();
     options.maxBytes = kMaxPageBytes;
-    auto *request = new WebRequest(QUrl(WebAddressUrl(WebAddress::NoticePage)), options, this);
+    auto *request = new WebRequest(address.url, options, this);
     pageLoads_.append(request);
-    connect(request, &WebRequest::finished, this, [this, request, done](const WebResult &result) {
+    connect(request, &WebRequest::finished, this, [this, request, done, options](const WebResult &result) {
         pageLoads_.removeAll(request);
         request->deleteLater();
         // Given up because the window closed: nothing more is shown.
@@ -49,9 +77,8 @@ void TForm1::LoadPublisherPage(std::function<void(const QString &)> done)
             return;
         // A page that could not be loaded, timed out, answered with an error or was cut at the cap
         // counts as a page without markers.
-        const bool usable =
-            result.answered() && !result.truncated && result.httpStatus >= 200 && result.httpStatus < 300;
-        done(usable ? DecodePage(result.body, result.contentType) : QString());
+        const QString failure = PageFailure(result, options);
+        done(failure.isEmpty() ? DecodePage(result.body, result.contentType) : QString(), failure);
     });
 }
 
@@ -66,7 +93,7 @@ bool TForm1::PublisherPageLoading() const
 void TForm1::ReadPublisherPage()
 {
     Timer2->stop();
-    LoadPublisherPage([this](const QString &markup) {
+    LoadPublisherPage([this](const QString &markup, const QString &) {
         const PublisherPage page = ReadPublisherMarkers(markup);
         if (page.pageViews)
             TodayPageViews = *page.pageViews;
@@ -84,7 +111,7 @@ UpdateOutcome TForm1::OfferUpdate(const QString &markup)
 {
     const std::optional<QString> latest = ReadPublisherMarkers(markup).latestVersion;
     const UpdateOutcome outcome = CompareVersion(latest, VersionPanel->text());
-    if (outcome != UpdateOutcome::OtherVersion)
+    if (outcome != UpdateOutcome::NewerVersion)
         return outcome;
     setStatus(NewVersionStatus(*latest));
     if (ask(NewVersionQuestion(*latest), QuestionKind::YesNo) == Answer::Yes)
@@ -94,11 +121,29 @@ UpdateOutcome TForm1::OfferUpdate(const QString &markup)
 
 void TForm1::CheckForUpdate()
 {
-    LoadPublisherPage([this](const QString &markup) {
-        if (OfferUpdate(markup) == UpdateOutcome::SameVersion)
-            setStatus(QStringLiteral("当前已经是最新版本"));
-    });
+    // Said first: a page that cannot even be asked for answers at once.
     setStatus(QStringLiteral("正在检查更新中……"));
+    LoadPublisherPage([this](const QString &markup, const QString &failure) {
+        if (!failure.isEmpty()) {
+            setStatus(QStringLiteral("检查更新失败：") + failure);
+            return;
+        }
+        switch (OfferUpdate(markup)) {
+        case UpdateOutcome::SameVersion:
+        case UpdateOutcome::OlderVersion:
+            setStatus(QStringLiteral("当前已经是最新版本"));
+            break;
+        case UpdateOutcome::NoMarker:
+            setStatus(QStringLiteral("检查更新失败：网页上没有最新版本的信息"));
+            break;
+        case UpdateOutcome::UnknownVersion:
+            setStatus(QStringLiteral("检查更新失败：网页上的版本号无法识别：") +
+                      ReadPublisherMarkers(markup).latestVersion.value_or(QString()));
+            break;
+        case UpdateOutcome::NewerVersion:
+            break;
+        }
+    });
 }
 
 void TForm1::N15Click()
@@ -109,7 +154,7 @@ void TForm1::N15Click()
 void TForm1::RotateNotice()
 {
     if (const std::optional<NoticeEntry> entry = orvane::RotateNotice(NoticeEntries, NoticeIndex)) {
-        RzURLLabel1->setText(entry->Caption);
+        RzURLLabel1->setText(toOneLine(entry->Caption));
         RzURLLabel1Url = QUrl(entry->Url);
     }
 }

@@ -20,7 +20,9 @@ namespace orvane
 namespace
 {
 
-// The buttons of the product's boxes carry Chinese captions whatever the toolkit's language is.
+// The buttons of the product's boxes carry Chinese captions whatever the toolkit's language is. Their
+// texts name classes, packs, jar entries and web pages, so every box shows its text as plain text: a
+// name that looks like markup is never rendered, and nothing it names is loaded or opened.
 void nameButtons(QMessageBox &box)
 {
     const struct {
@@ -123,6 +125,7 @@ Answer TForm1::ask(const QString &text, QuestionKind kind)
         return modalPort_->ask(text, kind);
     QMessageBox box(this);
     box.setWindowTitle(ReminderTitle());
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     if (kind != QuestionKind::YesNoCancel) {
         box.setIcon(QMessageBox::NoIcon);
@@ -150,6 +153,7 @@ void TForm1::inform(const QString &text, const QString &title)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
     nameButtons(box);
     box.exec();
 }
@@ -161,6 +165,7 @@ void TForm1::showError(const QString &text)
         return;
     }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Orvane"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
     nameButtons(box);
     box.exec();
 }

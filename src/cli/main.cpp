@@ -118,13 +118,16 @@ const char kUsage[] =
     "3 when it printed findings, and 1 when the pack or a class could not be read (the other\n"
     "classes are still checked).\n";
 
+// Written whole: a NUL in a text does not end what is printed.
 void printOut(const QString &s)
 {
-    std::fputs(s.toUtf8().constData(), stdout);
+    const QByteArray bytes = s.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 void printErr(const QString &s)
 {
-    std::fputs(s.toUtf8().constData(), stderr);
+    const QByteArray bytes = s.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
 // The command being run, for what a wrong call of it is told.

@@ -2,7 +2,12 @@
 
 #include "common/WebAddresses.h"
 
+#include "common/FileIO.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -18,30 +23,50 @@ constexpr qint64 kMaxSettingsFileSize = 1 << 20;
 
 // Why the settings file at `path` can be neither trusted nor rewritten; empty when it can (a missing
 // file can). QSettings would read binary junk as keys and, on the next save, replace the file with what
-// it made of it, so such a file is left alone rather than lost.
+// it made of it, so such a file is left alone rather than lost. A pipe or a device is never opened: its
+// open alone can wait for ever.
 QString settingsFileProblem(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const FileReadResult read = readWholeFile(path, kMaxSettingsFileSize);
+    switch (read.error) {
+    case ReadError::None:
+        break;
+    case ReadError::Missing:
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot be read: ") + file.errorString();
-    if (file.size() > kMaxSettingsFileSize)
+    case ReadError::Folder:
+        return QStringLiteral("is a folder");
+    case ReadError::NotRegularFile:
+        return QStringLiteral("is not a regular file");
+    case ReadError::TooBig:
         return QStringLiteral("is larger than 1 MiB");
-    const QByteArray bytes = file.read(kMaxSettingsFileSize + 1);
-    if (bytes.size() > kMaxSettingsFileSize)
-        return QStringLiteral("is larger than 1 MiB");
+    case ReadError::Unreadable:
+        return QStringLiteral("cannot be read: ") + read.reason;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError() || bytes.contains('\0'))
+    const QString text = utf8.decode(read.bytes);
+    if (utf8.hasError() || read.bytes.contains('\0'))
         return QStringLiteral("is not a UTF-8 text file");
     return {};
 }
 
+// Settings are read afresh on every use, so the same warning would come again and again; it is printed
+// the first time only.
+void warnOnce(const QString &message)
+{
+    static QMutex mutex;
+    static QSet<QString> printed;
+    {
+        const QMutexLocker lock(&mutex);
+        if (printed.contains(message))
+            return;
+        printed.insert(message);
+    }
+    qWarning("%s", qUtf8Printable(message));
+}
+
 void warnUnusableFile(const QString &path, const QString &problem)
 {
-    qWarning("Orvane: the settings file %s %s; it is ignored.", qUtf8Printable(path),
-             qUtf8Printable(problem));
+    warnOnce(QStringLiteral("Orvane: the settings file %1 %2; it is ignored.").arg(path, problem));
 }
 
 // The key's text in an INI file, if the file gives it a non-empty value.
@@ -150,6 +175,9 @@ std::optional<SettingText> readSettingText(const QString &key, const QString &en
     if (QString text = qEnvironmentVariable(environmentVariable.toLatin1().constData()); !text.isEmpty())
         return SettingText{std::move(text), SettingSource::Environment};
     if (const QString path = qEnvironmentVariable("ORVANE_SETTINGS"); !path.isEmpty()) {
+        // The user named this file: that it is not there is worth saying.
+        if (!QFileInfo::exists(path))
+            warnUnusableFile(path, QStringLiteral("named by ORVANE_SETTINGS does not exist"));
         if (std::optional<QString> text = textInFile(path, key))
             return SettingText{std::move(*text), SettingSource::SettingsFile};
     }
@@ -187,18 +215,27 @@ bool writeUserSettingText(const QString &key, const QString &text)
 }
 
 void warnMalformedSetting(const QString &key, const QString &environmentVariable, const SettingText &found,
-                          const QString &defaultText)
+                          const QString &defaultText, const QString &accepted)
 {
-    qWarning("Orvane: the setting %s is \"%s\" in %s, which is not a value it takes; using its default %s.",
-             qUtf8Printable(key), qUtf8Printable(found.text),
-             qUtf8Printable(placeDescription(found.source, environmentVariable)),
-             qUtf8Printable(defaultText));
+    const QString takes = accepted.isEmpty() ? QStringLiteral("a value it takes")
+                                             : QStringLiteral("a value it takes (%1)").arg(accepted);
+    warnOnce(
+        QStringLiteral("Orvane: the setting %1 is \"%2\" in %3, which is not %4; using its default %5.")
+            .arg(key, found.text, placeDescription(found.source, environmentVariable), takes, defaultText));
 }
 
 } // namespace detail
 
 namespace settings
 {
+
+namespace
+{
+// A web request's time limit: shorter fails every request, longer looks like a hang (and past 24 days no
+// timer can count it).
+constexpr std::chrono::milliseconds kShortestTimeLimit{1000};
+constexpr std::chrono::milliseconds kLongestTimeLimit{600000};
+} // namespace
 
 SettingValue<bool> showTextsOnly()
 {
@@ -227,7 +264,9 @@ SettingValue<QPoint> windowPosition()
 
 SettingValue<std::chrono::milliseconds> requestTimeout()
 {
-    return {QStringLiteral("Network/RequestTimeoutMs"), std::chrono::milliseconds(20000)};
+    return SettingValue<std::chrono::milliseconds>(QStringLiteral("Network/RequestTimeoutMs"),
+                                                   std::chrono::milliseconds(20000))
+        .withRange(kShortestTimeLimit, kLongestTimeLimit);
 }
 
 SettingValue<bool> readNoticePageAtStart()
@@ -237,7 +276,9 @@ SettingValue<bool> readNoticePageAtStart()
 
 SettingValue<std::chrono::milliseconds> translationTimeout()
 {
-    return {QStringLiteral("Network/TranslationTimeoutMs"), std::chrono::milliseconds(15000)};
+    return SettingValue<std::chrono::milliseconds>(QStringLiteral("Network/TranslationTimeoutMs"),
+                                                   std::chrono::milliseconds(15000))
+        .withRange(kShortestTimeLimit, kLongestTimeLimit);
 }
 
 SettingValue<QString> summaryCredit()

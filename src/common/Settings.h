@@ -9,8 +9,9 @@
 //      configuration (~/.config, or $XDG_CONFIG_HOME, on Linux);
 //   4. the entry's default.
 // The place that gives a value decides: when its text is not a value of the entry's type ("abc" for a
-// duration), the default is used and a warning names the setting and the place, rather than a value from
-// a place the user did not mean. setValue() writes the user's file only, so an override still wins.
+// duration) or outside the entry's range, the default is used and a warning names the setting and the
+// place, rather than a value from a place the user did not mean. Each warning is printed once a run.
+// setValue() writes the user's file only, so an override still wins.
 //
 // The entries besides the web addresses are listed at the end of this file; the web addresses are the
 // [WebAddresses] group, listed in WebAddresses.h.
@@ -19,6 +20,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -70,8 +72,9 @@ std::optional<SettingText> readSettingText(const QString &key, const QString &en
 // key but not comments. False when the file could not be written, or when it exists but is not a
 // readable UTF-8 text file of at most 1 MiB, since rewriting it would lose what it holds.
 bool writeUserSettingText(const QString &key, const QString &text);
+// `accepted`, when not empty, says which values the setting takes ("1000 to 600000").
 void warnMalformedSetting(const QString &key, const QString &environmentVariable, const SettingText &found,
-                          const QString &defaultText);
+                          const QString &defaultText, const QString &accepted);
 QString defaultEnvironmentVariable(const QString &key);
 } // namespace detail
 
@@ -89,6 +92,16 @@ template <typename T> class SettingValue
     const QString &key() const { return key_; }
     const T &defaultValue() const { return default_; }
     const QString &environmentVariable() const { return environmentVariable_; }
+
+    // Only values from `lowest` to `highest` are taken; any other is malformed, so its default is used
+    // with a warning. For limits whose extremes make no sense (a time limit of 0, or of years).
+    SettingValue withRange(T lowest, T highest) &&
+    {
+        accepted_ =
+            SettingCodec<T>::toText(lowest) + QStringLiteral(" to ") + SettingCodec<T>::toText(highest);
+        accepts_ = [lowest, highest](const T &value) { return lowest <= value && value <= highest; };
+        return std::move(*this);
+    }
 
     // Read afresh on every call, so a change by another instance of the program is seen.
     T value() const { return resolve().first; }
@@ -109,15 +122,19 @@ template <typename T> class SettingValue
         const std::optional<detail::SettingText> found = detail::readSettingText(key_, environmentVariable_);
         if (!found)
             return {default_, SettingSource::Default};
-        if (std::optional<T> parsed = SettingCodec<T>::fromText(found->text))
+        std::optional<T> parsed = SettingCodec<T>::fromText(found->text);
+        if (parsed && (!accepts_ || accepts_(*parsed)))
             return {std::move(*parsed), found->source};
-        detail::warnMalformedSetting(key_, environmentVariable_, *found, SettingCodec<T>::toText(default_));
+        detail::warnMalformedSetting(key_, environmentVariable_, *found, SettingCodec<T>::toText(default_),
+                                     accepted_);
         return {default_, SettingSource::Default};
     }
 
     QString key_;
     T default_;
     QString environmentVariable_;
+    std::function<bool(const T &)> accepts_; // empty: every value of the type
+    QString accepted_;
 };
 
 namespace settings
@@ -135,14 +152,16 @@ SettingValue<QString> jarFolder();
 // last closed. The window is centred while the setting comes from its default or names no point on a
 // screen.
 SettingValue<QPoint> windowPosition();
-// Network/RequestTimeoutMs, default 20000: how long a web request may take before it is given up; the
-// read of the notice page (WebAddresses/NoticePage) waits this long at most.
+// Network/RequestTimeoutMs, default 20000, from 1000 to 600000 (1 s to 10 min): how long a web request
+// may take before it is given up; the read of the notice page (WebAddresses/NoticePage) waits this long
+// at most.
 SettingValue<std::chrono::milliseconds> requestTimeout();
 // Network/ReadNoticePageAtStart, default true: whether the notice page is read shortly after start, for
 // the usage counts, the update offer and the notices. Off, the program reaches no address at start;
 // "检查更新" still reads the page when asked.
 SettingValue<bool> readNoticePageAtStart();
-// Network/TranslationTimeoutMs, default 15000: how long "谷歌翻译" waits for the whole answer.
+// Network/TranslationTimeoutMs, default 15000, from 1000 to 600000: how long "谷歌翻译" waits for the
+// whole answer.
 SettingValue<std::chrono::milliseconds> translationTimeout();
 // Texts/SummaryCredit: the closing line of the box that ends "一键汉化", crediting the publisher's site by
 // its name and web address. Its default names the address in effect of WebAddresses/PublisherHome.

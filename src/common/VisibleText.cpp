@@ -1,5 +1,7 @@
 #include "common/VisibleText.h"
 
+#include <algorithm>
+
 namespace orvane
 {
 
@@ -252,6 +254,35 @@ QString fromVisible(const QString &visible, VisibleTextMode mode)
         out[k] = kBlank;
     for (qsizetype k = dots.size() - 1, at = out.size() - 1; k >= 0 && dots[k] == at; --k, --at)
         out[at] = kBlank;
+    return out;
+}
+
+QString toOneLine(const QString &text)
+{
+    const auto marked = [](char16_t c) {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+               (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar ch) { return marked(ch.unicode()); }))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!marked(c))
+            out.append(ch);
+        else if (c == u'\t')
+            out.append(kTabMark);
+        else if (c == u'\n')
+            out.append(kLineFeedMark);
+        else if (c < 0x20)
+            out.append(QChar(char16_t(0x2400 + c)));
+        else if (c == 0x7F)
+            out.append(QChar(char16_t(0x2421)));
+        else
+            out.append(QStringLiteral("[U+") + QString::number(c, 16).toUpper().rightJustified(4, u'0') +
+                       u']');
+    }
     return out;
 }
 

@@ -46,4 +46,10 @@ QString toVisible(const QString &text, VisibleTextMode mode = VisibleTextMode::P
 // The text that `visible` shows. Takes anything typed, not only what toVisible() gives.
 QString fromVisible(const QString &visible, VisibleTextMode mode = VisibleTextMode::Plain);
 
+// A message as one line that reads left to right as written, for a one-line panel: a tab is "→", a line
+// feed "↵", every other control character (C0, DEL, C1) its mark ("␀" … "␟", "␡", or "[U+0085]"), and
+// every character that changes the direction of what follows (U+202E, U+2066, ...) "[U+202E]". Shown
+// only: nothing reads it back.
+QString toOneLine(const QString &text);
+
 } // namespace orvane

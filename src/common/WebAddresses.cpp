@@ -67,4 +67,26 @@ QList<WebAddress> AllWebAddresses()
     return all;
 }
 
+bool IsWebUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+CheckedAddress CheckedWebAddress(const QString &address, const QString &settingKey)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (IsWebUrl(url))
+        return {url, {}};
+    return {{}, QStringLiteral("设置%1的地址不是http或https网址，未使用：%2").arg(settingKey, address)};
+}
+
+CheckedAddress CheckedWebAddress(WebAddress which)
+{
+    const SettingValue<QString> setting = webAddressSetting(which);
+    return CheckedWebAddress(setting.value(), setting.key());
+}
+
 } // namespace orvane

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 namespace orvane
 {
@@ -35,5 +36,22 @@ QString WebAddressDefault(WebAddress which);
 // The address as a setting, to read where it comes from or to change it in the user's file.
 SettingValue<QString> webAddressSetting(WebAddress which);
 QList<WebAddress> AllWebAddresses();
+
+// Whether an address may be read or handed to the browser: an absolute http or https address with a
+// host. A file, a script, a program or a path is not, wherever the address came from.
+bool IsWebUrl(const QUrl &url);
+
+// The address in effect, or why it is not used: a setting that names anything but an http or https
+// address is refused with a message naming the setting, so a changed setting can never make the program
+// read a local file or start a program.
+struct CheckedAddress {
+    QUrl url;      // empty when refused
+    QString error; // empty when the address is used
+
+    bool ok() const { return error.isEmpty(); }
+};
+CheckedAddress CheckedWebAddress(WebAddress which);
+// The same check for an address the caller already holds, given the setting's name for the message.
+CheckedAddress CheckedWebAddress(const QString &address, const QString &settingKey);
 
 } // namespace orvane

@@ -30,15 +30,26 @@ TranslationResult RequestTranslation(const QString &serviceRoot, const QString &
     const QString address = TranslationRequestUrl(serviceRoot, text, source, target);
     // The query is percent-encoded byte by byte already and is sent as it stands.
     const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) {
-        out.error = QStringLiteral("翻译服务的地址无效：%1").arg(serviceRoot);
+    if (!IsWebUrl(url)) {
+        out.error = QStringLiteral("设置%1的地址不是http或https网址，未使用：%2")
+                        .arg(webAddressSetting(WebAddress::TranslationServiceRoot).key(), serviceRoot);
         return out;
     }
     const WebResult web = FetchUrl(url, options, cancel);
     switch (web.status) {
     case WebResult::Status::Answered:
-        out.answered = true;
+        // An error page is no translation, even when its text looks like one.
+        if (web.httpStatus < 200 || web.httpStatus > 299) {
+            out.error = QStringLiteral("翻译服务返回了错误：HTTP %1").arg(web.httpStatus);
+            return out;
+        }
         out.translation = FindTranslationInAnswer(web.body);
+        if (out.translation && out.translation->isEmpty()) {
+            out.translation.reset();
+            out.error = QStringLiteral("翻译服务返回的译文为空");
+            return out;
+        }
+        out.answered = true;
         return out;
     case WebResult::Status::TimedOut:
         out.error = QStringLiteral("翻译服务在%1秒内没有应答").arg(options.timeout.count() / 1000.0);
@@ -49,6 +60,9 @@ TranslationResult RequestTranslation(const QString &serviceRoot, const QString &
         return out;
     case WebResult::Status::Failed:
         out.error = QStringLiteral("无法连接翻译服务：%1").arg(web.error);
+        return out;
+    case WebResult::Status::CutShort:
+        out.error = QStringLiteral("翻译服务的应答不完整：%1").arg(web.error);
         return out;
     }
     return out;

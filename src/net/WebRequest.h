@@ -27,7 +27,8 @@ struct WebResult {
     enum class Status {
         Answered, // the server answered, whatever its HTTP status
         TimedOut,
-        Failed, // no answer: the host, the connection or the protocol failed
+        Failed,   // no answer: the host, the connection or the protocol failed
+        CutShort, // the answer began but broke off: fewer bytes than announced, or a reset
         Cancelled,
     };
     Status status = Status::Failed;
@@ -35,7 +36,7 @@ struct WebResult {
     bool truncated = false; // the answer was longer than maxBytes and was cut there
     int httpStatus = 0;
     QByteArray contentType; // the answer's Content-Type header, as sent
-    QString error;          // the network's reason when Failed
+    QString error;          // the network's reason when Failed or CutShort
 
     bool answered() const { return status == Status::Answered; }
 };

@@ -1,8 +1,12 @@
 #include "notices/NoticeBoard.h"
 
+#include "common/WebAddresses.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace orvane
 {
@@ -89,11 +93,46 @@ QString UsageLine(const PublisherPage &page, const QString &todayPageViews)
            todayPageViews + QStringLiteral("次");
 }
 
+namespace
+{
+
+// The numbers of a version text, or nothing when it is not a dotted number. A number too big for 64 bits
+// is no version either.
+std::optional<QList<quint64>> versionNumbers(QStringView text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'v') || text.startsWith(u'V'))
+        text = text.sliced(1);
+    QList<quint64> numbers;
+    for (const QStringView part : text.split(u'.')) {
+        const bool digitsOnly = !part.isEmpty() && std::all_of(part.cbegin(), part.cend(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        });
+        bool ok = false;
+        const quint64 number = digitsOnly ? part.toULongLong(&ok) : 0;
+        if (!ok)
+            return std::nullopt;
+        numbers.append(number);
+    }
+    return numbers;
+}
+
+} // namespace
+
 UpdateOutcome CompareVersion(const std::optional<QString> &latestVersion, const QString &ownVersion)
 {
     if (!latestVersion)
         return UpdateOutcome::NoMarker;
-    return *latestVersion == ownVersion ? UpdateOutcome::SameVersion : UpdateOutcome::OtherVersion;
+    const std::optional<QList<quint64>> latest = versionNumbers(*latestVersion);
+    const std::optional<QList<quint64>> own = versionNumbers(ownVersion);
+    if (!latest || !own)
+        return UpdateOutcome::UnknownVersion;
+    for (qsizetype i = 0; i < std::max(latest->size(), own->size()); ++i) {
+        const quint64 a = latest->value(i, 0), b = own->value(i, 0);
+        if (a != b)
+            return a > b ? UpdateOutcome::NewerVersion : UpdateOutcome::OlderVersion;
+    }
+    return UpdateOutcome::SameVersion;
 }
 
 QString NewVersionStatus(const QString &latestVersion)
@@ -130,11 +169,7 @@ QString DecodePage(const QByteArray &body, const QByteArray &contentType)
 
 bool IsSafeNoticeLink(const QString &url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.isRelative() || parsed.host().isEmpty())
-        return false;
-    const QString scheme = parsed.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return IsWebUrl(QUrl(url, QUrl::StrictMode));
 }
 
 } // namespace orvane

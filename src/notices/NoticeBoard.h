@@ -34,8 +34,15 @@ PublisherPage ReadPublisherMarkers(const QString &markup);
 // The usage line of StatusMessagePanel; empty when the page had no visitor marker.
 QString UsageLine(const PublisherPage &page, const QString &todayPageViews);
 
-enum class UpdateOutcome { NoMarker, SameVersion, OtherVersion };
-// Exact comparison of the whole texts: any difference counts as another version.
+enum class UpdateOutcome {
+    NoMarker,       // the page names no version
+    SameVersion,    // the page names this version
+    NewerVersion,   // the page names a later version: the only one offered as an update
+    OlderVersion,   // the page lags behind this version
+    UnknownVersion, // the page's version is no dotted number
+};
+// Versions are dotted numbers, "v" or "V" before them and blanks around them allowed ("v3.5", "3.10"),
+// compared number by number as numbers, missing numbers counting as 0 ("3.5" is "3.5.0").
 UpdateOutcome CompareVersion(const std::optional<QString> &latestVersion, const QString &ownVersion);
 QString NewVersionStatus(const QString &latestVersion);
 QString NewVersionQuestion(const QString &latestVersion);

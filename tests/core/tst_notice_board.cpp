@@ -106,12 +106,23 @@ void TestNoticeBoard::versionCheck_data()
     QTest::addColumn<UpdateOutcome>("outcome");
     QTest::newRow("no marker") << OptText() << UpdateOutcome::NoMarker;
     QTest::newRow("same") << OptText(u"v3.5"_s) << UpdateOutcome::SameVersion;
-    QTest::newRow("newer") << OptText(u"v3.6"_s) << UpdateOutcome::OtherVersion;
-    QTest::newRow("older") << OptText(u"v3.4"_s) << UpdateOutcome::OtherVersion;
-    QTest::newRow("leading blank") << OptText(u" v3.5"_s) << UpdateOutcome::OtherVersion;
-    QTest::newRow("without v") << OptText(u"3.5"_s) << UpdateOutcome::OtherVersion;
-    QTest::newRow("upper case") << OptText(u"V3.5"_s) << UpdateOutcome::OtherVersion;
-    QTest::newRow("empty value") << OptText(QString()) << UpdateOutcome::OtherVersion;
+    QTest::newRow("newer") << OptText(u"v3.6"_s) << UpdateOutcome::NewerVersion;
+    QTest::newRow("older") << OptText(u"v3.4"_s) << UpdateOutcome::OlderVersion;
+    // Numbers, not texts: 3.10 comes after 3.9 and 3.5.
+    QTest::newRow("two-digit minor") << OptText(u"v3.10"_s) << UpdateOutcome::NewerVersion;
+    QTest::newRow("older major, bigger minor") << OptText(u"v2.99"_s) << UpdateOutcome::OlderVersion;
+    QTest::newRow("patch on the same") << OptText(u"v3.5.1"_s) << UpdateOutcome::NewerVersion;
+    QTest::newRow("trailing zero is the same") << OptText(u"v3.5.0"_s) << UpdateOutcome::SameVersion;
+    QTest::newRow("leading zero") << OptText(u"v3.05"_s) << UpdateOutcome::SameVersion;
+    QTest::newRow("leading blank") << OptText(u" v3.5"_s) << UpdateOutcome::SameVersion;
+    QTest::newRow("without v") << OptText(u"3.5"_s) << UpdateOutcome::SameVersion;
+    QTest::newRow("upper case") << OptText(u"V3.5"_s) << UpdateOutcome::SameVersion;
+    QTest::newRow("empty value") << OptText(QString()) << UpdateOutcome::UnknownVersion;
+    QTest::newRow("words") << OptText(u"v3.6 beta"_s) << UpdateOutcome::UnknownVersion;
+    QTest::newRow("markup") << OptText(u"<a href=\"file:///etc/passwd\">v9.9</a>"_s)
+                            << UpdateOutcome::UnknownVersion;
+    QTest::newRow("empty part") << OptText(u"v3..6"_s) << UpdateOutcome::UnknownVersion;
+    QTest::newRow("beyond 64 bits") << OptText(u"v99999999999999999999"_s) << UpdateOutcome::UnknownVersion;
 }
 
 void TestNoticeBoard::versionCheck()

@@ -243,9 +243,20 @@ void TestSettings::typedValues_data()
     const QString limit = u"Network/RequestTimeoutMs"_s, limitVariable = u"ORVANE_NETWORK_REQUESTTIMEOUTMS"_s;
     QTest::newRow("duration default") << limit << limitVariable << none << none << u"20000"_s << false;
     QTest::newRow("duration in file") << limit << limitVariable << none << u"5000"_s << u"5000"_s << false;
-    QTest::newRow("duration zero") << limit << limitVariable << none << u"0"_s << u"0"_s << false;
     QTest::newRow("duration with spaces")
-        << limit << limitVariable << u" 750 "_s << none << u"750"_s << false;
+        << limit << limitVariable << u" 1750 "_s << none << u"1750"_s << false;
+    // A time limit outside 1 s to 10 min is refused: 0 fails every request, and past 2^31 ms the timer
+    // would wait for ever or not at all.
+    QTest::newRow("duration shortest") << limit << limitVariable << none << u"1000"_s << u"1000"_s << false;
+    QTest::newRow("duration longest")
+        << limit << limitVariable << u"600000"_s << none << u"600000"_s << false;
+    QTest::newRow("duration zero") << limit << limitVariable << none << u"0"_s << u"20000"_s << true;
+    QTest::newRow("duration below a second")
+        << limit << limitVariable << u"750"_s << none << u"20000"_s << true;
+    QTest::newRow("duration past ten minutes")
+        << limit << limitVariable << none << u"600001"_s << u"20000"_s << true;
+    QTest::newRow("duration 2^31") << limit << limitVariable << u"2147483648"_s << none << u"20000"_s << true;
+    QTest::newRow("duration 2^32") << limit << limitVariable << none << u"4294967296"_s << u"20000"_s << true;
     QTest::newRow("duration letters") << limit << limitVariable << none << u"abc"_s << u"20000"_s << true;
     QTest::newRow("duration negative") << limit << limitVariable << u"-1"_s << none << u"20000"_s << true;
     QTest::newRow("duration fraction") << limit << limitVariable << none << u"1.5"_s << u"20000"_s << true;

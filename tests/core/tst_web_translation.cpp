@@ -2,10 +2,14 @@
 // its answer, against a server of the test's own on 127.0.0.1.
 
 #include "LoopbackServer.h"
+#include "TestSupport.h"
 #include "aids/WebTranslation.h"
 #include "net/TranslationRequest.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvane;
@@ -104,8 +108,22 @@ void TestWebTranslation::answer_data()
     QTest::newRow("one segment") << QByteArray("[[[\"铁剑\",\"Iron Sword\",null]]]") << u"铁剑"_s;
     QTest::newRow("several segments, first taken")
         << QByteArray("[[[\"第一。\",\"First.\"],[\"第二\",\"Second\"]]]") << u"第一。"_s;
-    QTest::newRow("escaped quote kept") << QByteArray(R"([[["他说\"好\",吗",")") << u"他说\\\"好\\"_s;
-    QTest::newRow("unicode escape kept") << QByteArray(R"([[["\u003d",)") << u"\\u003d"_s;
+    // The translation is a JSON string: its escapes are decoded, and an escaped quote does not end it.
+    QTest::newRow("escaped quote") << QByteArray(R"([[["他说\"好\",吗",")") << u"他说\"好\",吗"_s;
+    QTest::newRow("unicode escape") << QByteArray(R"([[["\u003d",)") << u"="_s;
+    QTest::newRow("escapes and quotes") << QByteArray(R"([[["\u003d\"好\",",)") << u"=\"好\","_s;
+    QTest::newRow("backslash, slash, line feed, tab")
+        << QByteArray(R"([[["a\\b\/c\nd\te",)") << u"a\\b/c\nd\te"_s;
+    QTest::newRow("backslash before the closing quote") << QByteArray(R"([[["C:\\",)") << u"C:\\"_s;
+    QTest::newRow("surrogate pair") << QByteArray(R"([[["\ud83d\ude00!",)") << u"\U0001F600!"_s;
+    QTest::newRow("NUL escape") << QByteArray(R"([[["a\u0000b",)") << u"a\u0000b"_s;
+    QTest::newRow("raw control character") << QByteArray("[[[\"a\x01"
+                                                         "b\",")
+                                           << u"a\u0001b"_s;
+    QTest::newRow("unknown escape") << QByteArray(R"([[["a\qb",)") << u"-"_s;
+    QTest::newRow("half a surrogate pair") << QByteArray(R"([[["\ud83d",)") << u"-"_s;
+    QTest::newRow("quote without comma, later string") << QByteArray(R"([[["a"] [[["b",)") << u"b"_s;
+    QTest::newRow("escaped line break ends the line") << QByteArray("[[[\"a\\\nb\",") << u"-"_s;
     QTest::newRow("translation on a later line") << QByteArray("[[[\"\n铁剑\",") << u"-"_s;
     QTest::newRow("CR breaks the line") << QByteArray("[[[\"a\rb\",") << u"-"_s;
     QTest::newRow("U+2028 breaks the line") << QByteArray("[[[\"a\xE2\x80\xA8"
@@ -143,8 +161,6 @@ void TestWebTranslation::serverAnswers_data()
     QTest::addColumn<QString>("translation"); // "-" for none
     QTest::newRow("200") << 200 << QByteArray("[[[\"铁剑\",\"Iron Sword\"]]]") << u"铁剑"_s;
     QTest::newRow("unchanged") << 200 << QByteArray("[[[\"Iron Sword\",\"Iron Sword\"]]]") << u"Iron Sword"_s;
-    QTest::newRow("500 whose body matches") << 500 << QByteArray("[[[\"坏\",") << u"坏"_s;
-    QTest::newRow("404 page") << 404 << QByteArray("<html>not found</html>") << u"-"_s;
     QByteArray huge = "[[[\"大\",";
     huge += QByteArray(8 * 1024 * 1024, 'x');
     QTest::newRow("huge answer, cut") << 200 << huge << u"大"_s;
@@ -171,24 +187,56 @@ void TestWebTranslation::serverAnswers()
 
 void TestWebTranslation::failures_data()
 {
-    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("never answers") << true << u"没有应答"_s;
-    QTest::newRow("connection refused") << false << u"无法连接翻译服务"_s;
+    QTest::newRow("never answers") << u"silent"_s << u"没有应答"_s;
+    QTest::newRow("connection refused") << u"refused"_s << u"无法连接翻译服务"_s;
+    // An error page is no translation, even one that looks like it.
+    QTest::newRow("500 whose body matches") << u"500"_s << u"翻译服务返回了错误：HTTP 500"_s;
+    QTest::newRow("404 page") << u"404"_s << u"翻译服务返回了错误：HTTP 404"_s;
+    QTest::newRow("empty translation") << u"empty"_s << u"翻译服务返回的译文为空"_s;
+    QTest::newRow("answer shorter than announced") << u"short"_s << u"翻译服务的应答不完整"_s;
+    QTest::newRow("local file as the root") << u"file"_s << u"WebAddresses/TranslationServiceRoot"_s;
+    // A header without end: the time limit still ends the request, and ending it does not wait for
+    // the server to stop.
+    QTest::newRow("endless header") << u"endless"_s << u"没有应答"_s;
 }
 
 void TestWebTranslation::failures()
 {
-    QFETCH(bool, silent);
+    QFETCH(QString, kind);
     QFETCH(QString, reason);
-    QString root;
-    std::unique_ptr<LoopbackServer> server = std::make_unique<LoopbackServer>();
-    server->silent = true;
-    root = server->root();
-    if (!silent)
+    auto server = std::make_unique<LoopbackServer>();
+    std::unique_ptr<EndlessHeaderServer> endless;
+    QString root = server->root();
+    QTemporaryDir folder;
+    server->silent = kind == u"silent";
+    if (kind == u"refused") {
         server.reset(); // the port is free again: nothing listens there
+    } else if (kind == u"500" || kind == u"404") {
+        server->status = kind.toInt();
+        server->body = kind == u"500" ? QByteArray("[[[\"坏\",") : QByteArray("<html>not found</html>");
+    } else if (kind == u"empty") {
+        server->body = "[[[\"\",\"Iron Sword\"]]]";
+    } else if (kind == u"short") {
+        server->body = "[[[\"铁剑\",";
+        server->announcedLength = 100;
+    } else if (kind == u"file") {
+        // What the request would read there if a local file were taken.
+        QVERIFY(QDir(folder.path()).mkpath(u"translate_a"_s));
+        QVERIFY(writeFile(folder.filePath(u"translate_a/t"_s), "[[[\"秘密\","));
+        root = QUrl::fromLocalFile(folder.path()).toString();
+    } else if (kind == u"endless") {
+        endless = std::make_unique<EndlessHeaderServer>();
+        root = endless->root();
+    }
+    QElapsedTimer clock;
+    clock.start();
     const TranslationResult result =
-        RequestTranslation(root, u"Iron Sword"_s, u"en"_s, u"zh_cn"_s, shortOptions(300));
+        RequestTranslation(root, u"Iron Sword"_s, u"en"_s, u"zh_cn"_s, shortOptions(1000));
+    // Qt waits five seconds for a connection that still reads when its manager goes; the request must
+    // not. The margin is wide for a loaded machine.
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!result.answered);
     QVERIFY(!result.translation);
     QVERIFY2(result.error.contains(reason), qPrintable(result.error));
@@ -203,6 +251,10 @@ void TestWebTranslation::cli_data()
     QTest::newRow("translated") << QByteArray("[[[\"铁剑\",") << 0 << QByteArray("铁剑\n") << QString();
     QTest::newRow("unchanged") << QByteArray("[[[\"Iron Sword\",") << 1 << QByteArray() << u"翻译失败"_s;
     QTest::newRow("no answer") << QByteArray() << 1 << QByteArray() << u"无法连接翻译服务"_s;
+    QTest::newRow("empty translation") << QByteArray("[[[\"\",") << 1 << QByteArray() << u"译文为空"_s;
+    // A NUL in the translation does not cut what is printed.
+    QTest::newRow("NUL in the translation")
+        << QByteArray(R"([[["铁\u0000剑",)") << 0 << QByteArray("铁\0剑\n", 8) << QString();
 }
 
 void TestWebTranslation::cli()

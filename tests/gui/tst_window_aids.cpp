@@ -266,8 +266,9 @@ void TestWindowAids::translate_data()
                                << u"很抱歉，翻译失败……耗时："_s;
     QTest::newRow("no match") << 200 << QByteArray("<html></html>") << u"Iron Sword"_s
                               << u"很抱歉，翻译失败……耗时："_s;
-    QTest::newRow("500 whose body matches")
-        << 500 << QByteArray("[[[\"铁剑\",") << u"铁剑"_s << u"翻译完成，耗时："_s;
+    // The box shows the NUL with its mark, and the rest of the translation after it.
+    QTest::newRow("NUL in the translation")
+        << 200 << QByteArray(R"([[["铁\u0000剑",)") << u"铁\u2400剑"_s << u"翻译完成，耗时："_s;
 }
 
 void TestWindowAids::translate()
@@ -295,19 +296,29 @@ void TestWindowAids::translate()
 
 void TestWindowAids::translationFailure_data()
 {
-    QTest::addColumn<bool>("silent");
-    QTest::newRow("never answers") << true;
-    QTest::newRow("connection refused") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("never answers") << u"silent"_s << u"没有应答"_s;
+    QTest::newRow("connection refused") << u"refused"_s << u"无法连接翻译服务"_s;
+    QTest::newRow("500 whose body matches") << u"500"_s << u"HTTP 500"_s;
+    QTest::newRow("empty translation") << u"empty"_s << u"译文为空"_s;
 }
 
 void TestWindowAids::translationFailure()
 {
-    QFETCH(bool, silent);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     auto server = std::make_unique<LoopbackServer>();
-    server->silent = true;
+    server->silent = kind == u"silent";
+    if (kind == u"500") {
+        server->status = 500;
+        server->body = "[[[\"铁剑\",";
+    } else if (kind == u"empty") {
+        server->body = "[[[\"\",\"Iron Sword\"]]]";
+    }
     qputenv("ORVANE_URL_TRANSLATIONSERVICEROOT", server->root().toUtf8());
-    qputenv("ORVANE_NETWORK_TRANSLATIONTIMEOUTMS", "300");
-    if (!silent)
+    qputenv("ORVANE_NETWORK_TRANSLATIONTIMEOUTMS", "1000");
+    if (kind == u"refused")
         server.reset();
     AidsHarness h;
     h.clickClassRow(0);
@@ -317,6 +328,7 @@ void TestWindowAids::translationFailure()
     qunsetenv("ORVANE_URL_TRANSLATIONSERVICEROOT");
     qunsetenv("ORVANE_NETWORK_TRANSLATIONTIMEOUTMS");
     QCOMPARE(h.port.errors.size(), 1);
+    QVERIFY2(h.port.errors.first().contains(reason), qPrintable(h.port.errors.first()));
     QVERIFY(h.port.statuses.isEmpty());
     QCOMPARE(h.statusText(), statusBefore);
     QCOMPARE(h.edit()->text(), u"Iron Sword"_s);

@@ -46,6 +46,15 @@ struct NoticeEnvironment {
     }
 };
 
+// A copy of the page as a local file, which the window must never read.
+QString writePageFile(const QByteArray &bytes)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(u"getOrvane.html"_s);
+    writeFile(path, bytes);
+    return path;
+}
+
 QString pageAddress(const LoopbackServer &server)
 {
     return server.root() + u"/getOrvane.html"_s;
@@ -105,12 +114,14 @@ void TestWindowNotices::startUpRead_data()
     QTest::newRow("newer version, No")
         << page(u"v3.6"_s) << QList<Answer>{Answer::No} << u"发现有新版本v3.6，建议更新！"_s
         << QStringList{u"发现新版本v3.6，是否前往Pellatra下载？"_s} << 2 << false;
-    QTest::newRow("older version, Yes")
-        << page(u"v3.4"_s) << QList<Answer>{Answer::Yes} << u"发现有新版本v3.4，建议更新！"_s
-        << QStringList{u"发现新版本v3.4，是否前往Pellatra下载？"_s} << 2 << true;
-    QTest::newRow("leading blank") << page(u" v3.5"_s) << QList<Answer>{Answer::No}
-                                   << u"发现有新版本 v3.5，建议更新！"_s
-                                   << QStringList{u"发现新版本 v3.5，是否前往Pellatra下载？"_s} << 2 << false;
+    // Only a later version is offered; the page may lag behind a release.
+    QTest::newRow("older version") << page(u"v3.4"_s) << QList<Answer>{} << usage << QStringList{} << 2
+                                   << false;
+    QTest::newRow("later version, Yes")
+        << page(u"v3.10"_s) << QList<Answer>{Answer::Yes} << u"发现有新版本v3.10，建议更新！"_s
+        << QStringList{u"发现新版本v3.10，是否前往Pellatra下载？"_s} << 2 << true;
+    QTest::newRow("leading blank, same version")
+        << page(u" v3.5"_s) << QList<Answer>{} << usage << QStringList{} << 2 << false;
     QTest::newRow("visitors only") << u"今日IP[3]"_s.toUtf8() << QList<Answer>{}
                                    << u"【今日使用人数】：3人  【今日累计使用】：次"_s << QStringList{} << 0
                                    << false;
@@ -164,8 +175,14 @@ void TestWindowNotices::checkForUpdate_data()
         << page(u"v3.6"_s) << QList<Answer>{Answer::Yes} << u"发现有新版本v3.6，建议更新！"_s << 1 << true;
     QTest::newRow("other version, No")
         << page(u"v3.6"_s) << QList<Answer>{Answer::No} << u"发现有新版本v3.6，建议更新！"_s << 1 << false;
-    QTest::newRow("no marker") << QByteArray("今日IP[1]") << QList<Answer>{} << u"正在检查更新中……"_s << 0
-                               << false;
+    QTest::newRow("older version") << page(u"v3.4"_s) << QList<Answer>{} << u"当前已经是最新版本"_s << 0
+                                   << false;
+    QTest::newRow("no marker") << QByteArray("今日IP[1]") << QList<Answer>{}
+                               << u"检查更新失败：网页上没有最新版本的信息"_s << 0 << false;
+    QTest::newRow("no version in the marker")
+        << page(u"<a href=\"file:///etc/passwd\">v9.9 点此</a>"_s) << QList<Answer>{}
+        << u"检查更新失败：网页上的版本号无法识别：<a href=\"file:///etc/passwd\">v9.9 点此</a>"_s << 0
+        << false;
 }
 
 void TestWindowNotices::checkForUpdate()
@@ -197,10 +214,14 @@ void TestWindowNotices::checkForUpdate()
 void TestWindowNotices::failedPages_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("never answers") << u"silent"_s;
-    QTest::newRow("refused connection") << u"refused"_s;
-    QTest::newRow("5 MiB page") << u"huge"_s;
-    QTest::newRow("error status") << u"404"_s;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("never answers") << u"silent"_s << u"检查更新失败：网页在1秒内没有应答"_s;
+    QTest::newRow("refused connection") << u"refused"_s << u"检查更新失败：无法连接："_s;
+    QTest::newRow("5 MiB page") << u"huge"_s << u"检查更新失败：网页超过4 MiB"_s;
+    QTest::newRow("error status") << u"404"_s << u"检查更新失败：网页返回了错误：HTTP 404"_s;
+    QTest::newRow("local file") << u"file"_s
+                                << u"检查更新失败：设置WebAddresses/NoticePage的地址不是http或https网址"_s;
+    QTest::newRow("answer cut short") << u"short"_s << u"检查更新失败：网页的应答不完整："_s;
 }
 
 void TestWindowNotices::failedPages()
@@ -216,9 +237,13 @@ void TestWindowNotices::failedPages()
         address = u"http://127.0.0.1:1/getOrvane.html"_s;
     else if (kind == u"huge")
         server.body += QByteArray(5 * 1024 * 1024, 'x');
+    else if (kind == u"file")
+        address = QUrl::fromLocalFile(writePageFile(page(u"v3.6"_s))).toString();
+    else if (kind == u"short")
+        server.announcedLength = server.body.size() + 100;
     else
         server.status = 404;
-    NoticeEnvironment env(address, true, "300");
+    NoticeEnvironment env(address, true, "1000");
     FormHarness h;
     QTRY_VERIFY(h.form.Timer1->isActive());
     // A page without markers: nothing shown, no question, no notices, the label as it was.
@@ -230,11 +255,13 @@ void TestWindowNotices::failedPages()
     QCOMPARE(h.find<QLabel>("RzURLLabel1")->text(), kInitialCaption);
     QCOMPARE(h.form.RzURLLabel1Url, QUrl(WebAddressUrl(WebAddress::PublisherHome)));
 
-    // "检查更新" on the same page keeps its waiting message.
+    // "检查更新" on the same page says why it could not tell.
     h.find<QAction>("N15")->trigger();
     QTRY_VERIFY(!h.form.PublisherPageLoading());
-    QCOMPARE(h.statusText(), u"正在检查更新中……"_s);
+    QFETCH(QString, reason);
+    QVERIFY2(h.statusText().startsWith(reason), qPrintable(h.statusText()));
     QVERIFY(h.port.questions.isEmpty());
+    QVERIFY(h.openedUrls.isEmpty());
 }
 
 void TestWindowNotices::closingWhileLoading()
