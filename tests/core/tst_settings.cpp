@@ -16,6 +16,7 @@
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -88,6 +89,8 @@ class TestSettings : public QObject
 
     void unusableFile_data();
     void unusableFile();
+    void filesThatAreNoSettingsFile_data();
+    void filesThatAreNoSettingsFile();
     void unreadableUserFileIsNotReplaced();
     void unwritableFolderIsReported();
 };
@@ -395,6 +398,46 @@ void TestSettings::unusableFile()
         QVERIFY(!webAddressSetting(WebAddress::PublisherHome).setValue(u"http://new/"_s));
     }
     QCOMPARE(test::readFile(path), bytes);
+}
+
+void TestSettings::filesThatAreNoSettingsFile_data()
+{
+    QTest::addColumn<bool>("userFile"); // else the file that ORVANE_SETTINGS names
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("warning");
+    // Opening a pipe waits for a writer that never comes: the settings never open one.
+    QTest::newRow("user file, a pipe") << true << u"pipe"_s << u"is not a regular file; it is ignored"_s;
+    QTest::newRow("settings file, a pipe") << false << u"pipe"_s << u"is not a regular file; it is ignored"_s;
+    QTest::newRow("settings file, a folder") << false << u"folder"_s << u"is a folder; it is ignored"_s;
+    QTest::newRow("settings file, missing")
+        << false << u"missing"_s << u"named by ORVANE_SETTINGS does not exist; it is ignored"_s;
+}
+
+void TestSettings::filesThatAreNoSettingsFile()
+{
+    QFETCH(bool, userFile);
+    QFETCH(QString, kind);
+    QFETCH(QString, warning);
+    const QString path = userFile ? userSettingsPath() : overrideFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+#ifdef Q_OS_UNIX
+    if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+    if (kind == u"pipe")
+        QSKIP("makes a named pipe");
+#endif
+    if (kind == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    if (!userFile)
+        setVariable(u"ORVANE_SETTINGS"_s, path);
+
+    // Settings are read afresh on every use; the warning comes once.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path + u' ' + warning)));
+    QTest::failOnWarning(QRegularExpression(u"."_s));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(WebAddressUrl(WebAddress::PublisherHome), WebAddressDefault(WebAddress::PublisherHome));
+    QCOMPARE(settings::requestTimeout().value(), std::chrono::milliseconds(20000));
 }
 
 void TestSettings::unreadableUserFileIsNotReplaced()

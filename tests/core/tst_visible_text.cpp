@@ -51,6 +51,8 @@ class TestVisibleText : public QObject
     void typedText();
     void exactBothWays_data();
     void exactBothWays();
+    void oneLine_data();
+    void oneLine();
 };
 
 void TestVisibleText::toVisible_data()
@@ -203,6 +205,25 @@ void TestVisibleText::exactBothWays()
             QVERIFY2(m.start >= 0 && m.length > 0 && m.start + m.length <= visible.size(),
                      qPrintable(where()));
     }
+}
+
+void TestVisibleText::oneLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain stays") << u"打开【X.class】文件成功！  "_qs << u"打开【X.class】文件成功！  "_qs;
+    QTest::newRow("line breaks and tab") << u"a\nb\r\nc\td"_qs << u"a↵b␍↵c→d"_qs;
+    QTest::newRow("NUL, DEL, C1") << u"a\u0000b\u007Fc\u0085d"_qs << u"a␀b␡c[U+0085]d"_qs;
+    QTest::newRow("direction overrides and isolates")
+        << u"\u202Eabc\u202C \u2067x\u2069 \u200F\u061C"_qs
+        << u"[U+202E]abc[U+202C] [U+2067]x[U+2069] [U+200F][U+061C]"_qs;
+    QTest::newRow("markup stays as written") << u"<img src=\"/dev/zero\">"_qs << u"<img src=\"/dev/zero\">"_qs;
+}
+
+void TestVisibleText::oneLine()
+{
+    QFETCH(QString, text);
+    QTEST(toOneLine(text), "shown");
 }
 
 QTEST_GUILESS_MAIN(TestVisibleText)
