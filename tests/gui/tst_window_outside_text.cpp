@@ -8,6 +8,7 @@
 #include "StatusLabel.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTableView>
@@ -74,6 +75,8 @@ class TestWindowOutsideText : public QObject
     void packTexts_data();
     void packTexts();
     void noticePage();
+    void pagesOnlyFromTheWeb_data();
+    void pagesOnlyFromTheWeb();
     void realBoxes_data();
     void realBoxes();
     void statusLine_data();
@@ -136,6 +139,32 @@ void TestWindowOutsideText::noticePage()
     verifyLabelsPlain(&w.form);
     QVERIFY(w.openedUrls.isEmpty());
     QVERIFY(!probe.wasRead());
+}
+
+void TestWindowOutsideText::pagesOnlyFromTheWeb_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("web page") << u"https://www.example.org/"_s << true;
+    QTest::newRow("local file") << u"file:///etc/passwd"_s << false;
+    QTest::newRow("a path") << u"/usr/bin/xterm"_s << false;
+    QTest::newRow("another scheme") << u"javascript:alert(1)"_s << false;
+}
+
+void TestWindowOutsideText::pagesOnlyFromTheWeb()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    qputenv("ORVANE_URL_PUBLISHERHOME", address.toUtf8());
+    FormHarness h;
+    h.find<QAction>("Orvane2")->trigger();
+    qunsetenv("ORVANE_URL_PUBLISHERHOME");
+    QCOMPARE(h.openedUrls, opened ? QList<QUrl>{QUrl(address)} : QList<QUrl>{});
+    if (!opened) {
+        QCOMPARE(h.port.errors.size(), 1);
+        QVERIFY2(h.port.errors.first().contains(u"WebAddresses/PublisherHome"_s),
+                 qPrintable(h.port.errors.first()));
+    }
 }
 
 void TestWindowOutsideText::realBoxes_data()
