@@ -1,5 +1,6 @@
 #include "aids/CustomDictionary.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -16,8 +17,10 @@ LookUpOutcome CustomDictionary::LookUpDictionary(const QString &path, const QStr
     // Asked on every click: entries in memory are not used once their file is gone.
     if (!QFileInfo::exists(path)) {
         port_.setStatus(QStringLiteral("自定义词典不存在"));
+        // The folder differs between a build and an installed program, so the question says where.
         outcome.openDownloadPage =
-            port_.ask(QStringLiteral("“自定义词典.txt”文件不存在，是否前往【Pellatra】下载？"),
+            port_.ask(QStringLiteral("“自定义词典.txt”文件不存在：【%1】，是否前往【Pellatra】下载？")
+                          .arg(QDir::toNativeSeparators(path)),
                       QuestionKind::YesNo) == Answer::Yes;
         return outcome;
     }
@@ -62,19 +65,19 @@ void CustomDictionary::AddToDictionary(const QString &path, bool listHasRows,
         port_.showError(result.reason);
         return;
     }
+    const QString shown = QDir::toNativeSeparators(path);
     if (result.written == 0) {
-        port_.setStatus(
-            QStringLiteral("没有写入自定义词典：%1个词条无法写入，见记录").arg(result.refused.size()));
+        port_.setStatus(QStringLiteral("没有写入自定义词典【%1】：%2个词条无法写入，见记录")
+                            .arg(shown, QString::number(result.refused.size())));
         return;
     }
     if (result.created)
-        port_.setStatus(QStringLiteral("“自定义词典.txt”不存在，已经自动创建"));
-    if (result.refused.isEmpty())
-        port_.setStatus(QStringLiteral("添加到自定义词典成功"));
-    else
-        port_.setStatus(QStringLiteral("添加到自定义词典成功，写入%1个词条，%2个无法写入，见记录")
-                            .arg(result.written)
-                            .arg(result.refused.size()));
+        port_.setStatus(QStringLiteral("“自定义词典.txt”不存在，已经自动创建：【%1】").arg(shown));
+    QString done = QStringLiteral("添加到自定义词典成功：%1行已添加到【%2】")
+                       .arg(QString::number(result.written), shown);
+    if (!result.refused.isEmpty())
+        done += QStringLiteral("，%1个词条无法写入，见记录").arg(result.refused.size());
+    port_.setStatus(done);
 }
 
 } // namespace orvane

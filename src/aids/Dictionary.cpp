@@ -14,6 +14,10 @@ namespace
 {
 
 constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
+// First lines that are no entries (they hold no "=") and settle a file's encoding: the GB18030 bytes of
+// the one are no UTF-8, the UTF-8 of the other has Chinese characters.
+constexpr QStringView kGb18030Mark = u"; 本文件为GB18030编码\r\n";
+constexpr QStringView kUtf8Mark = u"; 本文件为UTF-8编码\r\n";
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -31,8 +35,15 @@ QByteArrayView dictionaryBody(QByteArrayView bytes, bool &utf8)
     QByteArrayView body = bytes;
     if (body.startsWith(kUtf8Bom) && isValidUtf8(body.sliced(kUtf8Bom.size())))
         body = body.sliced(kUtf8Bom.size());
-    utf8 = body.size() != bytes.size() || (isValidUtf8(body) && !isAscii(body));
+    utf8 = body.size() != bytes.size() || (!isAscii(body) && readsAsUtf8(body));
     return body;
+}
+
+bool readsAsUtf8File(QByteArrayView bytes)
+{
+    bool utf8 = false;
+    dictionaryBody(bytes, utf8);
+    return utf8;
 }
 
 QString decodeDictionary(QByteArrayView bytes)
@@ -180,8 +191,7 @@ DictionaryAppend AppendToDictionary(const QString &path, const QList<DictionaryE
     }
 
     QByteArray bytes = std::move(read.bytes);
-    bool utf8 = false;
-    dictionaryBody(bytes, utf8);
+    const bool utf8 = readsAsUtf8File(bytes);
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         bytes += "\r\n";
     QStringEncoder encoder(utf8 ? "UTF-8" : "GB18030", QStringConverter::Flag::Stateless);
@@ -191,6 +201,25 @@ DictionaryAppend AppendToDictionary(const QString &path, const QList<DictionaryE
         return result;
     }
     bytes += encoder.encode(lines);
+    // The file must read back in the encoding it is written in, or every entry would come out garbled.
+    // GB18030 text whose bytes happen to be valid UTF-8 (小 is D0 A1, UTF-8's "С") gets a first line
+    // whose bytes are no UTF-8, as packs do, so that neither this program nor an editor takes it for
+    // UTF-8; UTF-8 text that would read better as GB18030 gets a first line of Chinese characters.
+    if (!utf8 && !isAscii(bytes) && isValidUtf8(bytes))
+        bytes.prepend(encoder.encode(kGb18030Mark));
+    else if (utf8 && !readsAsUtf8File(bytes))
+        bytes.prepend(encoder.encode(kUtf8Mark));
+
+    if (bytes.size() > kDictionarySizeLimit) {
+        result.written = 0;
+        result.created = false;
+        result.reason =
+            QStringLiteral("无法添加到自定义词典【%1】：添加后文件将有%2字节，超过自定义词典%3 MiB的上限"
+                           "（超过后无法加载），词典未改动")
+                .arg(path, QString::number(bytes.size()),
+                     QString::number(kDictionarySizeLimit / (1024 * 1024)));
+        return result;
+    }
 
     QString reason;
     if (!WriteFileAtomically(path, bytes, reason)) {

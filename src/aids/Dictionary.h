@@ -1,8 +1,9 @@
 #pragma once
 // The custom dictionary file: reading it into entries, looking a word up, and appending pairs to it.
 //
-// Encoding: bytes that are valid UTF-8 (a leading UTF-8 BOM dropped) are UTF-8; anything else is the
-// Chinese legacy code page, read and written as GB18030, which holds GBK and every other character.
+// Encoding: bytes after a UTF-8 BOM that are valid UTF-8, and bytes without one that readsAsUtf8
+// takes for UTF-8, are UTF-8; anything else is the Chinese legacy code page, read and written as
+// GB18030, which holds GBK and every other character.
 // A line ends at LF or CR LF; a line is split at its first "=", nothing trimmed; lines without one
 // are skipped.
 
@@ -80,9 +81,12 @@ struct DictionaryAppend {
 };
 
 // The line writer of AddToDictionary: appends one line per pair that the format can hold, in the
-// file's encoding (GB18030 for a new file), after a CR LF when the last line has none. The file is
-// replaced whole by a temporary file beside it, so a failure leaves it as it was. When no pair can be
-// written, nothing is written and no file is made.
+// file's encoding (GB18030 for a new file), after a CR LF when the last line has none. A first line
+// that is no entry keeps the encoding plain: "; 本文件为GB18030编码" before GB18030 text whose bytes
+// are valid UTF-8, "; 本文件为UTF-8编码" before UTF-8 text that would read better as GB18030.
+// The file is replaced whole by a temporary file beside it, so a failure leaves it as it was. When no
+// pair can be written, or the file would grow past kDictionarySizeLimit, nothing is written and no
+// file is made.
 DictionaryAppend AppendToDictionary(const QString &path, const QList<DictionaryEntry> &pairs);
 
 } // namespace orvane

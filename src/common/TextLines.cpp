@@ -12,6 +12,93 @@ int unitSize(TextEncoding e)
     return e == TextEncoding::Utf16LE || e == TextEncoding::Utf16BE ? 2 : 1;
 }
 
+bool isChinese(char32_t c)
+{
+    return (c >= 0x3000 && c <= 0x303F)       // CJK symbols and punctuation
+           || (c >= 0x3400 && c <= 0x4DBF)    // CJK ideographs, extension A
+           || (c >= 0x4E00 && c <= 0x9FFF)    // CJK ideographs
+           || (c >= 0xF900 && c <= 0xFAFF)    // CJK compatibility ideographs
+           || (c >= 0xFF00 && c <= 0xFFEF)    // fullwidth forms
+           || (c >= 0x20000 && c <= 0x3FFFF); // CJK ideographs, extensions B and on
+}
+
+// What GBK pairs read as UTF-8 often give and genuine text seldom holds: C1 controls, Latin
+// Extended-B, IPA, modifier letters, combining marks, archaic Greek and Coptic. The letters of
+// Vietnamese (ơ ư), pinyin (ǎ … ǜ) and Romanian (ș ț), and the marks of decomposed European letters,
+// are genuine text.
+bool isRare(char32_t c)
+{
+    if ((c >= 0x1A0 && c <= 0x1A1) || (c >= 0x1AF && c <= 0x1B0) || (c >= 0x1CD && c <= 0x1DC) ||
+        (c >= 0x218 && c <= 0x21B) || (c >= 0x300 && c <= 0x314) || (c >= 0x323 && c <= 0x328))
+        return false;
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0x180 && c <= 0x385) || (c >= 0x3CF && c <= 0x3FF);
+}
+
+struct Kinds {
+    qsizetype chinese = 0, rare = 0, other = 0;
+
+    void count(char32_t c)
+    {
+        if (c < 0x80)
+            return;
+        if (isChinese(c))
+            ++chinese;
+        else if (isRare(c))
+            ++rare;
+        else
+            ++other;
+    }
+};
+
+// The kinds of the non-ASCII characters of valid UTF-8, up to the first Chinese character.
+Kinds utf8Kinds(QByteArrayView bytes)
+{
+    Kinds kinds;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n && kinds.chinese == 0;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        char32_t c = b & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            c = c << 6 | (p[i + k] & 0x3F);
+        kinds.count(c);
+        i += length;
+    }
+    return kinds;
+}
+
+// Valid UTF-8 without Chinese characters, whose letters are mostly rare, and which GB18030 reads
+// without fault as mostly Chinese.
+bool readsBetterAsGb18030(QByteArrayView bytes)
+{
+    const Kinds asUtf8 = utf8Kinds(bytes);
+    if (asUtf8.chinese > 0 || asUtf8.rare <= asUtf8.other)
+        return false;
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid())
+        return false;
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    Kinds asGb18030;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (c == QChar::ReplacementCharacter)
+            return false;
+        asGb18030.count(c);
+    }
+    return asGb18030.chinese > asGb18030.rare + asGb18030.other;
+}
+
 } // namespace
 
 bool isValidUtf8(QByteArrayView bytes)
@@ -46,6 +133,11 @@ bool isValidUtf8(QByteArrayView bytes)
     return true;
 }
 
+bool readsAsUtf8(QByteArrayView bytes)
+{
+    return isValidUtf8(bytes) && (isAscii(bytes) || !readsBetterAsGb18030(bytes));
+}
+
 TextLayout detectLayout(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -54,7 +146,7 @@ TextLayout detectLayout(QByteArrayView bytes)
         return {TextEncoding::Utf16LE, 2};
     if (bytes.startsWith("\xFE\xFF"))
         return {TextEncoding::Utf16BE, 2};
-    if (isValidUtf8(bytes))
+    if (readsAsUtf8(bytes))
         return {TextEncoding::Utf8, 0};
     return {TextEncoding::Gb18030, 0};
 }
@@ -63,7 +155,8 @@ EncodingDecision decideEncoding(QByteArrayView bytes)
 {
     EncodingDecision decision;
     decision.layout = detectLayout(bytes);
-    if (decision.layout.encoding != TextEncoding::Gb18030)
+    // Valid UTF-8 that reads better as GB18030 is GBK throughout, not a UTF-8 file with foreign lines.
+    if (decision.layout.encoding != TextEncoding::Gb18030 || isValidUtf8(bytes))
         return decision;
     // No byte of a UTF-8 sequence is a CR or an LF, so the file is valid UTF-8 exactly when each of
     // its lines is, and a line can be judged alone.

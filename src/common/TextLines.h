@@ -1,9 +1,9 @@
 #pragma once
 // Text files as translators keep them: the encoding a file is in, its lines, and each line's text.
 //
-// Encoding: a UTF-8 BOM, a UTF-16 LE or BE BOM, else UTF-8 when the bytes are valid UTF-8, else the
-// legacy Chinese code page, read as GB18030. Lines end in LF, CRLF or CR, counted in the file's code
-// units; in a UTF-16 file an odd last byte is not text.
+// Encoding: a UTF-8 BOM, a UTF-16 LE or BE BOM, else UTF-8 when the bytes are valid UTF-8 (unless they
+// read better as GB18030, see readsAsUtf8), else the legacy Chinese code page, read as GB18030. Lines end in
+// LF, CRLF or CR, counted in the file's code units; in a UTF-16 file an odd last byte is not text.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,6 +24,15 @@ struct TextLayout {
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(QByteArrayView bytes);
+
+// Whether bytes without a BOM are read as UTF-8: valid UTF-8 that does not read better as GB18030.
+// Short GBK text can happen to be valid UTF-8 (石头 is CA AF CD B7, which UTF-8 reads as "ʯͷ"). Such
+// bytes are read as GB18030 when that gives Chinese characters (CJK ideographs, CJK punctuation,
+// fullwidth forms) and UTF-8 gives none, but mostly rare letters instead: Latin Extended-B, IPA,
+// modifier letters, combining marks, archaic Greek and C1 controls. Genuine UTF-8 text keeps its
+// reading: Chinese text has Chinese characters, and European text is mostly letters of Latin-1, Latin
+// Extended-A, the modern Greek alphabet or Cyrillic.
+bool readsAsUtf8(QByteArrayView bytes);
 
 TextLayout detectLayout(QByteArrayView bytes);
 

@@ -291,6 +291,8 @@ QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const
 
     if (layout.encoding == IniEncoding::Gb18030 && !isAscii(out) && isValidUtf8(out))
         out.prepend(codec.encode(u"; 本文件为GB18030编码") + eol);
+    else if (layout.encoding == IniEncoding::Utf8 && !readsAsUtf8(out))
+        out.prepend(codec.encode(u"; 本文件为UTF-8编码") + eol);
     return out;
 }
 

@@ -76,7 +76,8 @@ struct IniReadResult {
 // later value remains. Every other line stays byte for byte and the encoding is kept; new lines take
 // the line ending the file uses first (LF in a file without one). Empty `original` gives a new UTF-8
 // file without a BOM; no pairs give the original bytes.
-// A GB18030 file whose updated bytes would read as UTF-8 gains a first comment line in GB18030, so
+// A GB18030 file whose updated bytes would read as UTF-8 gains a first comment line in GB18030, and a
+// UTF-8 file whose updated bytes would read better as GB18030 one in UTF-8 with Chinese characters, so
 // that it still reads in its own encoding.
 QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const IniPairs &pairs);
 

@@ -1,5 +1,6 @@
 // The custom dictionary file: splitting lines, the first entry of a word, both encodings read and kept
-// on append, the refused pairs, and files that are not dictionaries.
+// on append (GBK that happens to be valid UTF-8 included), the refused pairs, the size limit, and files
+// that are not dictionaries.
 
 #include "TestSupport.h"
 #include "aids/Dictionary.h"
@@ -42,8 +43,12 @@ class TestDictionary : public QObject
     void loadRefusals();
     void append_data();
     void append();
+    void appendReadsBackAsWritten_data();
+    void appendReadsBackAsWritten();
     void appendRefusesWhatReadsBackOtherwise();
     void appendFailureLeavesNothing();
+    void appendWithinLimit_data();
+    void appendWithinLimit();
 
   private:
     QTemporaryDir dir_;
@@ -67,6 +72,11 @@ void TestDictionary::parse_data()
     QTest::newRow("GBK") << gb18030(u"苹果=apple\r\n剑=sword\r\n"_s)
                          << QStringList{u"苹果|apple"_s, u"剑|sword"_s};
     QTest::newRow("GB18030 four bytes") << gb18030(u"😀=smile\n"_s) << QStringList{u"😀|smile"_s};
+    // Both readings possible: UTF-8 would give "ʯͷ" and "Сʯͷ".
+    QTest::newRow("GBK that is valid UTF-8") << gb18030(u"Stone=石头\r\nSmall stone=小石头\r\n"_s)
+                                             << QStringList{u"Stone|石头"_s, u"Small stone|小石头"_s};
+    QTest::newRow("UTF-8 Latin-extended that is valid GB18030")
+        << QByteArray("Zażółć=Știință\nʃ=Ğ\n") << QStringList{u"Zażółć|Știință"_s, u"ʃ|Ğ"_s};
     QTest::newRow("NUL bytes") << QByteArray("a\0b=c\0\n", 7)
                                << QStringList{QStringLiteral("a") + QChar(0) + u"b|c"_s + QChar(0)};
     QTest::newRow("binary junk") << QByteArray("\xFF\xFE\x81\x30=\x80\n\xFE", 8) << QStringList{};
@@ -151,6 +161,8 @@ void TestDictionary::append_data()
                                                << QByteArray("\xEF\xBB\xBF"
                                                              "a=b\nSword=剑\r\nSmile=😀\r\n")
                                                << false;
+    QTest::newRow("GBK file that is valid UTF-8 gets GB18030")
+        << gb18030(u"Stone=石头\r\n"_s) << gb18030(u"Stone=石头\r\n"_s) + gbLines << false;
     QTest::newRow("missing final break") << QByteArray("a=b") << QByteArray("a=b\r\n") + gbLines << false;
     QTest::newRow("empty file") << QByteArray("") << gbLines << false;
 }
@@ -171,6 +183,52 @@ void TestDictionary::append()
     // What was written reads back as the same entries.
     const DictionaryEntries back = LoadDictionary(path).entries;
     QCOMPARE(back.find(u"Smile"), std::optional<QString>(u"😀"_s));
+}
+
+void TestDictionary::appendReadsBackAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "-" for no file
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<QByteArray>("after");
+    // 小 is D0 A1 in GB18030, which UTF-8 reads as "С"; the first line's GB18030 bytes are no UTF-8.
+    QTest::newRow("new file") << QByteArray("-") << u"Small"_s << u"小"_s
+                              << gb18030(u"; 本文件为GB18030编码\r\nSmall=小\r\n"_s);
+    QTest::newRow("ASCII file") << QByteArray("a=b\r\n") << u"Small"_s << u"小"_s
+                                << gb18030(u"; 本文件为GB18030编码\r\na=b\r\nSmall=小\r\n"_s);
+    QTest::newRow("GBK file that is valid UTF-8")
+        << gb18030(u"Stone=石头\r\n"_s) << u"Small"_s << u"小"_s
+        << gb18030(u"; 本文件为GB18030编码\r\nStone=石头\r\nSmall=小\r\n"_s);
+    QTest::newRow("marked once") << gb18030(u"; 本文件为GB18030编码\r\nStone=石头\r\n"_s) << u"Small"_s
+                                 << u"小"_s
+                                 << gb18030(u"; 本文件为GB18030编码\r\nStone=石头\r\nSmall=小\r\n"_s);
+    // IPA lines without Chinese would make the UTF-8 file read as GBK; the first line has Chinese.
+    QTest::newRow("UTF-8 file") << QByteArray("Café=Café\n") << u"ʃ"_s << u"ʒʃ"_s
+                                << QByteArray("; 本文件为UTF-8编码\r\nCafé=Café\nʃ=ʒʃ\r\n");
+    QTest::newRow("GBK lines not valid UTF-8 need no mark")
+        << QByteArray("-") << u"Iron"_s << u"铁"_s << gb18030(u"Iron=铁\r\n"_s);
+}
+
+void TestDictionary::appendReadsBackAsWritten()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, word);
+    QFETCH(QString, translation);
+    QFETCH(QByteArray, after);
+    const QString path = dir_.filePath(u"reads-back "_s + QString::fromLatin1(QTest::currentDataTag()));
+    if (before != "-")
+        QVERIFY(writeFile(path, before));
+    const DictionaryAppend result = AppendToDictionary(path, {{word, translation}});
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(result.written, 1);
+    QCOMPARE(readFile(path), after);
+    const DictionaryEntries back = LoadDictionary(path).entries;
+    QCOMPARE(back.find(word), std::optional<QString>(translation));
+    // The entries that were there read as before.
+    if (before != "-") {
+        const QStringList old = entryLines(DictionaryEntries::parse(before));
+        QCOMPARE(entryLines(back).mid(0, old.size()), old);
+    }
 }
 
 void TestDictionary::appendRefusesWhatReadsBackOtherwise()
@@ -204,6 +262,39 @@ void TestDictionary::appendFailureLeavesNothing()
     }
     QVERIFY(QFileInfo(dir_.filePath(u"a-folder"_s)).isDir());
     QVERIFY(!QFile::exists(dir_.filePath(u"no-such"_s)));
+}
+
+void TestDictionary::appendWithinLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("ok");
+    // The add is "\r\n" after the last line, then "Sword=剑\r\n": 12 bytes.
+    QTest::newRow("up to the limit") << kDictionarySizeLimit - 12 << true;
+    QTest::newRow("one byte past the limit") << kDictionarySizeLimit - 11 << false;
+}
+
+void TestDictionary::appendWithinLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(DictionaryFileName());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size)); // sparse
+    file.close();
+    const DictionaryAppend result = AppendToDictionary(path, {{u"Sword"_s, u"剑"_s}});
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(QFileInfo(path).size(), ok ? kDictionarySizeLimit : size);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{DictionaryFileName()});
+    if (ok) {
+        QCOMPARE(result.written, 1);
+        QVERIFY(LoadDictionary(path).ok());
+    } else {
+        // Refused before anything is written, with the reason: the file and the limit.
+        QCOMPARE(result.written, 0);
+        QVERIFY2(result.reason.contains(path) && result.reason.contains(u"32 MiB"_s),
+                 qPrintable(result.reason));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDictionary)

@@ -198,6 +198,8 @@ class TestIniFile : public QObject
     void updateKeepsEncoding_data();
     void updateKeepsEncoding();
     void gb18030StaysGb18030();
+    void ambiguousBytes_data();
+    void ambiguousBytes();
     void roundTrip_data();
     void roundTrip();
     void readFailures_data();
@@ -535,6 +537,48 @@ void TestIniFile::gb18030StaysGb18030()
     QCOMPARE(ini.encoding(), IniEncoding::Gb18030);
     QCOMPARE(ini.value(u"S"_s, u"k"_s), u"一"_s);
     QCOMPARE(UpdateIniBytes(bytes, u"S"_s, {{u"k"_s, u"一"_s}}), bytes);
+}
+
+// Bytes that read both as UTF-8 and as GB18030: short GBK text is read as GB18030, genuine UTF-8 as
+// UTF-8, and an update keeps the reading with a first comment line when its lines would change it.
+void TestIniFile::ambiguousBytes_data()
+{
+    QTest::addColumn<IniEncoding>("encoding");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("addedKey");
+    QTest::addColumn<QString>("addedValue");
+    QTest::addColumn<QString>("firstLine"); // put first by the update; empty for none
+    // UTF-8 reads the GBK as "ʯͷ"; 小 is UTF-8's "С".
+    QTest::newRow("GBK that is valid UTF-8") << IniEncoding::Gb18030 << u"Stone"_s << u"石头"_s << u"Small"_s
+                                             << u"小"_s << u"; 本文件为GB18030编码"_s;
+    QTest::newRow("UTF-8 Latin-extended")
+        << IniEncoding::Utf8 << u"Zażółć"_s << u"Știință"_s << u"Café"_s << u"Café"_s << QString();
+    QTest::newRow("UTF-8 that IPA would read as GBK")
+        << IniEncoding::Utf8 << u"Café"_s << u"Café"_s << u"ʃ"_s << u"ʒʃ"_s << u"; 本文件为UTF-8编码"_s;
+}
+
+void TestIniFile::ambiguousBytes()
+{
+    QFETCH(IniEncoding, encoding);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, addedKey);
+    QFETCH(QString, addedValue);
+    QFETCH(QString, firstLine);
+    const QString content = u"[S]\r\n"_s + key + u'=' + value + u"\r\n"_s;
+    const QByteArray original = fileBytes(encoding, content);
+    QVERIFY(isValidUtf8(original));
+    QCOMPARE(IniFile::parse(original).encoding(), encoding);
+    QCOMPARE(IniFile::parse(original).value(u"S"_s, key), value);
+
+    const QByteArray bytes = UpdateIniBytes(original, u"S"_s, {{addedKey, addedValue}});
+    const QString head = firstLine.isEmpty() ? QString() : firstLine + u"\r\n"_s;
+    QCOMPARE(bytes, fileBytes(encoding, head + content + addedKey + u'=' + addedValue + u"\r\n"_s));
+    const IniFile ini = IniFile::parse(bytes);
+    QCOMPARE(ini.encoding(), encoding);
+    QCOMPARE(ini.value(u"S"_s, key), value);
+    QCOMPARE(ini.value(u"S"_s, addedKey), addedValue);
 }
 
 void TestIniFile::roundTrip_data()

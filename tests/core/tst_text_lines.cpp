@@ -1,5 +1,6 @@
-// Text files as translators keep them: UTF-8 validity, and the encoding decision with what a reader
-// is told about a UTF-8 file that holds a few lines of another encoding.
+// Text files as translators keep them: UTF-8 validity, GBK text that happens to be valid UTF-8, and the
+// encoding decision with what a reader is told about a UTF-8 file that holds a few lines of another
+// encoding.
 
 #include "common/TextLines.h"
 
@@ -32,6 +33,8 @@ class TestTextLines : public QObject
   private Q_SLOTS:
     void validUtf8_data();
     void validUtf8();
+    void readsAsUtf8_data();
+    void readsAsUtf8();
     void encodingDecision_data();
     void encodingDecision();
 };
@@ -62,6 +65,39 @@ void TestTextLines::validUtf8()
     QCOMPARE(isValidUtf8(bytes), valid);
 }
 
+// Both readings are possible in every row but the last two: GBK whose bytes happen to be UTF-8 reads as
+// GB18030, genuine UTF-8 (Latin-extended and Greek letters included) stays UTF-8.
+void TestTextLines::readsAsUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("GBK 石头, UTF-8's IPA and archaic Greek") << gbk(u"石头") << false;
+    QTest::newRow("GBK pack line") << gbk(u"[A.class]\r\nStone=石头\r\n") << false;
+    QTest::newRow("GBK 小石头, one Cyrillic letter in UTF-8") << gbk(u"Small stone=小石头") << false;
+    QTest::newRow("GBK 说时, modifier letters in UTF-8") << gbk(u"说时") << false;
+    QTest::newRow("Chinese") << utf8(u"石头=Stone") << true;
+    QTest::newRow("IPA beside Chinese") << utf8(u"Stone /ʃtəʊn/=石头") << true;
+    QTest::newRow("Latin-1") << utf8(u"Épée de fer=Épée") << true;
+    QTest::newRow("Latin Extended-A") << utf8(u"Zażółć gęślą jaźń") << true;
+    QTest::newRow("Vietnamese") << utf8(u"Người Việt, tiếng Việt") << true;
+    QTest::newRow("Romanian comma below") << utf8(u"Știință") << true;
+    QTest::newRow("pinyin") << utf8(u"shítou, nǚ'ér") << true;
+    QTest::newRow("decomposed accents") << utf8(u"Epe\u0301e a\u0300 deux") << true;
+    QTest::newRow("Greek alphabet") << utf8(u"Πέτρα και σίδηρος") << true;
+    QTest::newRow("Cyrillic") << utf8(u"Камень") << true;
+    QTest::newRow("rare letters GB18030 cannot read") << utf8(u"ʯʯ—") << true;
+    QTest::newRow("ASCII") << QByteArray("Stone=Stone") << true;
+    QTest::newRow("not UTF-8") << gbk(u"铁剑") << false;
+}
+
+void TestTextLines::readsAsUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QCOMPARE(orvane::readsAsUtf8(bytes), utf8);
+    QCOMPARE(detectLayout(bytes).encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::Gb18030);
+}
+
 void TestTextLines::encodingDecision_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -84,6 +120,9 @@ void TestTextLines::encodingDecision_data()
     QTest::newRow("CR and CRLF line ends")
         << utf8(u"[A.class]\r\nStart=开始\rQuit=退出\r\n") + gbk(u"Load=载入") << TextEncoding::Gb18030 << 4
         << true;
+    // Valid UTF-8 throughout: GBK, not a UTF-8 file with lines of another encoding.
+    QTest::newRow("GBK that is valid UTF-8")
+        << gbk(u"[A.class]\nStone=石头\n") << TextEncoding::Gb18030 << 0 << false;
     QTest::newRow("a UTF-8 BOM decides")
         << QByteArray("\xEF\xBB\xBF") + pack + gbk(u"Load=载入\n") << TextEncoding::Utf8Bom << 0 << false;
     QTest::newRow("a UTF-16 BOM decides")

@@ -7,6 +7,7 @@
 #include "aids/Dictionary.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -140,7 +141,10 @@ void TestWindowAids::downloadQuestion()
     h.port.answers = {answer};
     h.lookUp(u"Iron Sword"_s);
     QCOMPARE(h.statusText(), u"自定义词典不存在"_s);
-    QCOMPARE(h.port.questions, QStringList{u"“自定义词典.txt”文件不存在，是否前往【Pellatra】下载？"_s});
+    // The question says where the file was looked for: the program folder is not always the same.
+    QCOMPARE(h.port.questions,
+             QStringList{u"“自定义词典.txt”文件不存在：【%1】，是否前往【Pellatra】下载？"_s.arg(
+                 h.dictionaryPath())});
     QCOMPARE(h.port.questionKinds, QList<QuestionKind>{QuestionKind::YesNo});
     QCOMPARE(h.openedUrls.isEmpty(), !opened);
     if (opened)
@@ -161,7 +165,7 @@ void TestWindowAids::loadsOnceEntriesAreFound()
     // An add before the first load that finds entries is found by that load.
     h.replaceRow(1, u"苹果"_s);
     h.click("Button_savetxt");
-    QCOMPARE(h.statusText(), u"添加到自定义词典成功"_s);
+    QCOMPARE(h.statusText(), u"添加到自定义词典成功：1行已添加到【%1】"_s.arg(h.dictionaryPath()));
     h.port.statuses.clear();
     h.lookUp(u"Apple"_s);
     QCOMPARE(h.port.statuses.first(), u"这是第一次点击，自定义词典文本正在加载……"_s);
@@ -219,13 +223,14 @@ void TestWindowAids::addToDictionary()
     h.port.statuses.clear();
     h.click("Button_savetxt");
     QCOMPARE(h.port.statuses,
-             (QStringList{u"“自定义词典.txt”不存在，已经自动创建"_s, u"添加到自定义词典成功"_s}));
+             (QStringList{u"“自定义词典.txt”不存在，已经自动创建：【%1】"_s.arg(h.dictionaryPath()),
+                          u"添加到自定义词典成功：2行已添加到【%1】"_s.arg(h.dictionaryPath())}));
     const QByteArray lines = gb18030(u"Iron Sword=铁剑\r\nBack to game=返回游戏😀\r\n"_s);
     QCOMPARE(readFile(h.dictionaryPath()), lines);
 
     // Each click appends the pairs again.
     h.click("Button_savetxt");
-    QCOMPARE(h.statusText(), u"添加到自定义词典成功"_s);
+    QCOMPARE(h.statusText(), u"添加到自定义词典成功：2行已添加到【%1】"_s.arg(h.dictionaryPath()));
     QCOMPARE(readFile(h.dictionaryPath()), lines + lines);
     QVERIFY(h.find("Button_savetxt")->isEnabled());
     QCOMPARE(h.panel(), u"未发现"_s);
@@ -236,11 +241,12 @@ void TestWindowAids::addRefusals()
     AidsHarness h({"a=b", "Apple"});
     h.replaceRow(0, u"甲"_s);
     h.click("Button_savetxt");
-    QCOMPARE(h.statusText(), u"没有写入自定义词典：1个词条无法写入，见记录"_s);
+    QCOMPARE(h.statusText(), u"没有写入自定义词典【%1】：1个词条无法写入，见记录"_s.arg(h.dictionaryPath()));
     QVERIFY(!QFile::exists(h.dictionaryPath()));
     h.replaceRow(1, u"苹果"_s);
     h.click("Button_savetxt");
-    QCOMPARE(h.statusText(), u"添加到自定义词典成功，写入1个词条，1个无法写入，见记录"_s);
+    QCOMPARE(h.statusText(),
+             u"添加到自定义词典成功：1行已添加到【%1】，1个词条无法写入，见记录"_s.arg(h.dictionaryPath()));
     QCOMPARE(readFile(h.dictionaryPath()), gb18030(u"Apple=苹果\r\n"_s));
     QCOMPARE(h.port.log.size(), 2);
     QVERIFY2(h.port.log.last().contains(u"a=b"_s), qPrintable(h.port.log.last()));
@@ -252,6 +258,21 @@ void TestWindowAids::addRefusals()
     h.click("Button_savetxt");
     QCOMPARE(h.port.errors.size(), 1);
     QVERIFY(h.port.statuses.filter(u"成功"_s).isEmpty());
+
+    // An add that would take the file past its limit, which the next start would refuse: the box
+    // names the file and the limit, and the file stays as it was.
+    QVERIFY(QDir(h.folder.path()).rmdir(DictionaryFileName()));
+    QFile nearlyFull(h.dictionaryPath());
+    const qint64 size = kDictionarySizeLimit - 4;
+    QVERIFY(nearlyFull.open(QIODevice::WriteOnly) && nearlyFull.resize(size)); // sparse
+    nearlyFull.close();
+    h.port.statuses.clear();
+    h.click("Button_savetxt");
+    QCOMPARE(h.port.errors.size(), 2);
+    QVERIFY2(h.port.errors.last().contains(h.dictionaryPath()) && h.port.errors.last().contains(u"32 MiB"_s),
+             qPrintable(h.port.errors.last()));
+    QVERIFY(h.port.statuses.filter(u"成功"_s).isEmpty());
+    QCOMPARE(QFileInfo(h.dictionaryPath()).size(), size);
 }
 
 void TestWindowAids::translate_data()
