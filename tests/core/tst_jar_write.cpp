@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -165,6 +167,8 @@ class TestJarWrite : public QObject
     void failureLeavesJarAsItWas_data();
     void failureLeavesJarAsItWas();
     void jarToolArchive();
+    void infoZipArchive_data();
+    void infoZipArchive();
 };
 
 void TestJarWrite::keepsUnchangedEntriesRaw_data()
@@ -202,6 +206,10 @@ void TestJarWrite::keepsUnchangedEntriesRaw_data()
     QTest::newRow("nothing") << sample << Changes{} << true;
     QTest::newRow("without a backup")
         << sample << Changes{{QStringLiteral("a/b/Foo.class"), bigger}} << false;
+    QTest::newRow("Info-ZIP's headers: the real size, the CRC and packed size after the data")
+        << infoZipJarRecipe()
+        << Changes{{QStringLiteral("a/b/Foo.class"), bigger}, {QStringLiteral("a/b/Bar.class"), "short"}}
+        << true;
     ZipRecipe stub = sample;
     stub.prefix = "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n";
     QTest::newRow("launcher before the first entry")
@@ -401,6 +409,70 @@ void TestJarWrite::jarToolArchive()
 
     const Changes changes{{QStringLiteral("a/b/Foo.class"), makeClassBytes({"你好", "世界"})}};
     const JarError error = WriteJar(path, changes);
+    QVERIFY2(error.ok(), qPrintable(error.Message));
+    compareWritten(before, readFile(path), changes, path);
+    QCOMPARE(readFile(path + QStringLiteral(".bak")), before);
+}
+
+void TestJarWrite::infoZipArchive_data()
+{
+    QTest::addColumn<bool>("toPipe");
+    QTest::newRow("zip -fd") << false;
+    QTest::newRow("zip writing to a pipe") << true;
+}
+
+// Jars made by Info-ZIP's zip with data descriptors, asked for (-fd) or because it writes to a pipe:
+// each local header keeps the real size and leaves the CRC and packed size to the descriptor.
+void TestJarWrite::infoZipArchive()
+{
+    QFETCH(bool, toPipe);
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zip.isEmpty())
+        QSKIP("no zip here");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString content = dir.filePath(QStringLiteral("content"));
+    QVERIFY(QDir().mkpath(content + QStringLiteral("/a/b")));
+    QVERIFY(QDir().mkpath(content + QStringLiteral("/assets/mod/lang")));
+    const QByteArray foo = makeClassBytes({"Hello", "World"});
+    QVERIFY(writeFile(content + QStringLiteral("/a/b/Foo.class"), foo));
+    QVERIFY(writeFile(content + QStringLiteral("/a/b/Bar.class"), makeClassBytes({"Other"})));
+    QVERIFY(writeFile(content + QStringLiteral("/assets/mod/lang/en_us.json"),
+                      QByteArray("{\"a\": \"Gear\"}\n").repeated(30)));
+    const QString path = dir.filePath(QStringLiteral("mod.jar"));
+    const QStringList folders{QStringLiteral("a"), QStringLiteral("assets")};
+    if (toPipe) {
+        // QProcess reads the program's output through a pipe.
+        const ProcessResult made =
+            runProgram(zip, QStringList{QStringLiteral("-qr"), QStringLiteral("-")} + folders, content);
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        QVERIFY(writeFile(path, made.out));
+    } else {
+        const ProcessResult made = runProgram(
+            zip, QStringList{QStringLiteral("-qr"), QStringLiteral("-fd"), path} + folders, content);
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+    }
+    const QByteArray before = readFile(path);
+    // The headers are what they are said to be: a descriptor follows, the size is there, the CRC is not.
+    const RawZip raw = readRawZip(before);
+    QVERIFY(raw.ok);
+    const auto fooRecord = std::find_if(raw.entries.cbegin(), raw.entries.cend(),
+                                        [](const RawEntry &e) { return e.name == "a/b/Foo.class"; });
+    QVERIFY(fooRecord != raw.entries.cend());
+    QVERIFY(u16At(fooRecord->span, 6) & 0x0008);
+    QCOMPARE(u32At(fooRecord->span, 14), 0u);
+    QCOMPARE(u32At(fooRecord->span, 22), quint32(foo.size()));
+
+    JarArchive opened;
+    const JarError open = opened.open(path);
+    QVERIFY2(open.ok(), qPrintable(open.Message));
+    QByteArray bytes;
+    const JarError read = opened.read(QStringLiteral("a/b/Foo.class"), bytes, 1 << 20);
+    QVERIFY2(read.ok(), qPrintable(read.Message));
+    QCOMPARE(bytes, foo);
+
+    const Changes changes{{QStringLiteral("a/b/Foo.class"), makeClassBytes({"你好", "世界"})}};
+    const JarError error = WriteJar(std::move(opened), changes);
     QVERIFY2(error.ok(), qPrintable(error.Message));
     compareWritten(before, readFile(path), changes, path);
     QCOMPARE(readFile(path + QStringLiteral(".bak")), before);
