@@ -93,7 +93,8 @@ struct JarWriteOptions {
 // its old place with its name, times, extra fields and comment; every other entry is copied raw (same
 // local header, compressed bytes, data descriptor and directory record, only the position of its local
 // header moved), as are the bytes before the first entry and the archive comment. The jar is opened
-// and checked anew as JarArchive::open does, and refused the same way. The new archive is written to a
+// and checked anew as JarArchive::open does, and refused the same way; a jar this process may not
+// write is refused before anything is made, its backup included. The new archive is written to a
 // temporary file beside the jar, with its permission bits and owner, and renamed over it, so a failure
 // at any point, another program's change meanwhile included, leaves the jar as it was. Every name in
 // `changed` must be an existing file entry. Callers that check stateAtOpen() first hold a FileLock of

@@ -186,6 +186,13 @@ JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chan
 {
     const QString &path = d.path;
     const QString notWritten = QStringLiteral("，jar未改动");
+    // The new jar is renamed over the old one, which the system would allow in a folder we may
+    // write; but a jar its owner made read-only is not to be replaced, and is refused before its backup
+    // is made. Opened for writing (nothing is written), it is judged as the system judges this
+    // process, not by its permission bits alone.
+    if (QFile probe(path); !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return {QStringLiteral("无法写入【%1】：这个文件是只读的，或没有写入它的权限").arg(path) +
+                notWritten};
 
     qint64 total = 0;
     for (const JarEntry &e : d.entries)

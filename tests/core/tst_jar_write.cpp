@@ -3,6 +3,7 @@
 // the archive comment, the backup; and a failure at any point leaves the jar as it was.
 
 #include "BadFiles.h"
+#include "OrdinaryUser.h"
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "archive/JarArchive.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -152,6 +154,7 @@ enum class Failure {
     FolderEntry,
     NewBytesPackTooWell,
     ReplacedAfterOpen, // the jar is written from an archive opened before another program replaced it
+    ReadOnlyJar,       // its owner may not write it, though the folder takes a new file
 };
 
 } // namespace
@@ -283,6 +286,9 @@ void TestJarWrite::failureLeavesJarAsItWas_data()
         << QStringLiteral("【%1】中的条目【a/b/Foo.class】写入后声明的大小为10485760字节，是压缩后");
     QTest::newRow("replaced after the archive was opened")
         << Failure::ReplacedAfterOpen << QStringLiteral("【%1】在打开后已被其他程序修改，jar未改动");
+    QTest::newRow("read-only jar") << Failure::ReadOnlyJar
+                                   << QStringLiteral(
+                                          "无法写入【%1】：这个文件是只读的，或没有写入它的权限，jar未改动");
 }
 
 void TestJarWrite::failureLeavesJarAsItWas()
@@ -306,6 +312,7 @@ void TestJarWrite::failureLeavesJarAsItWas()
     QByteArray bytesNow = before;
     JarArchive opened;
     bool backupMade = false;
+    bool asNobody = false;
     switch (failure) {
     case Failure::BackupFolder:
         QVERIFY(QDir().mkpath(backup));
@@ -371,9 +378,33 @@ void TestJarWrite::failureLeavesJarAsItWas()
         expectedFiles = QStringList{QStringLiteral("mod.jar")};
         break;
     }
+    case Failure::ReadOnlyJar:
+#ifdef Q_OS_UNIX
+        if (!AccessAsNobody::possible())
+            QSKIP("the superuser may write any file here");
+        // The folder is its owner's to write in: only the jar's own bits stand in the way.
+        QVERIFY(AccessAsNobody::openToOthers(dir.path()));
+        QVERIFY(AccessAsNobody::own(folder));
+        QVERIFY(AccessAsNobody::own(path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        asNobody = true;
+        expectedFiles = QStringList{QStringLiteral("mod.jar")};
+        break;
+#else
+        QSKIP("permission bits are a Unix matter");
+#endif
     }
-    const JarError error =
-        opened.isOpen() ? WriteJar(std::move(opened), changes, options) : WriteJar(path, changes, options);
+    JarError error;
+    {
+#ifdef Q_OS_UNIX
+        std::optional<AccessAsNobody> user;
+        if (asNobody)
+            user.emplace();
+#endif
+        error = opened.isOpen() ? WriteJar(std::move(opened), changes, options)
+                                : WriteJar(path, changes, options);
+    }
     QVERIFY(!error.ok());
     const QString expected =
         QString(why).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), backup);
