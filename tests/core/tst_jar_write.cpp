@@ -3,6 +3,7 @@
 // the archive comment, the backup; and a failure at any point leaves the jar as it was.
 
 #include "BadFiles.h"
+#include "JarCheck.h"
 #include "OrdinaryUser.h"
 #include "TestSupport.h"
 #include "ZipBuilder.h"
@@ -10,11 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace orvane;
@@ -172,6 +175,8 @@ class TestJarWrite : public QObject
     void jarToolArchive();
     void infoZipArchive_data();
     void infoZipArchive();
+    void namesDamagedCopies_data();
+    void namesDamagedCopies();
 };
 
 void TestJarWrite::keepsUnchangedEntriesRaw_data()
@@ -507,6 +512,90 @@ void TestJarWrite::infoZipArchive()
     QVERIFY2(error.ok(), qPrintable(error.Message));
     compareWritten(before, readFile(path), changes, path);
     QCOMPARE(readFile(path + QStringLiteral(".bak")), before);
+}
+
+void TestJarWrite::namesDamagedCopies_data()
+{
+    QTest::addColumn<ZipRecipe>("recipe");
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QStringList>("damaged");
+
+    const ZipRecipe sample = sampleJarRecipe();
+    const auto with = [&sample](int entry, const std::function<void(ZipEntryRecipe &)> &damage) {
+        ZipRecipe recipe = sample;
+        damage(recipe.entries[entry]);
+        return recipe;
+    };
+    const Changes foo{{QStringLiteral("a/b/Foo.class"), makeClassBytes({"新的文本"})}};
+    QTest::newRow("none") << sample << foo << QStringList();
+    QTest::newRow("a packed entry of another CRC")
+        << with(6, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; }) << foo
+        << QStringList{QStringLiteral("assets/mod/lang/中文.txt")};
+    QTest::newRow("a stored entry of another CRC")
+        << with(4, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; }) << foo
+        << QStringList{QStringLiteral("a/b/Bar.class")};
+    QTest::newRow("an entry with a data descriptor, of another CRC")
+        << with(5, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; }) << foo
+        << QStringList{QStringLiteral("assets/mod/lang/en_us.json")};
+    QTest::newRow("data that does not unpack")
+        << with(7, [](ZipEntryRecipe &e) { e.compressed = QByteArray(40, '\xff'); }) << foo
+        << QStringList{QStringLiteral("a/b/Baz.class")};
+    QTest::newRow("unpacks to less than declared")
+        << with(7, [](ZipEntryRecipe &e) { e.declaredSize = quint32(e.data.size() + 10); }) << foo
+        << QStringList{QStringLiteral("a/b/Baz.class")};
+    QTest::newRow("unpacks to more than declared")
+        << with(7, [](ZipEntryRecipe &e) { e.declaredSize = quint32(e.data.size() - 10); }) << foo
+        << QStringList{QStringLiteral("a/b/Baz.class")};
+    ZipRecipe two = with(6, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; });
+    two.entries[1].declaredCrc = crc32(two.entries[1].data) ^ 1;
+    QTest::newRow("two, in the archive's order")
+        << two << foo
+        << QStringList{QStringLiteral("META-INF/MANIFEST.MF"), QStringLiteral("assets/mod/lang/中文.txt")};
+    QTest::newRow("a damaged entry that is written anew is not judged")
+        << with(3, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; }) << foo << QStringList();
+
+    // Entries of several MiB reach over the pieces the copy goes by.
+    QByteArray noise(3 << 20, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QByteArray lines;
+    for (int i = 0; lines.size() < (3 << 20); ++i)
+        lines += "line " + QByteArray::number(i * 7919 % 100003) + "\n";
+    ZipRecipe big;
+    big.entries = {zipEntry("assets/sound.ogg", noise, 0), zipEntry("assets/lines.txt", lines),
+                   zipEntry("a/Foo.class", makeClassBytes({"Hello"})), zipEntry("assets/music.ogg", noise, 0),
+                   zipEntry("assets/noise.bin", noise)};
+    big.entries[3].declaredCrc = crc32(noise) ^ 0x80000000;
+    QTest::newRow("entries of several MiB")
+        << big << Changes{{QStringLiteral("a/Foo.class"), makeClassBytes({"你好"})}}
+        << QStringList{QStringLiteral("assets/music.ogg")};
+}
+
+// An entry copied as it is gets its data checked on the way, when the caller asks: named when it does
+// not unpack to its size and CRC, and copied all the same, byte for byte.
+void TestJarWrite::namesDamagedCopies()
+{
+    QFETCH(ZipRecipe, recipe);
+    QFETCH(Changes, changes);
+    QFETCH(QStringList, damaged);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mod.jar"));
+    const QByteArray before = buildZip(recipe).bytes;
+    QVERIFY(writeFile(path, before));
+
+    QStringList found{QStringLiteral("left over")};
+    JarWriteOptions options;
+    options.damagedCopies = &found;
+    const JarError error = WriteJar(path, changes, options);
+    QVERIFY2(error.ok(), qPrintable(error.Message));
+    QCOMPARE(found, damaged);
+    QList<QByteArray> changedNames;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        changedNames.append(it.key().toUtf8());
+    QCOMPARE(unchangedEntriesDiffer(before, readFile(path), changedNames), QString());
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        QCOMPARE(jarEntryBytes(path, it.key()), *it);
 }
 
 QTEST_GUILESS_MAIN(TestJarWrite)
