@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace orvane
 {
 
@@ -161,12 +163,33 @@ JarError JarArchive::read(const QString &name, QByteArray &bytes, qint64 limit) 
     const qint64 size = d->entries[index].Size;
     if (size > limit)
         return {entry + QStringLiteral("有%1字节，超过读取的上限%2字节").arg(size).arg(limit)};
+    // What the data itself gets wrong, as against a file that cannot be read or a lack of memory.
+    const auto damage = [](const zip_error_t *error) {
+        switch (zip_error_code_zip(error)) {
+        case ZIP_ER_CRC:
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+        case ZIP_ER_EOF:
+        case ZIP_ER_INCONS:
+            return true;
+        default:
+            return false;
+        }
+    };
+    const auto refused = [&](const QString &problem, bool damaged) -> JarError {
+        if (damaged && !d->damaged.contains(index))
+            d->damaged.append(index);
+        return {entry + problem};
+    };
     zip_file_t *file = zip_fopen_index(d->zip, zip_uint64_t(index), 0);
-    if (!file)
-        return {entry + QStringLiteral("无法读取：") + zipErrorText(zip_get_error(d->zip), d->source.reason)};
+    if (!file) {
+        const zip_error_t *error = zip_get_error(d->zip);
+        return refused(QStringLiteral("无法读取：") + zipErrorText(error, d->source.reason), damage(error));
+    }
     QByteArray out(size, Qt::Uninitialized);
     qint64 got = 0;
     QString problem;
+    bool damaged = true;
     while (problem.isEmpty()) {
         // One byte past the declared size: libzip checks the CRC only once it reaches the end, and an
         // entry longer than it says shows there.
@@ -174,21 +197,35 @@ JarError JarArchive::read(const QString &name, QByteArray &bytes, qint64 limit) 
         const bool atEnd = got == size;
         const zip_int64_t n =
             atEnd ? zip_fread(file, &past, 1) : zip_fread(file, out.data() + got, zip_uint64_t(size - got));
-        if (n < 0)
+        if (n < 0) {
             problem = QStringLiteral("无法读取：") + zipErrorText(zip_file_get_error(file), d->source.reason);
-        else if (n > 0 && atEnd)
+            damaged = damage(zip_file_get_error(file));
+        } else if (n > 0 && atEnd) {
             problem = QStringLiteral("解压后多于声明的%1字节，数据已损坏").arg(size);
-        else if (n == 0 && !atEnd)
+        } else if (n == 0 && !atEnd) {
             problem = QStringLiteral("解压后只有%1字节，少于声明的%2字节，数据已损坏").arg(got).arg(size);
-        else if (n == 0)
+        } else if (n == 0) {
             break;
+        }
         got += n;
     }
     zip_fclose(file);
     if (!problem.isEmpty())
-        return {entry + problem};
+        return refused(problem, damaged);
     bytes = std::move(out);
     return {};
+}
+
+QStringList JarArchive::damagedEntries() const
+{
+    QStringList names;
+    if (!d)
+        return names;
+    QList<int> indices = d->damaged;
+    std::sort(indices.begin(), indices.end());
+    for (const int index : std::as_const(indices))
+        names.append(d->entries[index].Name);
+    return names;
 }
 
 QStringList JarArchive::signatureFiles() const

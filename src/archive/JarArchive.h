@@ -62,6 +62,10 @@ class JarArchive
     // Reads one entry whole. Refuses an entry over `limit` bytes, and one whose bytes do not match
     // its declared size or its CRC.
     JarError read(const QString &name, QByteArray &bytes, qint64 limit) const;
+    // The entries read() refused for damaged data (it does not unpack, or unpacks to another size or
+    // CRC than the directory declares), in the archive's order; not those refused for their size or a
+    // failed read of the file.
+    QStringList damagedEntries() const;
 
     // The signature files (META-INF/*.SF together with their *.RSA, *.DSA or *.EC block) of a signed
     // jar; empty when the jar is not signed.
@@ -82,6 +86,10 @@ struct JarWriteOptions {
     // Copy the jar as it is on disk to "<jar>.bak" before writing; when the copy fails, nothing is
     // written.
     bool backup = true;
+    // When set, the data of every entry copied raw is unpacked on the way and checked against its size
+    // and CRC; the names of the entries whose data is damaged go here, in the archive's order. They
+    // are copied all the same, as they lie: the jar is no worse than it was.
+    QStringList *damagedCopies = nullptr;
     // Tests only: the write of the new archive fails once this many bytes were written, as on a full
     // disk. Negative: no limit.
     qint64 failAfterBytes = -1;
@@ -93,7 +101,8 @@ struct JarWriteOptions {
 // its old place with its name, times, extra fields and comment; every other entry is copied raw (same
 // local header, compressed bytes, data descriptor and directory record, only the position of its local
 // header moved), as are the bytes before the first entry and the archive comment. The jar is opened
-// and checked anew as JarArchive::open does, and refused the same way. The new archive is written to a
+// and checked anew as JarArchive::open does, and refused the same way; a jar this process may not
+// write is refused before anything is made, its backup included. The new archive is written to a
 // temporary file beside the jar, with its permission bits and owner, and renamed over it, so a failure
 // at any point, another program's change meanwhile included, leaves the jar as it was. Every name in
 // `changed` must be an existing file entry. Callers that check stateAtOpen() first hold a FileLock of

@@ -24,6 +24,8 @@ struct JarArchiveState {
     QHash<QString, int> indexOf;
     ZipDeviceSource source;
     zip_t *zip = nullptr;
+    // The entries whose data a read found damaged, in the order found.
+    QList<int> damaged;
 
     ~JarArchiveState()
     {

@@ -10,6 +10,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
+#include <zlib.h>
+
 namespace orvane
 {
 
@@ -56,6 +61,142 @@ bool readAt(QFile &file, qint64 at, qint64 count, QByteArray &out, QString &reas
     return true;
 }
 
+// Checks the data of the entries copied raw as it goes by: each deflated entry unpacked (stored data
+// as it is) to its size and CRC, so a damaged entry the caller never read is found on the one pass
+// over the file the copy makes anyway. Bytes are fed in file order; entries whose data is not fed
+// whole are not judged.
+class CopyCheck
+{
+  public:
+    CopyCheck(const ZipLayout &layout, const QHash<int, PackedEntry> &changed) : layout_(layout)
+    {
+        for (const int index : layout.fileOrder) {
+            if (!changed.contains(index))
+                order_.append(index);
+        }
+        start();
+    }
+    ~CopyCheck()
+    {
+        if (inflating_)
+            inflateEnd(&stream_);
+    }
+    CopyCheck(const CopyCheck &) = delete;
+    CopyCheck &operator=(const CopyCheck &) = delete;
+
+    // `count` bytes of the old file, from `at` on.
+    void feed(qint64 at, const char *bytes, qint64 count)
+    {
+        const qint64 end = at + count;
+        while (next_ < order_.size()) {
+            const ZipRecord &r = layout_.records[order_[next_]];
+            const qint64 dataEnd = r.dataOffset + r.compressedSize;
+            if (r.dataOffset > end || (r.dataOffset == end && r.compressedSize > 0))
+                return;
+            const qint64 from = std::max(at, r.dataOffset + fed_);
+            const qint64 to = std::min(end, dataEnd);
+            if (from < to) {
+                take(r, bytes + (from - at), to - from);
+                fed_ = to - r.dataOffset;
+            }
+            if (to < dataEnd)
+                return;
+            finish(r);
+            ++next_;
+            start();
+        }
+    }
+
+    // The damaged entries, in the archive's order.
+    QList<int> damaged() const
+    {
+        QList<int> sorted = damaged_;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+  private:
+    static constexpr quint16 kStored = 0;
+
+    void start()
+    {
+        fed_ = 0;
+        produced_ = 0;
+        crc_ = crc32_z(0, nullptr, 0);
+        broken_ = false;
+        if (next_ >= order_.size() || layout_.records[order_[next_]].method == kStored)
+            return;
+        if (!inflating_) {
+            stream_ = {};
+            inflating_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK;
+        } else {
+            inflateReset(&stream_);
+        }
+        ended_ = false;
+    }
+
+    void add(const unsigned char *bytes, qint64 count)
+    {
+        crc_ = crc32_z(crc_, bytes, size_t(count));
+        produced_ += count;
+    }
+
+    void take(const ZipRecord &r, const char *bytes, qint64 count)
+    {
+        const auto *in = reinterpret_cast<const unsigned char *>(bytes);
+        if (r.method == kStored) {
+            add(in, count);
+            return;
+        }
+        // Without memory for zlib the entry is not judged; bytes after the end of the stream are not
+        // its content.
+        if (!inflating_ || broken_ || ended_)
+            return;
+        unsigned char out[64 * 1024];
+        stream_.next_in = const_cast<unsigned char *>(in);
+        stream_.avail_in = uInt(count);
+        // A full buffer may leave output in zlib even when the input is used up.
+        do {
+            stream_.next_out = out;
+            stream_.avail_out = sizeof out;
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            add(out, qint64(sizeof out - stream_.avail_out));
+            if (status == Z_STREAM_END) {
+                ended_ = true;
+                return;
+            }
+            if (status == Z_BUF_ERROR && stream_.avail_in == 0)
+                return; // the rest comes with the next bytes
+            // Past its declared size already, the entry is damaged, and unpacking on would only cost.
+            if (status != Z_OK || produced_ > r.size) {
+                broken_ = true;
+                return;
+            }
+        } while (stream_.avail_in > 0 || stream_.avail_out == 0);
+    }
+
+    void finish(const ZipRecord &r)
+    {
+        if (r.method != kStored && !inflating_)
+            return;
+        const bool whole = r.method == kStored || ended_;
+        if (broken_ || !whole || produced_ != r.size || crc_ != r.crc)
+            damaged_.append(order_[next_]);
+    }
+
+    const ZipLayout &layout_;
+    QList<int> order_; // the entries copied raw, in file order
+    qsizetype next_ = 0;
+    qint64 fed_ = 0; // of the entry `next_`'s data
+    qint64 produced_ = 0;
+    uLong crc_ = 0;
+    bool broken_ = false;
+    bool ended_ = false;
+    bool inflating_ = false;
+    z_stream stream_{};
+    QList<int> damaged_;
+};
+
 // Plans the new archive's pieces and writes them: the bytes before the first entry, each entry's
 // span (raw, or a new header and data), the central directory and the end record. The old file is
 // read front to back through one window, and what is written goes out in pieces of about kCopyPiece,
@@ -63,7 +204,10 @@ bool readAt(QFile &file, qint64 at, qint64 count, QByteArray &out, QString &reas
 class JarWriter
 {
   public:
-    JarWriter(JarArchiveState &d, const QHash<int, PackedEntry> &changed) : d_(d), changed_(changed) {}
+    JarWriter(JarArchiveState &d, const QHash<int, PackedEntry> &changed, CopyCheck *check)
+        : d_(d), changed_(changed), check_(check)
+    {
+    }
 
     qint64 newSize() const
     {
@@ -99,6 +243,8 @@ class JarWriter
                 const char *bytes = view(from, count, reason);
                 if (!bytes || !put(QByteArrayView(bytes, count)))
                     return false;
+                if (check_)
+                    check_->feed(from, bytes, count);
                 written += count;
                 from += count;
             }
@@ -175,6 +321,7 @@ class JarWriter
 
     JarArchiveState &d_;
     const QHash<int, PackedEntry> &changed_;
+    CopyCheck *check_;
     QByteArray window_;
     qint64 windowAt_ = 0;
     QByteArray out_;
@@ -186,6 +333,13 @@ JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chan
 {
     const QString &path = d.path;
     const QString notWritten = QStringLiteral("，jar未改动");
+    // The new jar is renamed over the old one, which the system would allow in a folder we may
+    // write; but a jar its owner made read-only is not to be replaced, and is refused before its backup
+    // is made. Opened for writing (nothing is written), it is judged as the system judges this
+    // process, not by its permission bits alone.
+    if (QFile probe(path); !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return {QStringLiteral("无法写入【%1】：这个文件是只读的，或没有写入它的权限").arg(path) +
+                notWritten};
 
     qint64 total = 0;
     for (const JarEntry &e : d.entries)
@@ -221,7 +375,10 @@ JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chan
     if (total > kMaxTotalSize)
         return {d.jarText() + QStringLiteral("写入后条目的大小合计%1字节，超过2 GiB的上限").arg(total) +
                 notWritten};
-    JarWriter writer(d, news);
+    std::optional<CopyCheck> check;
+    if (options.damagedCopies)
+        check.emplace(d.layout, news);
+    JarWriter writer(d, news, check ? &*check : nullptr);
     if (writer.newSize() > kZip32Limit)
         return {d.jarText() + QStringLiteral("写入后将超过4 GiB，需要zip64格式，不支持") + notWritten};
 
@@ -241,6 +398,11 @@ JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chan
         writeOptions);
     if (!written)
         return {QStringLiteral("无法写入【%1】：%2").arg(path, reason) + notWritten};
+    if (check) {
+        options.damagedCopies->clear();
+        for (const int index : check->damaged())
+            options.damagedCopies->append(d.entries[index].Name);
+    }
     return {};
 }
 

@@ -19,6 +19,9 @@ constexpr quint32 kEndSignature = 0x06054b50;
 constexpr quint32 kZip64LocatorSignature = 0x07064b50;
 constexpr quint32 kCentralSignature = 0x02014b50;
 constexpr quint32 kLocalSignature = 0x04034b50;
+constexpr quint32 kDescriptorSignature = 0x08074b50;
+// The longest data descriptor: signature, CRC and two sizes of eight bytes.
+constexpr qint64 kLongestDescriptor = 24;
 // Values that send a reader to the zip64 fields.
 constexpr quint16 kZip64Count = 0xFFFF;
 constexpr quint32 kZip64Value = 0xFFFFFFFF;
@@ -96,21 +99,58 @@ ZipLayoutError readCentralRecords(ZipLayout &layout, int count)
     return {};
 }
 
-// Whether a local header says what its central record says about what the entry holds: where they
+// What a local header says about what the entry holds, against its central record: where the two
 // disagree, readers differ in which one they believe. Versions and times may differ, as some tools
 // write them.
-bool agrees(const ZipRecord &r, const char *local)
+enum class LocalAgreement {
+    Agrees,
+    Disagrees,
+    // With a data descriptor (flag bit 3) the header may leave the CRC and sizes at zero, as Java's jar
+    // tool leaves all three and Info-ZIP's zip the CRC and the packed size (it keeps the real size):
+    // the descriptor after the data then says what the header left out, and must say what the
+    // directory says.
+    DescriptorDecides,
+};
+
+LocalAgreement agreement(const ZipRecord &r, const char *local)
 {
     const quint16 flags = zipU16(local + 6);
     const quint32 crc = zipU32(local + 14);
     const quint32 compressedSize = zipU32(local + 18);
     const quint32 size = zipU32(local + 22);
     if (zipU16(local + 8) != r.method)
-        return false;
+        return LocalAgreement::Disagrees;
     if (crc == r.crc && compressedSize == r.compressedSize && size == r.size)
-        return true;
-    // With a data descriptor the header may leave the three at zero; they follow the data then.
-    return (flags & 0x0008) && crc == 0 && compressedSize == 0 && size == 0;
+        return LocalAgreement::Agrees;
+    // Each field the header fills must be the directory's; only an empty one is left to the descriptor.
+    const auto leftOrSame = [](qint64 local, qint64 central) { return local == 0 || local == central; };
+    if ((flags & 0x0008) && leftOrSame(crc, r.crc) && leftOrSame(compressedSize, r.compressedSize) &&
+        leftOrSame(size, r.size))
+        return LocalAgreement::DescriptorDecides;
+    return LocalAgreement::Disagrees;
+}
+
+// Whether the data descriptor at `p` (`available` bytes, up to the next record) says what the
+// directory says: with or without its signature, with sizes of four bytes or of eight (as writers
+// that plan for zip64 write them), as readers that take the descriptor accept it.
+bool descriptorAgrees(const ZipRecord &r, const char *p, qint64 available)
+{
+    for (const qint64 start : {qint64(4), qint64(0)}) {
+        if (start == 4 && (available < 4 || zipU32(p) != kDescriptorSignature))
+            continue;
+        for (const qint64 width : {qint64(4), qint64(8)}) {
+            if (available < start + 4 + 2 * width)
+                continue;
+            const char *q = p + start;
+            const auto field = [width](const char *at) {
+                return width == 4 ? quint64(zipU32(at)) : quint64(zipU32(at)) | quint64(zipU32(at + 4)) << 32;
+            };
+            if (zipU32(q) == r.crc && field(q + 4) == quint64(r.compressedSize) &&
+                field(q + 4 + width) == quint64(r.size))
+                return true;
+        }
+    }
+    return false;
 }
 
 ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
@@ -136,6 +176,7 @@ ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
     // the data of big entries is not read.
     QByteArray window;
     qint64 windowAt = 0;
+    QByteArray descriptorBytes;
     for (int k = 0; k < order.size(); ++k) {
         const int entry = order[k];
         ZipRecord &r = layout.records[entry];
@@ -161,13 +202,32 @@ ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
             return {QStringLiteral("的本地文件头已损坏"), entry};
         if (zipU32(p + 18) == kZip64Value || zipU32(p + 22) == kZip64Value)
             return {QStringLiteral("使用zip64格式，不支持"), entry};
+        const LocalAgreement agrees = agreement(r, p);
         if (zipU16(p + 26) != r.name.size() ||
-            QByteArrayView(p + kLocalHeaderSize, r.name.size()) != r.name || !agrees(r, p))
+            QByteArrayView(p + kLocalHeaderSize, r.name.size()) != r.name ||
+            agrees == LocalAgreement::Disagrees)
             return {QStringLiteral("的本地文件头与目录记录不一致，压缩包已损坏"), entry};
         r.localFlags = zipU16(p + 6);
         r.dataOffset = r.localOffset + headerSize + zipU16(p + 28);
         if (r.dataOffset + r.compressedSize > r.spanEnd)
             return {QStringLiteral("的数据与其他条目或目录重叠，压缩包已损坏或是zip炸弹"), entry};
+        if (agrees == LocalAgreement::DescriptorDecides) {
+            // The descriptor lies between the data and the next record: in the window when the next
+            // header is, else read on its own.
+            const qint64 at = r.dataOffset + r.compressedSize;
+            const qint64 available = std::min(kLongestDescriptor, r.spanEnd - at);
+            const char *descriptor = nullptr;
+            if (at >= windowAt && at + available <= windowAt + window.size()) {
+                descriptor = window.constData() + (at - windowAt);
+            } else {
+                QString reason;
+                if (!readAt(file, at, available, descriptorBytes, reason))
+                    return {reason};
+                descriptor = descriptorBytes.constData();
+            }
+            if (!descriptorAgrees(r, descriptor, available))
+                return {QStringLiteral("的数据描述符缺失或与目录记录不一致，压缩包已损坏"), entry};
+        }
     }
     return {};
 }

@@ -97,6 +97,10 @@ const char kUsage[] =
     "      or cannot be written is named on stderr and the other jars still run. Progress goes to\n"
     "      stderr when it is a terminal; Ctrl-C stops the run before the next class, so every\n"
     "      class is either done and saved or untouched (a jar then gets the classes done so far).\n"
+    "      A jar's damaged entries (data that does not unpack, or not to its size and CRC) are\n"
+    "      named in a line after its write: a damaged class of the run is skipped, and every\n"
+    "      entry copied unchanged into a written jar is checked on the way; each stays as it was,\n"
+    "      and the good classes are still written.\n"
     "  translate TEXT\n"
     "      Send TEXT to the web translation service (WebAddresses/TranslationServiceRoot) as\n"
     "      English to be put into simplified Chinese, as the window's '谷歌翻译' does, and print\n"
@@ -113,8 +117,9 @@ const char kUsage[] =
     "exit status: 0 done; 1 a file, number or text was refused, a class could not be read (the\n"
     "run goes on with the next), a save failed (a failed save ends the run: the classes before it\n"
     "stay saved; a jar whose write failed keeps none of the run), the class or jar changed since\n"
-    "it was read, the mod folder or jar holds no class file, a jar was refused, or localise was\n"
-    "stopped with Ctrl-C; 2 wrong arguments. 'check' gives 0 when it found nothing,\n"
+    "it was read, the mod folder or jar holds no class file, a jar was refused or holds damaged\n"
+    "entries, or localise was stopped with Ctrl-C; 2 wrong arguments. 'check' gives 0 when it found "
+    "nothing,\n"
     "3 when it printed findings, and 1 when the pack or a class could not be read (the other\n"
     "classes are still checked).\n";
 
@@ -624,7 +629,7 @@ bool localiseJarOfFolder(ModLocaliser &localiser, const QString &jar, LocaliseTo
     grand.LanguageTextTotal += totals.LanguageTextTotal;
     grand.LocalisedTotal += totals.LocalisedTotal;
     ++counted;
-    return !totals.Cancelled && totals.ClassesSkipped == 0;
+    return !totals.Cancelled && totals.ClassesSkipped == 0 && totals.DamagedEntries.isEmpty();
 }
 
 int runLocalise(const QList<QByteArray> &args)
@@ -692,7 +697,7 @@ int runLocalise(const QList<QByteArray> &args)
     if (totals.Cancelled)
         printCancelled(totals);
     printOut(LocaliseTotalsLine(totals) + u'\n');
-    return totals.Cancelled || totals.ClassesSkipped > 0 ? 1 : 0;
+    return totals.Cancelled || totals.ClassesSkipped > 0 || !totals.DamagedEntries.isEmpty() ? 1 : 0;
 }
 
 // The check speaks through its finding lines alone on stdout; what the pack's import logs (a pack

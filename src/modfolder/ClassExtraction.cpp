@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace orvane
 {
@@ -92,10 +93,21 @@ ExtractionResult extract(const QList<ModClassEntry> &rows, const QString &Langua
     if (!IsFolderEmpty(folder))
         DeleteFolderTree(folder, false);
 
-    result.Total = int(rows.size());
-    JarReader jars;
+    // A section named twice lists its class twice: it is one class, copied once.
+    QList<ModClassEntry> classes;
+    QSet<QString> listed;
     for (const ModClassEntry &row : rows) {
-        const QString target = folder + u'/' + QFileInfo(row.FileName).fileName();
+        if (!listed.contains(row.Path)) {
+            listed.insert(row.Path);
+            classes.append(row);
+        }
+    }
+    const QStringList names = FlatClassNames(classes);
+    result.Total = int(classes.size());
+    JarReader jars;
+    for (qsizetype i = 0; i < classes.size(); ++i) {
+        const ModClassEntry &row = classes[i];
+        const QString target = folder + u'/' + names[i];
         // A copy never goes through a link that stands at its name.
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
@@ -103,10 +115,15 @@ ExtractionResult extract(const QList<ModClassEntry> &rows, const QString &Langua
         const ClassLocation where = ClassLocation::fromPath(row.Path);
         const bool copied = where.inJar() ? jars.copy(where, target, reason)
                                           : CopyFileAtomically(row.Path, target, reason) == CopyFailure::None;
-        if (copied)
-            ++result.Copied;
-        else
+        if (!copied) {
             port.appendLog(QStringLiteral("复制【%1】到【%2】失败：%3").arg(row.Path, target, reason));
+            continue;
+        }
+        ++result.Copied;
+        if (names[i] != QFileInfo(row.FileName).fileName()) {
+            ++result.Numbered;
+            port.appendLog(QStringLiteral("【%1】与另一个class同名，已提取为【%2】").arg(row.Path, names[i]));
+        }
     }
     if (result.Copied > 0)
         desktop.openFolder(result.Folder);
@@ -114,7 +131,10 @@ ExtractionResult extract(const QList<ModClassEntry> &rows, const QString &Langua
     if (result.Copied == result.Total)
         port.setStatus((all ? QStringLiteral("已经全部提取到程序目录下的Temp文件夹里的【")
                             : QStringLiteral("已经提取到程序目录下的Temp文件夹里的【")) +
-                       result.Stem + QStringLiteral("】文件夹内"));
+                       result.Stem + QStringLiteral("】文件夹内") +
+                       (result.Numbered > 0
+                            ? QStringLiteral("，其中%1个同名的class加了编号，见记录").arg(result.Numbered)
+                            : QString()));
     else
         port.setStatus(QStringLiteral("只提取了%1个class中的%2个到程序目录下的Temp文件夹里的【%3】文件夹内，"
                                       "失败的见记录")
@@ -134,6 +154,39 @@ bool hasSelection(const QList<ModClassEntry> &list, int selectedRow, UserPort &p
 }
 
 } // namespace
+
+QStringList FlatClassNames(const QList<ModClassEntry> &rows)
+{
+    // Letter case aside: a folder on Windows or macOS holds "A.class" and "a.class" as one file.
+    QSet<QString> taken;
+    QStringList names;
+    names.reserve(rows.size());
+    for (const ModClassEntry &row : rows) {
+        const QString own = QFileInfo(row.FileName).fileName();
+        const bool free = !taken.contains(own.toCaseFolded());
+        names.append(free ? own : QString());
+        if (free)
+            taken.insert(own.toCaseFolded());
+    }
+    // Numbered once every own name is known, so a number never takes the name of a later class.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!names[i].isEmpty())
+            continue;
+        const QString own = QFileInfo(rows[i].FileName).fileName();
+        const qsizetype dot = own.lastIndexOf(u'.');
+        const QString stem = dot > 0 ? own.left(dot) : own;
+        const QString extension = dot > 0 ? own.mid(dot) : QString();
+        QString name;
+        for (int n = 2;; ++n) {
+            name = QStringLiteral("%1 (%2)%3").arg(stem, QString::number(n), extension);
+            if (!taken.contains(name.toCaseFolded()))
+                break;
+        }
+        taken.insert(name.toCaseFolded());
+        names[i] = name;
+    }
+    return names;
+}
 
 QString PackStem(const QString &LanguagePackFileName)
 {

@@ -36,13 +36,22 @@ struct ExtractionResult {
     QString Stem;
     QString Folder;
     int Copied = 0;
-    int Total = 0;
+    int Total = 0;    // the classes to copy: the rows, a class listed twice counted once
+    int Numbered = 0; // copies named with a number, their name taken by another class
 };
 
-// 提取所选class: the selected row's file. 提取全部class: every row's file, first to last, so of several
-// rows with one name the last wins. A row of a jar ("<jar>!/<entry>") is read out of its jar. Both need a
-// selected row, empty the work folder first, report each copy that failed as a log line with the system's
-// reason, open the folder and say in the status line how many of how many were copied.
+// The names the classes of `rows` take in the flat folder, one a row: its own, unless a row before it
+// took that name already (letter case aside), then the name with the first free number before its
+// extension ("ModTexts (2).class"). No name holds a folder separator.
+QStringList FlatClassNames(const QList<ModClassEntry> &rows);
+
+// 提取所选class: the selected row's file. 提取全部class: every row's file, first to last, each class
+// once. Classes of one name in different packages (or of names that differ in letter case alone, which
+// many systems' folders cannot hold side by side) are all kept: the first under its name, each other
+// numbered before its extension ("ModTexts (2).class") with a log line naming its path. A row of a jar
+// ("<jar>!/<entry>") is read out of its jar. Both need a selected row, empty the work folder first,
+// report each copy that failed as a log line with the system's reason, open the folder and say in the
+// status line how many of how many were copied.
 ExtractionResult ExtractSelectedClass(const QList<ModClassEntry> &ModClassList, int selectedRow,
                                       const QString &LanguagePackFileName, const QString &programFolder,
                                       UserPort &port, DesktopPort &desktop);

@@ -274,15 +274,30 @@ LocaliseTotals ModLocaliser::runOpenJar(JarArchive &archive, const QStringList &
         if (finished_)
             finished_(result);
     }
+    // A damaged class was skipped with its reason; the write below finds those the run did not read.
+    totals.DamagedEntries = archive.damagedEntries();
     if (changed.isEmpty()) {
         // The class the run ends with is in the jar as it is.
         if (classLoaded() && session_->location().File == archive.path())
             session_->MarkSavedInJar(archive.stateAtOpen());
-        return totals;
+    } else {
+        // What was done before a Cancel is kept, as in a folder, where each class is saved as it is done.
+        writeJar(archive, changed, totals, lock);
     }
-    // What was done before a Cancel is kept, as in a folder, where each class is saved as it is done.
-    writeJar(archive, changed, totals, lock);
+    tellDamaged(jar, totals.DamagedEntries);
     return totals;
+}
+
+void ModLocaliser::tellDamaged(const QString &jar, const QStringList &damaged)
+{
+    if (damaged.isEmpty())
+        return;
+    runPort_->appendLog(
+        QStringLiteral("【%1】中有%2个条目已损坏（数据无法解压，或与声明的大小、CRC校验值不符）："
+                       "%3。这些条目未汉化，在jar中保持原样")
+            .arg(QFileInfo(jar).fileName())
+            .arg(damaged.size())
+            .arg(damaged.join(QStringLiteral("、"))));
 }
 
 void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray> &changed,
@@ -315,8 +330,14 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
             QStringLiteral("【%1】带有签名（%2），写入汉化后签名将不再匹配，校验签名的加载器会拒绝它")
                 .arg(name, signature.join(QStringLiteral("、"))));
     // The archive the run read from, unless another program changed the jar meanwhile: it is not
-    // opened and checked a second time.
-    const JarError error = archive.isOpen() ? WriteJar(std::move(archive), changed) : WriteJar(jar, changed);
+    // opened and checked a second time. The entries copied as they were are checked on the way: the
+    // new jar must not pass on a damaged one without a word.
+    QStringList damagedCopies;
+    JarWriteOptions options;
+    options.damagedCopies = &damagedCopies;
+    const bool sameArchive = archive.isOpen();
+    const JarError error =
+        sameArchive ? WriteJar(std::move(archive), changed, options) : WriteJar(jar, changed, options);
     const FileState written = FileState::of(jar);
     lock.release();
     if (!error.ok()) {
@@ -330,6 +351,15 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
         return;
     }
     totals.ClassesWritten = int(changed.size());
+    // A damaged class the run read was copied as it was, and is found again; one the jar another program
+    // left meanwhile no longer holds is not the written jar's.
+    if (sameArchive) {
+        for (const QString &entry : std::as_const(totals.DamagedEntries)) {
+            if (!damagedCopies.contains(entry))
+                damagedCopies.append(entry);
+        }
+    }
+    totals.DamagedEntries = damagedCopies;
     // The class the run ends with is in the jar as written: its bytes, or the bytes it was opened with.
     if (classLoaded() && session_->location().File == jar)
         session_->MarkSavedInJar(written);
@@ -356,6 +386,16 @@ QString LocaliseSummaryText(const LocaliseTotals &totals, const QString &credit)
     }
     if (totals.ClassesSkipped > 0)
         text += QStringLiteral("\r%1个class无法读取，已跳过，详见记录").arg(totals.ClassesSkipped);
+    if (const QStringList &damaged = totals.DamagedEntries; !damaged.isEmpty()) {
+        // A jar damaged throughout would fill the box: the record names them all.
+        constexpr int shown = 5;
+        text += QStringLiteral("\rjar中有%1个条目已损坏，未汉化，保持原样：%2")
+                    .arg(damaged.size())
+                    .arg(damaged.mid(0, shown).join(QStringLiteral("、")) +
+                         (damaged.size() > shown ? QStringLiteral("等") : QString()));
+        if (damaged.size() > shown)
+            text += QStringLiteral("，详见记录");
+    }
     return text + QStringLiteral("\r\r") + credit;
 }
 

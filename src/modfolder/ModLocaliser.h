@@ -59,6 +59,11 @@ struct LocaliseTotals {
     int ClassesWritten = 0;
     // Of a jar: another program changed it during the run and the user kept that; nothing was written.
     bool JarKeptChanged = false;
+    // Of a jar: its entries whose data is damaged (it does not unpack, or not to the size and CRC its
+    // directory declares), in the archive's order: classes of the run that could not be read for it,
+    // and, when the jar was written, every other entry so found as it was copied. None is changed:
+    // each stays in the jar as it was.
+    QStringList DamagedEntries;
 };
 
 // How a row without a readable class is told: as a log line that names its path and why (the window
@@ -101,8 +106,9 @@ class ModLocaliser
     // The same over entries of one jar: the jar is opened once and each entry read from it; at the end
     // (also after a Cancel) the jar is written once with every class whose bytes changed, as WriteJar
     // writes it with its backup "<jar>.bak". Nothing changed: nothing is written, no backup made. A
-    // signed jar is told in a log line before the write. A jar the archive refuses, or a write that
-    // fails, ends the run through the error box; after a failed write no class of the run is saved.
+    // signed jar is told in a log line before the write, damaged entries in one after it. A jar the archive
+    // refuses, or a write that fails, ends the run through the error box; after a failed write no class of
+    // the run is saved.
     LocaliseTotals runJar(const QString &jar, const QStringList &entries);
     // The same over a jar already open (the one its index was read from), which is then not opened a
     // second time. The run's lock of the jar is taken from here on: a change another program made
@@ -137,6 +143,8 @@ class ModLocaliser
     // opened, else (after the question) from the jar as it is now.
     void writeJar(JarArchive &archive, const QHash<QString, QByteArray> &changed, LocaliseTotals &totals,
                   FileLock &lock);
+    // The log line that names the jar's damaged entries, when it has any.
+    void tellDamaged(const QString &jar, const QStringList &damaged);
 
     std::unique_ptr<RunPort> runPort_;
     std::unique_ptr<ClassSession> session_;

@@ -5,6 +5,7 @@
 #include "RecordingDesktop.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
+#include "ZipBuilder.h"
 #include "modfolder/ClassExtraction.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -29,6 +32,8 @@ class TestClassExtraction : public QObject
     void linksInsideAreRemovedAsLinks();
     void folderThatIsALinkIsNotCleared();
     void failuresAreCounted();
+    void sameNamesAreAllKept_data();
+    void sameNamesAreAllKept();
     void selectedRowOnly();
     void isFolderEmpty_data();
     void isFolderEmpty();
@@ -42,6 +47,13 @@ class TestClassExtraction : public QObject
     {
         return QDir(at(relative))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // In code-point order, whatever the collation of the locale.
+    QStringList sortedEntries(const QString &relative) const
+    {
+        QStringList names = entries(relative);
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -114,12 +126,14 @@ void TestClassExtraction::stems()
     }
     QVERIFY(result.Ran);
     QCOMPARE(result.Folder, program() + u'/' + folder);
-    QCOMPARE(port.statuses,
-             QStringList{u"已经全部提取到程序目录下的Temp文件夹里的【"_qs + stem + u"】文件夹内"_qs});
+    QCOMPARE(port.statuses, QStringList{u"已经全部提取到程序目录下的Temp文件夹里的【"_qs + stem +
+                                        u"】文件夹内，其中1个同名的class加了编号，见记录"_qs});
     QCOMPARE(desktop.openedFolders, QStringList{program() + u'/' + folder});
-    // Flat, cleared first, and of two rows with one name the later wins.
-    QCOMPARE(entries(u"program/"_qs + folder), (QStringList{u"A.class"_qs, u"Foo.class"_qs}));
-    QCOMPARE(readFile(at(u"program/"_qs + folder + u"/Foo.class"_qs)), QByteArray("second Foo"));
+    // Flat, cleared first, and of two rows with one name the later is numbered.
+    QCOMPARE(sortedEntries(u"program/"_qs + folder),
+             (QStringList{u"A.class"_qs, u"Foo (2).class"_qs, u"Foo.class"_qs}));
+    QCOMPARE(readFile(at(u"program/"_qs + folder + u"/Foo.class"_qs)), QByteArray("first Foo"));
+    QCOMPARE(readFile(at(u"program/"_qs + folder + u"/Foo (2).class"_qs)), QByteArray("second Foo"));
     if (stem != u"Foo")
         QCOMPARE(entries(u"program/Temp/Foo"_qs).isEmpty(), stem.isEmpty());
 }
@@ -137,7 +151,8 @@ void TestClassExtraction::linksInsideAreRemovedAsLinks()
     RecordingDesktop desktop;
     ExtractAllClasses(rows_, 2, at(u"Foo.ini"_qs), program(), port, desktop);
 
-    QCOMPARE(entries(u"program/Temp/Foo"_qs), (QStringList{u"A.class"_qs, u"Foo.class"_qs}));
+    QCOMPARE(sortedEntries(u"program/Temp/Foo"_qs),
+             (QStringList{u"A.class"_qs, u"Foo (2).class"_qs, u"Foo.class"_qs}));
     QCOMPARE(readFile(at(u"outside/folder/precious.txt"_qs)), QByteArray("keep me"));
     QCOMPARE(readFile(at(u"outside/A.class"_qs)), QByteArray("keep me too"));
 
@@ -177,11 +192,12 @@ void TestClassExtraction::failuresAreCounted()
 
     QCOMPARE(result.Copied, 3);
     QCOMPARE(result.Total, 4);
-    QCOMPARE(port.log.size(), 1);
-    QVERIFY2(port.log.first().startsWith(u"复制【"_qs + at(u"mod/Gone.class"_qs) + u"】到【"_qs + program() +
-                                         u"/Temp/Foo/Gone.class】失败："_qs),
-             qPrintable(port.log.first()));
-    QVERIFY(port.log.first().size() > port.log.first().indexOf(u"失败：") + 3); // the system's reason
+    // The second Foo.class is numbered, Gone.class fails.
+    QCOMPARE(port.log.size(), 2);
+    QVERIFY2(port.log.last().startsWith(u"复制【"_qs + at(u"mod/Gone.class"_qs) + u"】到【"_qs + program() +
+                                        u"/Temp/Foo/Gone.class】失败："_qs),
+             qPrintable(port.log.last()));
+    QVERIFY(port.log.last().size() > port.log.last().indexOf(u"失败：") + 3); // the system's reason
     QCOMPARE(port.status(),
              u"只提取了4个class中的3个到程序目录下的Temp文件夹里的【Foo】文件夹内，失败的见记录"_qs);
     QCOMPARE(desktop.openedFolders.size(), 1);
@@ -197,6 +213,76 @@ void TestClassExtraction::failuresAreCounted()
     QCOMPARE(blocked.log, QStringList{u"无法创建文件夹【"_qs + at(u"file-program/Temp/Foo"_qs) +
                                       u"】：【"_qs + at(u"file-program"_qs) + u"】不是文件夹"_qs});
     QVERIFY(none.openedFolders.isEmpty());
+}
+
+void TestClassExtraction::sameNamesAreAllKept_data()
+{
+    // Each source is a file below the test folder, or an entry of the jar "mod.jar" there; its rows'
+    // file name is the last part of its path. Each is extracted under the name given for it.
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("one name in packages of other letter case")
+        << QStringList{u"mod/a/ModTexts.class"_qs, u"mod/A/ModTexts.class"_qs, u"mod/b/Other.class"_qs}
+        << QStringList{u"ModTexts.class"_qs, u"ModTexts (2).class"_qs, u"Other.class"_qs};
+    QTest::newRow("one name at other depths of a jar")
+        << QStringList{u"mod.jar!/a/x/T.class"_qs, u"mod.jar!/b/T.class"_qs, u"mod.jar!/T.class"_qs}
+        << QStringList{u"T.class"_qs, u"T (2).class"_qs, u"T (3).class"_qs};
+    QTest::newRow("names that differ in letter case alone")
+        << QStringList{u"mod/a/Texts.class"_qs, u"mod/b/texts.class"_qs}
+        << QStringList{u"Texts.class"_qs, u"texts (2).class"_qs};
+    QTest::newRow("a number another class has for its own name")
+        << QStringList{u"mod/a/Foo.class"_qs, u"mod/b/Foo.class"_qs, u"mod/c/Foo (2).class"_qs}
+        << QStringList{u"Foo.class"_qs, u"Foo (3).class"_qs, u"Foo (2).class"_qs};
+    QTest::newRow("a class listed twice is one class")
+        << QStringList{u"mod/a/Foo.class"_qs, u"mod/a/Foo.class"_qs, u"mod/b/Bar.class"_qs}
+        << QStringList{u"Foo.class"_qs, u"Foo.class"_qs, u"Bar.class"_qs};
+}
+
+void TestClassExtraction::sameNamesAreAllKept()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, names);
+
+    const QString jarMark = u"!/"_qs;
+    QList<ZipEntryRecipe> jarEntries;
+    QList<ModClassEntry> rows;
+    for (const QString &source : sources) {
+        const QString fileName = source.mid(source.lastIndexOf(u'/') + 1);
+        rows.append({fileName, at(source)});
+        if (source.contains(jarMark))
+            jarEntries.append(zipEntry(source.mid(source.indexOf(jarMark) + 2).toUtf8(), source.toUtf8()));
+        else
+            QVERIFY(QDir().mkpath(QFileInfo(at(source)).path()) && writeFile(at(source), source.toUtf8()));
+    }
+    if (!jarEntries.isEmpty())
+        QVERIFY(writeFile(at(u"mod.jar"_qs), zipOf(jarEntries)));
+
+    RecordingPort port;
+    RecordingDesktop desktop;
+    const ExtractionResult result = ExtractAllClasses(rows, 0, at(u"Foo.ini"_qs), program(), port, desktop);
+
+    // Every class is there under its name, once, and the count says so.
+    QStringList expected = names;
+    expected.removeDuplicates();
+    int numbered = 0;
+    for (int i = 0; i < names.size(); ++i)
+        numbered += names[i] != rows[i].FileName ? 1 : 0;
+    QCOMPARE(result.Total, expected.size());
+    QCOMPARE(result.Copied, expected.size());
+    QCOMPARE(result.Numbered, numbered);
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(sortedEntries(u"program/Temp/Foo"_qs), expected);
+    QStringList log;
+    for (int i = 0; i < sources.size(); ++i) {
+        QCOMPARE(readFile(at(u"program/Temp/Foo/"_qs) + names[i]), sources[i].toUtf8());
+        if (names[i] != rows[i].FileName)
+            log.append(u"【%1】与另一个class同名，已提取为【%2】"_qs.arg(rows[i].Path, names[i]));
+    }
+    QCOMPARE(port.log, log);
+    QCOMPARE(port.status(),
+             u"已经全部提取到程序目录下的Temp文件夹里的【Foo】文件夹内"_qs +
+                 (numbered > 0 ? u"，其中%1个同名的class加了编号，见记录"_qs.arg(numbered) : QString()));
 }
 
 void TestClassExtraction::selectedRowOnly()

@@ -63,6 +63,8 @@ class TestCliJar : public QObject
     void localiseWritesTheJarOnce();
     void jarThatCannotBeWritten();
     void modsFolderRunsEachJar();
+    void damagedEntriesAreNamed_data();
+    void damagedEntriesAreNamed();
     void arguments_data();
     void arguments();
     void jarOfTheJdkRunsLocalised();
@@ -192,6 +194,61 @@ void TestCliJar::modsFolderRunsEachJar()
     QCOMPARE(readFile(bad), modJar("x").left(100));
     for (const QString &untouched : {bad, none})
         QVERIFY(!QFileInfo::exists(untouched + u".bak"_qs));
+}
+
+void TestCliJar::damagedEntriesAreNamed_data()
+{
+    QTest::addColumn<int>("damaged");          // the entry of modRecipe("a") whose CRC is made wrong
+    QTest::addColumn<bool>("modsFolder");      // the target is the jar's folder
+    QTest::addColumn<QStringList>("expected"); // the output's lines; @ the jar's path
+
+    const QString missing = u"【Foo.class】未找到 Missing"_qs;
+    const QString told = u"【mod.jar】中有1个条目已损坏（数据无法解压，或与声明的大小、CRC校验值不符）：%1。"
+                         u"这些条目未汉化，在jar中保持原样"_qs;
+    QTest::newRow("a resource the pack does not name")
+        << 3 << false
+        << QStringList{missing, told.arg(u"assets/a/lang/en_us.json"_qs),
+                       u"语言文本总计3处，其中汉化成功2处！"_qs};
+    QTest::newRow("a class the pack names")
+        << 2 << false
+        << QStringList{
+               u"已跳过【@!/a/gui/Bar.class】：【@】中的条目【a/gui/Bar.class】无法读取：CRC校验不符，"
+               u"数据已损坏"_qs,
+               missing, told.arg(u"a/gui/Bar.class"_qs), u"语言文本总计2处，其中汉化成功1处！"_qs};
+    QTest::newRow("a jar of a mods folder")
+        << 3 << true
+        << QStringList{missing, told.arg(u"assets/a/lang/en_us.json"_qs),
+                       u"【mod.jar】语言文本总计3处，其中汉化成功2处！"_qs,
+                       u"1个jar合计：语言文本总计3处，其中汉化成功2处！"_qs};
+}
+
+// A jar with a damaged entry is written with its good classes, and the run says which entries are
+// damaged and ends with 1.
+void TestCliJar::damagedEntriesAreNamed()
+{
+    QFETCH(int, damaged);
+    QFETCH(bool, modsFolder);
+    QFETCH(QStringList, expected);
+
+    ZipRecipe recipe = modRecipe("a");
+    recipe.entries[damaged].declaredCrc = crc32(recipe.entries[damaged].data) ^ 1;
+    const QByteArray original = buildZip(recipe).bytes;
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    const QString pack = put(u"p.ini"_qs, kPack);
+
+    const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, modsFolder ? at(u"mods"_qs) : jar});
+
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(lines(r.out), expected.replaceInStrings(u"@"_qs, jar));
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
+    QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
+    QList<QByteArray> changed{"a/Foo.class"};
+    if (damaged != 2) {
+        QCOMPARE(jarEntryBytes(jar, u"a/gui/Bar.class"_qs), kLocalised);
+        changed.append("a/gui/Bar.class");
+    }
+    QCOMPARE(unchangedEntriesDiffer(original, readFile(jar), changed), QString());
 }
 
 void TestCliJar::arguments_data()

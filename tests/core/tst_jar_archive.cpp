@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <functional>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -64,6 +66,12 @@ void TestJarArchive::listsAndReadsEveryEntry_data()
     reordered.centralOrder = {3, 0, 1, 2, 7, 4, 5, 6};
     QTest::newRow("directory in another order than the file") << reordered;
     QTest::newRow("no entries") << ZipRecipe();
+    QTest::newRow("Info-ZIP's headers: the real size, the CRC and packed size after the data")
+        << infoZipJarRecipe();
+    ZipRecipe longSizes = sampleJarRecipe();
+    for (ZipEntryRecipe &e : longSizes.entries)
+        e.descriptorLongSizes = true;
+    QTest::newRow("descriptors with sizes of eight bytes") << longSizes;
 }
 
 void TestJarArchive::listsAndReadsEveryEntry()
@@ -138,6 +146,35 @@ void TestJarArchive::refusesHostileArchives_data()
     otherCrc[good.localOffsets[4] + 14] = char(otherCrc[good.localOffsets[4] + 14] ^ 1);
     QTest::newRow("local header of another CRC")
         << otherCrc << QStringLiteral("a/b/Bar.class") << QStringLiteral("的本地文件头与目录记录不一致");
+    // A header that leaves its CRC and sizes to the data descriptor may leave them at zero, no more,
+    // and the descriptor must say what the directory says: of Foo, as Info-ZIP or as Java writes it.
+    const auto withFoo = [](ZipRecipe recipe, const std::function<void(ZipEntryRecipe &)> &change) {
+        change(recipe.entries[3]);
+        return buildZip(recipe).bytes;
+    };
+    const QString foo = QStringLiteral("a/b/Foo.class");
+    const quint32 fooSize = quint32(sampleJarRecipe().entries[3].data.size());
+    QTest::newRow("header with a descriptor, of another size")
+        << withFoo(infoZipJarRecipe(), [&](ZipEntryRecipe &e) { e.localSize = fooSize + 1; }) << foo
+        << QStringLiteral("的本地文件头与目录记录不一致");
+    QTest::newRow("header with a descriptor, of another CRC")
+        << withFoo(infoZipJarRecipe(), [](ZipEntryRecipe &e) { e.localCrc = crc32(e.data) ^ 1; }) << foo
+        << QStringLiteral("的本地文件头与目录记录不一致");
+    const QString descriptorDiffers = QStringLiteral("的数据描述符缺失或与目录记录不一致");
+    QTest::newRow("Info-ZIP's descriptor of another size")
+        << withFoo(infoZipJarRecipe(), [&](ZipEntryRecipe &e) { e.descriptorSize = fooSize + 1; }) << foo
+        << descriptorDiffers;
+    QTest::newRow("Info-ZIP's descriptor of another packed size")
+        << withFoo(infoZipJarRecipe(), [](ZipEntryRecipe &e) { e.descriptorCompressedSize = 1; }) << foo
+        << descriptorDiffers;
+    QTest::newRow("Java's descriptor of another CRC")
+        << withFoo(sampleJarRecipe(), [](ZipEntryRecipe &e) { e.descriptorCrc = crc32(e.data) ^ 1; }) << foo
+        << descriptorDiffers;
+    QTest::newRow("no descriptor after the data") << withFoo(sampleJarRecipe(), [](ZipEntryRecipe &e) {
+        e.descriptor = false;
+        e.flags |= 0x0008;
+        e.localCrc = e.localCompressedSize = e.localSize = 0;
+    }) << foo << descriptorDiffers;
     ZipEntryRecipe long_ = zipEntry("a/Long.class", "some bytes", 0);
     long_.declaredSize = long_.declaredCompressedSize = 40;
     QTest::newRow("data runs into the next entry")

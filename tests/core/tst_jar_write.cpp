@@ -3,15 +3,22 @@
 // the archive comment, the backup; and a failure at any point leaves the jar as it was.
 
 #include "BadFiles.h"
+#include "JarCheck.h"
+#include "OrdinaryUser.h"
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "archive/JarArchive.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -150,6 +157,7 @@ enum class Failure {
     FolderEntry,
     NewBytesPackTooWell,
     ReplacedAfterOpen, // the jar is written from an archive opened before another program replaced it
+    ReadOnlyJar,       // its owner may not write it, though the folder takes a new file
 };
 
 } // namespace
@@ -165,6 +173,10 @@ class TestJarWrite : public QObject
     void failureLeavesJarAsItWas_data();
     void failureLeavesJarAsItWas();
     void jarToolArchive();
+    void infoZipArchive_data();
+    void infoZipArchive();
+    void namesDamagedCopies_data();
+    void namesDamagedCopies();
 };
 
 void TestJarWrite::keepsUnchangedEntriesRaw_data()
@@ -202,6 +214,10 @@ void TestJarWrite::keepsUnchangedEntriesRaw_data()
     QTest::newRow("nothing") << sample << Changes{} << true;
     QTest::newRow("without a backup")
         << sample << Changes{{QStringLiteral("a/b/Foo.class"), bigger}} << false;
+    QTest::newRow("Info-ZIP's headers: the real size, the CRC and packed size after the data")
+        << infoZipJarRecipe()
+        << Changes{{QStringLiteral("a/b/Foo.class"), bigger}, {QStringLiteral("a/b/Bar.class"), "short"}}
+        << true;
     ZipRecipe stub = sample;
     stub.prefix = "#!/bin/sh\nexec java -jar \"$0\" \"$@\"\n";
     QTest::newRow("launcher before the first entry")
@@ -275,6 +291,9 @@ void TestJarWrite::failureLeavesJarAsItWas_data()
         << QStringLiteral("【%1】中的条目【a/b/Foo.class】写入后声明的大小为10485760字节，是压缩后");
     QTest::newRow("replaced after the archive was opened")
         << Failure::ReplacedAfterOpen << QStringLiteral("【%1】在打开后已被其他程序修改，jar未改动");
+    QTest::newRow("read-only jar") << Failure::ReadOnlyJar
+                                   << QStringLiteral(
+                                          "无法写入【%1】：这个文件是只读的，或没有写入它的权限，jar未改动");
 }
 
 void TestJarWrite::failureLeavesJarAsItWas()
@@ -298,6 +317,7 @@ void TestJarWrite::failureLeavesJarAsItWas()
     QByteArray bytesNow = before;
     JarArchive opened;
     bool backupMade = false;
+    bool asNobody = false;
     switch (failure) {
     case Failure::BackupFolder:
         QVERIFY(QDir().mkpath(backup));
@@ -363,9 +383,33 @@ void TestJarWrite::failureLeavesJarAsItWas()
         expectedFiles = QStringList{QStringLiteral("mod.jar")};
         break;
     }
+    case Failure::ReadOnlyJar:
+#ifdef Q_OS_UNIX
+        if (!AccessAsNobody::possible())
+            QSKIP("the superuser may write any file here");
+        // The folder is its owner's to write in: only the jar's own bits stand in the way.
+        QVERIFY(AccessAsNobody::openToOthers(dir.path()));
+        QVERIFY(AccessAsNobody::own(folder));
+        QVERIFY(AccessAsNobody::own(path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        asNobody = true;
+        expectedFiles = QStringList{QStringLiteral("mod.jar")};
+        break;
+#else
+        QSKIP("permission bits are a Unix matter");
+#endif
     }
-    const JarError error =
-        opened.isOpen() ? WriteJar(std::move(opened), changes, options) : WriteJar(path, changes, options);
+    JarError error;
+    {
+#ifdef Q_OS_UNIX
+        std::optional<AccessAsNobody> user;
+        if (asNobody)
+            user.emplace();
+#endif
+        error = opened.isOpen() ? WriteJar(std::move(opened), changes, options)
+                                : WriteJar(path, changes, options);
+    }
     QVERIFY(!error.ok());
     const QString expected =
         QString(why).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), backup);
@@ -404,6 +448,154 @@ void TestJarWrite::jarToolArchive()
     QVERIFY2(error.ok(), qPrintable(error.Message));
     compareWritten(before, readFile(path), changes, path);
     QCOMPARE(readFile(path + QStringLiteral(".bak")), before);
+}
+
+void TestJarWrite::infoZipArchive_data()
+{
+    QTest::addColumn<bool>("toPipe");
+    QTest::newRow("zip -fd") << false;
+    QTest::newRow("zip writing to a pipe") << true;
+}
+
+// Jars made by Info-ZIP's zip with data descriptors, asked for (-fd) or because it writes to a pipe:
+// each local header keeps the real size and leaves the CRC and packed size to the descriptor.
+void TestJarWrite::infoZipArchive()
+{
+    QFETCH(bool, toPipe);
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zip.isEmpty())
+        QSKIP("no zip here");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString content = dir.filePath(QStringLiteral("content"));
+    QVERIFY(QDir().mkpath(content + QStringLiteral("/a/b")));
+    QVERIFY(QDir().mkpath(content + QStringLiteral("/assets/mod/lang")));
+    const QByteArray foo = makeClassBytes({"Hello", "World"});
+    QVERIFY(writeFile(content + QStringLiteral("/a/b/Foo.class"), foo));
+    QVERIFY(writeFile(content + QStringLiteral("/a/b/Bar.class"), makeClassBytes({"Other"})));
+    QVERIFY(writeFile(content + QStringLiteral("/assets/mod/lang/en_us.json"),
+                      QByteArray("{\"a\": \"Gear\"}\n").repeated(30)));
+    const QString path = dir.filePath(QStringLiteral("mod.jar"));
+    const QStringList folders{QStringLiteral("a"), QStringLiteral("assets")};
+    if (toPipe) {
+        // QProcess reads the program's output through a pipe.
+        const ProcessResult made =
+            runProgram(zip, QStringList{QStringLiteral("-qr"), QStringLiteral("-")} + folders, content);
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+        QVERIFY(writeFile(path, made.out));
+    } else {
+        const ProcessResult made = runProgram(
+            zip, QStringList{QStringLiteral("-qr"), QStringLiteral("-fd"), path} + folders, content);
+        QVERIFY2(made.exitCode == 0, made.err.constData());
+    }
+    const QByteArray before = readFile(path);
+    // The headers are what they are said to be: a descriptor follows, the size is there, the CRC is not.
+    const RawZip raw = readRawZip(before);
+    QVERIFY(raw.ok);
+    const auto fooRecord = std::find_if(raw.entries.cbegin(), raw.entries.cend(),
+                                        [](const RawEntry &e) { return e.name == "a/b/Foo.class"; });
+    QVERIFY(fooRecord != raw.entries.cend());
+    QVERIFY(u16At(fooRecord->span, 6) & 0x0008);
+    QCOMPARE(u32At(fooRecord->span, 14), 0u);
+    QCOMPARE(u32At(fooRecord->span, 22), quint32(foo.size()));
+
+    JarArchive opened;
+    const JarError open = opened.open(path);
+    QVERIFY2(open.ok(), qPrintable(open.Message));
+    QByteArray bytes;
+    const JarError read = opened.read(QStringLiteral("a/b/Foo.class"), bytes, 1 << 20);
+    QVERIFY2(read.ok(), qPrintable(read.Message));
+    QCOMPARE(bytes, foo);
+
+    const Changes changes{{QStringLiteral("a/b/Foo.class"), makeClassBytes({"你好", "世界"})}};
+    const JarError error = WriteJar(std::move(opened), changes);
+    QVERIFY2(error.ok(), qPrintable(error.Message));
+    compareWritten(before, readFile(path), changes, path);
+    QCOMPARE(readFile(path + QStringLiteral(".bak")), before);
+}
+
+void TestJarWrite::namesDamagedCopies_data()
+{
+    QTest::addColumn<ZipRecipe>("recipe");
+    QTest::addColumn<Changes>("changes");
+    QTest::addColumn<QStringList>("damaged");
+
+    const ZipRecipe sample = sampleJarRecipe();
+    const auto with = [&sample](int entry, const std::function<void(ZipEntryRecipe &)> &damage) {
+        ZipRecipe recipe = sample;
+        damage(recipe.entries[entry]);
+        return recipe;
+    };
+    const Changes foo{{QStringLiteral("a/b/Foo.class"), makeClassBytes({"新的文本"})}};
+    QTest::newRow("none") << sample << foo << QStringList();
+    QTest::newRow("a packed entry of another CRC")
+        << with(6, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; }) << foo
+        << QStringList{QStringLiteral("assets/mod/lang/中文.txt")};
+    QTest::newRow("a stored entry of another CRC")
+        << with(4, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; }) << foo
+        << QStringList{QStringLiteral("a/b/Bar.class")};
+    QTest::newRow("an entry with a data descriptor, of another CRC")
+        << with(5, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; }) << foo
+        << QStringList{QStringLiteral("assets/mod/lang/en_us.json")};
+    QTest::newRow("data that does not unpack")
+        << with(7, [](ZipEntryRecipe &e) { e.compressed = QByteArray(40, '\xff'); }) << foo
+        << QStringList{QStringLiteral("a/b/Baz.class")};
+    QTest::newRow("unpacks to less than declared")
+        << with(7, [](ZipEntryRecipe &e) { e.declaredSize = quint32(e.data.size() + 10); }) << foo
+        << QStringList{QStringLiteral("a/b/Baz.class")};
+    QTest::newRow("unpacks to more than declared")
+        << with(7, [](ZipEntryRecipe &e) { e.declaredSize = quint32(e.data.size() - 10); }) << foo
+        << QStringList{QStringLiteral("a/b/Baz.class")};
+    ZipRecipe two = with(6, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; });
+    two.entries[1].declaredCrc = crc32(two.entries[1].data) ^ 1;
+    QTest::newRow("two, in the archive's order")
+        << two << foo
+        << QStringList{QStringLiteral("META-INF/MANIFEST.MF"), QStringLiteral("assets/mod/lang/中文.txt")};
+    QTest::newRow("a damaged entry that is written anew is not judged")
+        << with(3, [](ZipEntryRecipe &e) { e.declaredCrc = crc32(e.data) ^ 1; }) << foo << QStringList();
+
+    // Entries of several MiB reach over the pieces the copy goes by.
+    QByteArray noise(3 << 20, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QByteArray lines;
+    for (int i = 0; lines.size() < (3 << 20); ++i)
+        lines += "line " + QByteArray::number(i * 7919 % 100003) + "\n";
+    ZipRecipe big;
+    big.entries = {zipEntry("assets/sound.ogg", noise, 0), zipEntry("assets/lines.txt", lines),
+                   zipEntry("a/Foo.class", makeClassBytes({"Hello"})), zipEntry("assets/music.ogg", noise, 0),
+                   zipEntry("assets/noise.bin", noise)};
+    big.entries[3].declaredCrc = crc32(noise) ^ 0x80000000;
+    QTest::newRow("entries of several MiB")
+        << big << Changes{{QStringLiteral("a/Foo.class"), makeClassBytes({"你好"})}}
+        << QStringList{QStringLiteral("assets/music.ogg")};
+}
+
+// An entry copied as it is gets its data checked on the way, when the caller asks: named when it does
+// not unpack to its size and CRC, and copied all the same, byte for byte.
+void TestJarWrite::namesDamagedCopies()
+{
+    QFETCH(ZipRecipe, recipe);
+    QFETCH(Changes, changes);
+    QFETCH(QStringList, damaged);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mod.jar"));
+    const QByteArray before = buildZip(recipe).bytes;
+    QVERIFY(writeFile(path, before));
+
+    QStringList found{QStringLiteral("left over")};
+    JarWriteOptions options;
+    options.damagedCopies = &found;
+    const JarError error = WriteJar(path, changes, options);
+    QVERIFY2(error.ok(), qPrintable(error.Message));
+    QCOMPARE(found, damaged);
+    QList<QByteArray> changedNames;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        changedNames.append(it.key().toUtf8());
+    QCOMPARE(unchangedEntriesDiffer(before, readFile(path), changedNames), QString());
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        QCOMPARE(jarEntryBytes(path, it.key()), *it);
 }
 
 QTEST_GUILESS_MAIN(TestJarWrite)

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace orvane;
@@ -102,6 +103,8 @@ class TestModJar : public QObject
     void oneClickOverTheJar();
     void jarReplacedDuringTheRun_data();
     void jarReplacedDuringTheRun();
+    void damagedEntriesAreNamed_data();
+    void damagedEntriesAreNamed();
 
   private:
     QString at(const QString &relative) const { return dir_->at(relative); }
@@ -485,6 +488,88 @@ void TestModJar::jarReplacedDuringTheRun()
     QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
     QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), kLocalised);
     QCOMPARE(unchangedEntriesDiffer(theirs, readFile(jar), {"a/Foo.class", "b/c/Foo.class"}), QString());
+}
+
+void TestModJar::damagedEntriesAreNamed_data()
+{
+    QTest::addColumn<QList<int>>("damage"); // entries of modRecipe() whose CRC is made wrong
+    QTest::addColumn<QByteArray>("pack");
+    QTest::addColumn<QStringList>("damaged"); // as named, in the archive's order
+    QTest::addColumn<int>("written");         // classes written into the jar; 0: not written
+
+    const QByteArray localise = "[Foo.class]\nStart=开始\n";
+    QTest::newRow("a resource the pack does not name")
+        << QList<int>{3} << localise << QStringList{u"assets/mod/lang/en_us.json"_qs} << 2;
+    QTest::newRow("a class the pack does not name, and one it names")
+        << QList<int>{6, 4} << localise << QStringList{u"b/c/Foo.class"_qs, u"Other.class"_qs} << 1;
+    QTest::newRow("a stored class of the run, nothing else changed")
+        << QList<int>{2} << QByteArray("[Foo.class]\nElsewhere=别处\n") << QStringList{u"a/Foo.class"_qs}
+        << 0;
+}
+
+// A jar whose entries are damaged is still written with the good classes: a damaged class of the run is
+// skipped with its reason, an entry copied as it is is checked on the way, and a line after the write
+// names them all, as does the summary. Each stays as it was.
+void TestModJar::damagedEntriesAreNamed()
+{
+    QFETCH(QList<int>, damage);
+    QFETCH(QByteArray, pack);
+    QFETCH(QStringList, damaged);
+    QFETCH(int, written);
+
+    ZipRecipe recipe = modRecipe();
+    for (const int entry : damage)
+        recipe.entries[entry].declaredCrc = crc32(recipe.entries[entry].data) ^ 1;
+    const QByteArray before = modJar(recipe);
+    const QString jar = put(u"mods/mod.jar"_qs, before);
+    const QString packPath = put(u"p.ini"_qs, pack);
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+
+    RecordingPort port;
+    ModLocaliser localiser(port);
+    QVERIFY(localiser.importPack(packPath));
+    const LocaliseTotals totals = localiser.runJar(jar, entries);
+
+    QVERIFY(port.errors.isEmpty());
+    QVERIFY(!totals.Ended);
+    QCOMPARE(totals.DamagedEntries, damaged);
+    QCOMPARE(port.log.last(),
+             u"【mod.jar】中有%1个条目已损坏（数据无法解压，或与声明的大小、CRC校验值不符）：%2。"
+             u"这些条目未汉化，在jar中保持原样"_qs.arg(damaged.size())
+                 .arg(damaged.join(u"、"_qs)));
+    QVERIFY2(LocaliseSummaryText(totals, {})
+                 .contains(u"\rjar中有%1个条目已损坏，未汉化，保持原样：%2"_qs.arg(damaged.size())
+                               .arg(damaged.join(u"、"_qs))),
+             qPrintable(LocaliseSummaryText(totals, {})));
+    // A damaged class of the run is skipped with the reason its read gave.
+    const int skipped = int(std::count_if(entries.cbegin(), entries.cend(),
+                                          [&](const QString &entry) { return damaged.contains(entry); }));
+    QCOMPARE(totals.ClassesSkipped, skipped);
+    for (const QString &entry : entries) {
+        if (damaged.contains(entry))
+            QVERIFY2(port.log.contains(
+                         u"已跳过【%1!/%2】：【%1】中的条目【%2】无法读取：CRC校验不符，数据已损坏"_qs.arg(
+                             jar, entry)),
+                     qPrintable(port.log.join(u'\n')));
+    }
+
+    QCOMPARE(totals.ClassesWritten, written);
+    if (written == 0) {
+        QCOMPARE(readFile(jar), before);
+        QVERIFY(!QFileInfo::exists(jar + u".bak"_qs));
+        return;
+    }
+    QCOMPARE(port.status(), u"保存【mod.jar】文件成功！写入了%1个class"_qs.arg(written));
+    // The good classes are in the jar; every other entry, the damaged ones included, as it was.
+    QList<QByteArray> changed;
+    for (const QString &entry : entries) {
+        if (!damaged.contains(entry)) {
+            QCOMPARE(jarEntryBytes(jar, entry), kLocalised);
+            changed.append(entry.toUtf8());
+        }
+    }
+    QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), changed), QString());
+    QCOMPARE(readFile(jar + u".bak"_qs), before);
 }
 
 QTEST_GUILESS_MAIN(TestModJar)

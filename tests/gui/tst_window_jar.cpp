@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -30,7 +31,8 @@ const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
 // The window with a program folder of its own and a jar of `classes` classes C0.class ... in folders,
-// each holding "Start" and "Quit", beside a resource; the pack translates "Start" of each.
+// each holding "Start" and "Quit", beside a resource (its data failing its CRC when `damagedResource`);
+// the pack translates "Start" of each.
 struct JarWindow : FormHarness {
     TempTree dir;
     RecordingDesktop desktop;
@@ -38,7 +40,7 @@ struct JarWindow : FormHarness {
     QByteArray original;
     QStringList entries;
 
-    explicit JarWindow(int classes = 3)
+    explicit JarWindow(int classes = 3, bool damagedResource = false)
     {
         form.setDesktopPort(&desktop);
         form.setProgramFolder(dir.at(QStringLiteral("program")));
@@ -51,6 +53,8 @@ struct JarWindow : FormHarness {
             recipe.entries.append(zipEntry(entries.last().toUtf8(), kOriginal));
             pack += "[C" + QByteArray::number(i) + ".class]\nStart=开始\n";
         }
+        if (damagedResource)
+            recipe.entries[1].declaredCrc = crc32(recipe.entries[1].data) ^ 1;
         original = buildZip(recipe).bytes;
         jar = put(u"mods/mod.jar"_qs, original);
         port.openChoices.append(put(u"pack.ini"_qs, pack));
@@ -117,6 +121,7 @@ class TestWindowJar : public QObject
     void classOpensAndSavesInTheJar();
     void oneClickWritesTheJarOnce();
     void oneClickCancelWritesWhatWasDone();
+    void oneClickNamesDamagedEntries();
     void extractionAndReveal();
     void jarOfTheJdkRunsLocalised();
 };
@@ -288,6 +293,34 @@ void TestWindowJar::oneClickCancelWritesWhatWasDone()
         QString());
     QCOMPARE(w.form.session().ClassFileName, w.row(1));
     QVERIFY(!w.form.session().DataModified);
+}
+
+// A resource whose data fails its CRC: the jar is still written with every class, copying the resource
+// as it was, and the record and the summary name it.
+void TestWindowJar::oneClickNamesDamagedEntries()
+{
+    JarWindow w(3, true);
+    w.openJar(w.jar);
+    w.port.answers = {Answer::Yes};
+    w.chooseModMenuItem(0, "N8");
+
+    QVERIFY(w.port.errors.isEmpty());
+    const QString memo = w.find<QPlainTextEdit>("Memo1")->toPlainText();
+    QVERIFY2(memo.split(u'\n').contains(
+                 u"【mod.jar】中有1个条目已损坏（数据无法解压，或与声明的大小、CRC校验值不符）："
+                 u"assets/lang/en_us.json。这些条目未汉化，在jar中保持原样"_qs),
+             qPrintable(memo));
+    QCOMPARE(w.port.informs.size(), 1);
+    QVERIFY2(w.port.informs.first().contains(
+                 u"\rjar中有1个条目已损坏，未汉化，保持原样：assets/lang/en_us.json\r"_qs),
+             qPrintable(w.port.informs.first()));
+    QCOMPARE(w.statusText(), u"保存【mod.jar】文件成功！写入了3个class"_qs);
+    QList<QByteArray> changed;
+    for (const QString &name : std::as_const(w.entries)) {
+        QCOMPARE(jarEntryBytes(w.jar, name), kLocalised);
+        changed.append(name.toUtf8());
+    }
+    QCOMPARE(unchangedEntriesDiffer(w.original, readFile(w.jar), changed), QString());
 }
 
 void TestWindowJar::extractionAndReveal()

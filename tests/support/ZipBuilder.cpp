@@ -99,6 +99,18 @@ ZipRecipe sampleJarRecipe()
     return recipe;
 }
 
+ZipRecipe infoZipJarRecipe()
+{
+    ZipRecipe recipe = sampleJarRecipe();
+    for (ZipEntryRecipe &e : recipe.entries) {
+        e.descriptor = true;
+        e.localCrc = 0;
+        e.localCompressedSize = 0;
+        e.localSize = quint32(e.data.size());
+    }
+    return recipe;
+}
+
 ZipEntryRecipe zipEntry(const QByteArray &name, const QByteArray &data, quint16 method)
 {
     ZipEntryRecipe e;
@@ -139,9 +151,9 @@ BuiltZip buildZip(const ZipRecipe &recipe)
         put16(out, e.method);
         put16(out, e.time);
         put16(out, e.date);
-        put32(out, e.descriptor ? 0 : crc);
-        put32(out, e.descriptor ? 0 : compressedSize);
-        put32(out, e.descriptor ? 0 : size);
+        put32(out, e.localCrc.value_or(e.descriptor ? 0 : crc));
+        put32(out, e.localCompressedSize.value_or(e.descriptor ? 0 : compressedSize));
+        put32(out, e.localSize.value_or(e.descriptor ? 0 : size));
         put16(out, quint16(localName.size()));
         put16(out, quint16(e.localExtra.size()));
         out += localName + e.localExtra;
@@ -150,9 +162,14 @@ BuiltZip buildZip(const ZipRecipe &recipe)
         if (e.descriptor) {
             if (e.descriptorSignature)
                 put32(out, 0x08074b50);
-            put32(out, crc);
-            put32(out, compressedSize);
-            put32(out, size);
+            put32(out, e.descriptorCrc.value_or(crc));
+            if (e.descriptorLongSizes) {
+                put64(out, e.descriptorCompressedSize.value_or(compressedSize));
+                put64(out, e.descriptorSize.value_or(size));
+            } else {
+                put32(out, e.descriptorCompressedSize.value_or(compressedSize));
+                put32(out, e.descriptorSize.value_or(size));
+            }
         }
 
         put32(central, 0x02014b50);

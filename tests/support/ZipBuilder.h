@@ -18,13 +18,19 @@ struct ZipEntryRecipe {
     quint16 flags = 0x0800;  // UTF-8 names, as Java writes them
     bool descriptor = false; // CRC and sizes after the data (flag bit 3), as Java's jar tool writes them
     bool descriptorSignature = true;
-    quint16 time = 0x5a36; // 11:17:44
-    quint16 date = 0x5d91; // 2026-12-17
+    bool descriptorLongSizes = false; // sizes of eight bytes, as writers that plan for zip64 write them
+    quint16 time = 0x5a36;            // 11:17:44
+    quint16 date = 0x5d91;            // 2026-12-17
     QByteArray localExtra, centralExtra, comment;
     // What the headers declare in place of the real values, for lying archives.
     std::optional<quint32> declaredSize, declaredCompressedSize, declaredCrc, declaredOffset;
     std::optional<QByteArray> localName;  // the local header names another entry
     std::optional<QByteArray> compressed; // the data as stored, in place of packing `data`
+    // What the local header holds in place of the CRC and sizes: by default zero where a descriptor
+    // follows (as Java writes it), else what the directory holds. Info-ZIP's zip keeps the real size.
+    std::optional<quint32> localCrc, localCompressedSize, localSize;
+    // What the data descriptor holds in place of the directory's CRC and sizes.
+    std::optional<quint32> descriptorCrc, descriptorCompressedSize, descriptorSize;
 };
 
 struct ZipRecipe {
@@ -54,6 +60,9 @@ QByteArray zipOf(const QList<ZipEntryRecipe> &entries);
 // without their signature, extra fields that differ between local header and directory, a stored
 // class, an entry comment, a UTF-8 name and an archive comment.
 ZipRecipe sampleJarRecipe();
+// The sample jar as Info-ZIP's zip writes it with -fd or to a pipe: every entry with a data descriptor,
+// its local header holding the real size but neither the CRC nor the packed size.
+ZipRecipe infoZipJarRecipe();
 
 // The raw records of an archive, found without any of the archive code under test.
 struct RawEntry {
