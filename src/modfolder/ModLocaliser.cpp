@@ -148,10 +148,18 @@ ClassResult ModLocaliser::localise(const ClassLocation &where, const JarArchive 
     lastClassRow_ = -1;
     lastTextRow_ = -1;
     result.Counts = pack_->ApplyAllRows();
-    // A class without any candidate string has nothing the rows could change; it is neither backed
-    // up nor written. In a jar, neither is one whose bytes came out as they were.
-    if (session_->StringEntries.isEmpty() || (jar && !session_->ChangedSinceOpen())) {
+    // A class whose bytes came out as they were (none of the rows matched, or they had been applied
+    // by an earlier run) is neither backed up nor written: its backup keeps the original, which a
+    // second run of the same pack would otherwise replace with the localised class.
+    if (!session_->ChangedSinceOpen()) {
         result.Step = ClassStep::NotWritten;
+        if (!jar) {
+            // Rows that replaced a string by the same bytes leave nothing to save.
+            session_->MarkUnchanged();
+            const QString unchanged = QStringLiteral("【%1】没有变化，未保存").arg(name);
+            runPort_->appendLog(unchanged);
+            runPort_->setStatus(unchanged);
+        }
         return result;
     }
     if (jar) {
