@@ -299,7 +299,20 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
     const QString jar = archive.path();
     const QString name = QFileInfo(jar).fileName();
     const QStringList signature = archive.signatureFiles();
-    if (!FileState::of(jar).sameVersion(archive.stateAtOpen())) {
+    const FileState now = FileState::of(jar);
+    if (!now.exists) {
+        // A jar deleted (or moved away) during the run is not written anew from the copy the run read:
+        // the user took it away, and the question about another program's change would not fit.
+        lock.release();
+        runPort_->setStatus(
+            QStringLiteral("【%1】写入失败，本次汉化的%2个class都未保存").arg(name).arg(changed.size()));
+        runPort_->showError(QStringLiteral("无法写入【%1】：jar文件已不存在\n本次一键汉化的%2个class都未保存")
+                                .arg(jar)
+                                .arg(changed.size()));
+        totals.Ended = true;
+        return;
+    }
+    if (!now.sameVersion(archive.stateAtOpen())) {
         // Other runs are not kept waiting while the user reads the question.
         lock.release();
         const Answer answer = runPort_->ask(
