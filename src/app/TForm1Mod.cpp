@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -33,6 +34,14 @@ namespace
 
 // How often a walk of a big folder tree redraws its progress.
 constexpr qint64 kIndexStepMs = 50;
+
+// The status of a mod folder or jar whose class files the pack names none of: an empty list alone
+// looks like a search that found nothing, or did not run.
+QString NoNamedClassStatus(const QString &mod)
+{
+    return QStringLiteral("语言包中没有【%1】内任何class的语言文本，列表已清空")
+        .arg(QDir::toNativeSeparators(mod));
+}
 
 } // namespace
 
@@ -115,11 +124,24 @@ void TForm1::Button_openmodClick()
         setStatus(QStringLiteral("已取消打开MOD文件夹，列表未改变"));
         return;
     }
+    // What the search passed over may hold classes of the mod: each place is named in the log.
+    for (const FolderSearch::Skipped &place : index.skipped)
+        appendLog(SkippedPlaceLine(place));
+    const QString passedOver =
+        index.skipped.isEmpty() ? QString()
+                                : QStringLiteral("%1处无法搜索，已跳过，详见记录").arg(index.skipped.size());
     if (!index.foundClassFiles) {
+        if (!passedOver.isEmpty())
+            setStatus(passedOver);
         inform(QStringLiteral("该文件夹内未找到class文件，请检查后再打开！"), ReminderTitle());
         return;
     }
     ShowModClassList(index.ModClassList);
+    if (index.ModClassList.isEmpty())
+        setStatus(passedOver.isEmpty() ? NoNamedClassStatus(folder)
+                                       : NoNamedClassStatus(folder) + QStringLiteral("；") + passedOver);
+    else if (!passedOver.isEmpty())
+        setStatus(passedOver);
 }
 
 void TForm1::Button_openjarClick()
@@ -191,6 +213,8 @@ void TForm1::OpenModJar(const QString &jar)
         return;
     }
     ShowModClassList(index.ModClassList, jar);
+    if (index.ModClassList.isEmpty())
+        setStatus(NoNamedClassStatus(jar));
 }
 
 void TForm1::ListView_modDblClick()
@@ -215,6 +239,10 @@ void TForm1::N8Click()
         return;
     }
     if (ask(QStringLiteral("     确定一键汉化么？"), QuestionKind::YesNo) != Answer::Yes)
+        return;
+    // The run ends with its last class open in place of this one: unsaved replacements are asked
+    // about first, as opening another class asks. Cancel, or a Yes whose save failed, keeps them.
+    if (session_.AskUnsavedChanges() == Answer::Cancel)
         return;
     LocaliseModClasses();
 }

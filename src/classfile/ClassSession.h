@@ -136,6 +136,9 @@ class ClassSession : public QObject
     // The class's jar, which is `jarState` now, holds the class's bytes as they are (a run wrote them,
     // or they never changed): the class counts as saved, and the next save compares the jar with that.
     void MarkSavedInJar(const FileState &jarState);
+    // The class's bytes are those it was opened with, which its file still holds: replacements that
+    // gave a string its own bytes back leave nothing to save.
+    void MarkUnchanged() { DataModified = false; }
 
     // Writes the loaded class back after copying the file as it is now to path + ".bak". When the file
     // changed since it was opened (or last saved), asks whether to overwrite it first. The write goes

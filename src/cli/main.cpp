@@ -58,9 +58,11 @@ const char kUsage[] =
     "  apply --pack PACK.ini FILE.class...\n"
     "      For each class in order: when the pack has a section named exactly like the class's\n"
     "      file name, apply every language text of it (as 'translate all' does) and save the class,\n"
-    "      keeping the previous file as FILE.class.bak. Prints the texts that were not applied and\n"
-    "      the totals. A class the pack does not name is left untouched. A pack that cannot be\n"
-    "      read stops the command before any class is touched.\n"
+    "      keeping the previous file as FILE.class.bak; a class whose bytes did not change is\n"
+    "      neither written nor backed up, and a line says so. Prints the texts that were not\n"
+    "      applied (escaped as 'strings' escapes texts, one per line) and the totals. A class the\n"
+    "      pack does not name is left untouched. A pack that cannot be read stops the command\n"
+    "      before any class is touched.\n"
     "  check --pack PACK.ini FILE.class...\n"
     "      Check the language texts of each class's section against the class, writing nothing.\n"
     "      Prints one line per finding: file, section, language text (escaped as 'strings'\n"
@@ -83,20 +85,23 @@ const char kUsage[] =
     "          directly in it; each of those jars (not hidden, no links) in name order.\n"
     "      One line each: file name, a tab, the path (escaped as 'strings' escapes texts). A jar\n"
     "      the archive reader refuses (corrupt, or an entry it will not read) is named on stderr\n"
-    "      and listed with no row; in a mods folder the other jars are still listed.\n"
+    "      and listed with no row; in a mods folder the other jars are still listed. A place below\n"
+    "      a folder that cannot be searched (a folder that cannot be read, a name that is not\n"
+    "      UTF-8, a path longer than the system opens) is named on stderr with the reason.\n"
     "  localise --pack PACK.ini TARGET\n"
     "      Localise the whole mod in one run: index TARGET as 'index' does, then for each listed\n"
     "      class in order apply its section. A class file is saved as 'apply' saves it; a jar is\n"
     "      written once at the end of its run with every class that changed, keeping the\n"
     "      previous jar as JAR.bak (every other entry is copied unchanged; nothing changed,\n"
     "      nothing written). A signed jar gets a line saying its signature will no longer match\n"
-    "      before it is written. Prints the texts that were not applied and a line for each row\n"
-    "      without a readable class (it is skipped), then the totals. A mods folder runs each jar\n"
-    "      as a run of its own, with its totals line after the jar's name, and ends with a line\n"
-    "      of the totals of every jar that was written or needed no write; a jar that is refused\n"
-    "      or cannot be written is named on stderr and the other jars still run. Progress goes to\n"
-    "      stderr when it is a terminal; Ctrl-C stops the run before the next class, so every\n"
-    "      class is either done and saved or untouched (a jar then gets the classes done so far).\n"
+    "      before it is written. Prints the texts that were not applied (escaped as 'strings'\n"
+    "      escapes texts, one per line) and a line for each row without a readable class (it is\n"
+    "      skipped), then the totals. A mods folder runs each jar as a run of its own, with its\n"
+    "      totals line after the jar's name, and ends with a line of the totals of every jar that\n"
+    "      was written or needed no write; a jar that is refused or cannot be written is named on\n"
+    "      stderr and the other jars still run. Progress goes to stderr when it is a terminal;\n"
+    "      Ctrl-C stops the run before the next class, so every class is either done and saved\n"
+    "      or untouched (a jar then gets the classes done so far).\n"
     "      A jar's damaged entries (data that does not unpack, or not to its size and CRC) are\n"
     "      named in a line after its write: a damaged class of the run is skipped, and every\n"
     "      entry copied unchanged into a written jar is checked on the way; each stays as it was,\n"
@@ -117,11 +122,11 @@ const char kUsage[] =
     "exit status: 0 done; 1 a file, number or text was refused, a class could not be read (the\n"
     "run goes on with the next), a save failed (a failed save ends the run: the classes before it\n"
     "stay saved; a jar whose write failed keeps none of the run), the class or jar changed since\n"
-    "it was read, the mod folder or jar holds no class file, a jar was refused or holds damaged\n"
-    "entries, or localise was stopped with Ctrl-C; 2 wrong arguments. 'check' gives 0 when it found "
-    "nothing,\n"
-    "3 when it printed findings, and 1 when the pack or a class could not be read (the other\n"
-    "classes are still checked).\n";
+    "it was read, the mod folder or jar holds no class file or is not there, a place of the mod\n"
+    "folder was passed over, a jar was refused or holds damaged entries, or localise was stopped\n"
+    "with Ctrl-C; 2 wrong arguments. 'check' gives 0 when it found nothing, 3 when it printed\n"
+    "findings, and 1 when the pack or a class could not be read (the other classes are still\n"
+    "checked).\n";
 
 // Written whole: a NUL in a text does not end what is printed.
 void printOut(const QString &s)
@@ -295,6 +300,18 @@ class HeldStatusPort : public CliPort
     void setStatus(const QString &text) override { QuietPort::setStatus(text); }
 };
 
+// The log of a run over many classes, one line per finding: a language text may hold line breaks and
+// other control characters, which are written as 'strings' writes them.
+class EscapedLogPort : public HeldStatusPort
+{
+  public:
+    void appendLog(const QString &line) override
+    {
+        QuietPort::appendLog(line);
+        printOut(escapeText(line) + u'\n');
+    }
+};
+
 int runReplace(QList<QByteArray> args)
 {
     const bool force = !args.isEmpty() && args.first() == "--force";
@@ -396,14 +413,14 @@ int runApply(const QList<QByteArray> &args)
     if (!packAndFiles(args, packPath, paths))
         return 1;
     // The apply command speaks through its log lines and its own lines, not the status line.
-    HeldStatusPort port;
+    EscapedLogPort port;
     ModLocaliser localiser(port);
     if (!localiser.importPack(packPath))
         return 1; // the port has put the reason on stderr; no class is touched
     localiser.setSkipReport(SkipReport::Error);
     localiser.setClassFinished([&port](const ClassResult &result) {
         if (result.Step == ClassStep::Saved)
-            printOut(port.status() + u'\n');
+            printOut(escapeText(port.status()) + u'\n');
         else if (result.Step == ClassStep::KeptChanged)
             printErr(QStringLiteral("orvane-cli: 【%1】在打开后已被其他程序修改，未保存\n").arg(result.Path));
     });
@@ -454,19 +471,19 @@ class ProgressLine
 };
 
 // Log lines on stdout and errors on stderr, after the progress line is wiped.
-class RunPort : public HeldStatusPort
+class RunPort : public EscapedLogPort
 {
   public:
     explicit RunPort(ProgressLine &progress) : progress_(progress) {}
     void appendLog(const QString &line) override
     {
         progress_.clear();
-        HeldStatusPort::appendLog(line);
+        EscapedLogPort::appendLog(line);
     }
     void showError(const QString &text) override
     {
         progress_.clear();
-        HeldStatusPort::showError(text);
+        EscapedLogPort::showError(text);
     }
 
   private:
@@ -480,6 +497,9 @@ struct Target {
     QList<ModClassEntry> rows; // Folder and Jar: the rows the pack names
     QStringList jars;          // ModsFolder: its jars in name order
     JarArchive archive;        // Jar: as its index read it, for the run to go on with
+    // Folder and ModsFolder: the places below it the search passed over (named on stderr); the
+    // command then ends with 1, as what was passed over may hold classes.
+    QList<FolderSearch::Skipped> skipped;
 };
 
 // The arguments of index and localise: --pack PACK.ini TARGET. False after the message when the
@@ -491,6 +511,10 @@ bool packAndTarget(const QList<QByteArray> &args, QString &packPath, Target &tar
         return false;
     target.path = paths.first();
     const QFileInfo info(target.path);
+    if (!info.exists()) {
+        printErr(QStringLiteral("orvane-cli: 【%1】不存在\n").arg(QDir::toNativeSeparators(target.path)));
+        return false;
+    }
     if (info.isDir())
         return true;
     if (info.isFile() && HasJarSuffix(info.fileName())) {
@@ -526,6 +550,9 @@ bool indexTarget(Target &target, const QStringList &sections, ProgressLine &prog
     });
     const ModIndexResult index = indexer.run(target.path, sections);
     progress.clear();
+    target.skipped = index.skipped;
+    for (const FolderSearch::Skipped &place : index.skipped)
+        printErr(QStringLiteral("orvane-cli: ") + SkippedPlaceLine(place) + u'\n');
     if (index.foundClassFiles) {
         target.rows = index.ModClassList;
         return true;
@@ -565,10 +592,10 @@ int runIndex(const QList<QByteArray> &args)
         return 1;
     if (target.kind != Target::ModsFolder) {
         printOut(indexLines(target.rows));
-        return 0;
+        return target.skipped.isEmpty() ? 0 : 1;
     }
     // A jar the archive refuses is named on stderr; the others are still listed.
-    bool refused = false;
+    bool refused = !target.skipped.isEmpty();
     for (const QString &jar : std::as_const(target.jars)) {
         const ModIndexResult index = IndexModJar(jar, pack.LanguageSections);
         if (!index.refusal.isEmpty()) {
@@ -625,7 +652,7 @@ bool localiseJarOfFolder(ModLocaliser &localiser, const QString &jar, LocaliseTo
         return false;
     if (totals.Cancelled)
         printCancelled(totals, name);
-    printOut(QStringLiteral("【%1】").arg(name) + LocaliseTotalsLine(totals) + u'\n');
+    printOut(escapeText(QStringLiteral("【%1】").arg(name)) + LocaliseTotalsLine(totals) + u'\n');
     grand.LanguageTextTotal += totals.LanguageTextTotal;
     grand.LocalisedTotal += totals.LocalisedTotal;
     ++counted;
@@ -678,7 +705,7 @@ int runLocalise(const QList<QByteArray> &args)
         if (done < target.jars.size())
             printErr(QStringLiteral("orvane-cli: 其余%1个jar未改动\n").arg(target.jars.size() - done));
         printOut(QStringLiteral("%1个jar合计：").arg(counted) + LocaliseTotalsLine(grand) + u'\n');
-        return allWell ? 0 : 1;
+        return allWell && target.skipped.isEmpty() ? 0 : 1;
     }
 
     QStringList paths;
@@ -697,7 +724,10 @@ int runLocalise(const QList<QByteArray> &args)
     if (totals.Cancelled)
         printCancelled(totals);
     printOut(LocaliseTotalsLine(totals) + u'\n');
-    return totals.Cancelled || totals.ClassesSkipped > 0 || !totals.DamagedEntries.isEmpty() ? 1 : 0;
+    return totals.Cancelled || totals.ClassesSkipped > 0 || !totals.DamagedEntries.isEmpty() ||
+                   !target.skipped.isEmpty()
+               ? 1
+               : 0;
 }
 
 // The check speaks through its finding lines alone on stdout; what the pack's import logs (a pack

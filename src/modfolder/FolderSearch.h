@@ -3,6 +3,7 @@
 // sub-folders depth first, each in the order the file system lists them.
 
 #include <QFlags>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,8 +24,11 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(SearchAttributes)
 //
 // The search pattern is a folder, a "/" and a mask in which "*" stands for any run of characters and "?"
 // for one; letters match without regard to case. Symbolic links are neither listed nor entered: a link
-// can lead round in a loop or out of the tree. A folder that cannot be read, and an entry whose name
-// the system does not give as valid UTF-8 (so that no path names it), add nothing; the walk goes on.
+// can lead round in a loop or out of the tree. What the walk cannot take in is passed over and named
+// with the reason among skipped(), and the walk goes on: a folder that cannot be read (no permission,
+// or a path longer than the system opens, which a very deep tree reaches), a folder or a file that
+// fits the mask whose name is not valid UTF-8 (no path of text names it), and a file that fits the
+// mask whose path is too long to be opened.
 class FolderSearch
 {
   public:
@@ -41,9 +45,19 @@ class FolderSearch
     // The full paths of the files found, "/" between folders; empty when cancelled.
     QStringList run(const QString &searchSpec, SearchAttributes attributes = {});
 
+    // A place of the last run's tree that it passed over, and why.
+    struct Skipped {
+        QString path;   // a name that is not UTF-8 shows its other bytes as \xHH
+        QString reason; // in the user's words, never empty
+        friend bool operator==(const Skipped &, const Skipped &) = default;
+    };
+    // The places the last run passed over, in the order it met them.
+    const QList<Skipped> &skipped() const { return skipped_; }
+
   private:
     Progress progress_;
     std::atomic<bool> cancelled_{false};
+    QList<Skipped> skipped_;
 };
 
 // The walk without progress: the full paths of the files that fit the pattern's mask.

@@ -51,7 +51,13 @@ ModIndexResult ModFolderIndexer::run(const QString &folder, const QStringList &L
     }
     result.foundClassFiles = !paths.isEmpty();
     result.ModClassList = ModClassRows(paths, LanguageSections);
+    result.skipped = search_.skipped();
     return result;
+}
+
+QString SkippedPlaceLine(const FolderSearch::Skipped &place)
+{
+    return QStringLiteral("已跳过【%1】：%2").arg(QDir::toNativeSeparators(place.path), place.reason);
 }
 
 ModIndexResult IndexModFolder(const QString &folder, const QStringList &LanguageSections)

@@ -28,7 +28,13 @@ struct ModIndexResult {
     QList<ModClassEntry> ModClassList;
     // Why the archive refused the jar (its message names the jar and the entry); empty otherwise.
     QString refusal;
+    // Of a folder: the places below it the search passed over, each with its reason. Classes may be
+    // among them, so an index that lists them is not the whole mod.
+    QList<FolderSearch::Skipped> skipped;
 };
+
+// How a place the search passed over is told: "已跳过【path】：reason".
+QString SkippedPlaceLine(const FolderSearch::Skipped &place);
 
 // The search pattern of a mod folder: the folder, one "/" and the mask "*.class".
 QString ModSearchSpec(const QString &folder);

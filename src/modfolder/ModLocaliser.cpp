@@ -148,10 +148,18 @@ ClassResult ModLocaliser::localise(const ClassLocation &where, const JarArchive 
     lastClassRow_ = -1;
     lastTextRow_ = -1;
     result.Counts = pack_->ApplyAllRows();
-    // A class without any candidate string has nothing the rows could change; it is neither backed
-    // up nor written. In a jar, neither is one whose bytes came out as they were.
-    if (session_->StringEntries.isEmpty() || (jar && !session_->ChangedSinceOpen())) {
+    // A class whose bytes came out as they were (none of the rows matched, or they had been applied
+    // by an earlier run) is neither backed up nor written: its backup keeps the original, which a
+    // second run of the same pack would otherwise replace with the localised class.
+    if (!session_->ChangedSinceOpen()) {
         result.Step = ClassStep::NotWritten;
+        if (!jar) {
+            // Rows that replaced a string by the same bytes leave nothing to save.
+            session_->MarkUnchanged();
+            const QString unchanged = QStringLiteral("【%1】没有变化，未保存").arg(name);
+            runPort_->appendLog(unchanged);
+            runPort_->setStatus(unchanged);
+        }
         return result;
     }
     if (jar) {
@@ -306,7 +314,20 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
     const QString jar = archive.path();
     const QString name = QFileInfo(jar).fileName();
     const QStringList signature = archive.signatureFiles();
-    if (!FileState::of(jar).sameVersion(archive.stateAtOpen())) {
+    const FileState now = FileState::of(jar);
+    if (!now.exists) {
+        // A jar deleted (or moved away) during the run is not written anew from the copy the run read:
+        // the user took it away, and the question about another program's change would not fit.
+        lock.release();
+        runPort_->setStatus(
+            QStringLiteral("【%1】写入失败，本次汉化的%2个class都未保存").arg(name).arg(changed.size()));
+        runPort_->showError(QStringLiteral("无法写入【%1】：jar文件已不存在\n本次一键汉化的%2个class都未保存")
+                                .arg(jar)
+                                .arg(changed.size()));
+        totals.Ended = true;
+        return;
+    }
+    if (!now.sameVersion(archive.stateAtOpen())) {
         // Other runs are not kept waiting while the user reads the question.
         lock.release();
         const Answer answer = runPort_->ask(

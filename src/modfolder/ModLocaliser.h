@@ -28,7 +28,8 @@ class JarArchive;
 enum class ClassStep {
     Saved,          // its section applied and the class written back with its backup (in a jar: its
                     // changed bytes kept for the jar's write at the end of the run)
-    NotWritten,     // no candidate string (in a jar: no byte changed): its rows counted, nothing written
+    NotWritten,     // no byte changed: its rows counted, nothing written and no backup made (a class
+                    // file is logged as unchanged)
     NoSection,      // the pack has no section of its name: skipped, untouched
     Missing,        // no file there: skipped
     NotAClass,      // empty or without CA FE BA BE: skipped

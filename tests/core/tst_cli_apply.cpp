@@ -1,6 +1,7 @@
-// orvane-cli apply: a language pack applied to class files from the command line, a failed save that
-// ends the run, a class another program changes meanwhile, two runs at once on one class, and the
-// result run on the JVM.
+// orvane-cli apply: a language pack applied to class files from the command line, a class its pack
+// leaves as it was (not written, its backup kept), texts printed one per line, a failed save that ends
+// the run, a class another program changes meanwhile, two runs at once on one class, and the result
+// run on the JVM.
 
 #include "BadFiles.h"
 #include "TestSupport.h"
@@ -48,7 +49,10 @@ class TestCliApply : public QObject
     void cleanup();
 
     void appliesEveryNamedClassAndGoesOnAfterABadOne();
-    void classWithoutMatchesIsStillWrittenBack();
+    void secondRunKeepsTheBackup_data();
+    void secondRunKeepsTheBackup();
+    void textsArePrintedOnePerLine_data();
+    void textsArePrintedOnePerLine();
     void failedSaveEndsTheRun();
     void classChangedMeanwhileIsKept();
     void concurrentRunsKeepBothChanges();
@@ -122,6 +126,7 @@ void TestCliApply::appliesEveryNamedClassAndGoesOnAfterABadOne()
                                QStringLiteral("【B.class】语言包中没有这个class的语言文本，未修改"),
                                QStringLiteral("【D.class】未找到 x"),
                                QStringLiteral("【D.class】未找到 Start"),
+                               QStringLiteral("【D.class】没有变化，未保存"),
                                QStringLiteral("保存【E.class】文件成功！"),
                                QStringLiteral("语言文本总计7处，其中汉化成功3处！"),
                            }));
@@ -141,25 +146,89 @@ void TestCliApply::appliesEveryNamedClassAndGoesOnAfterABadOne()
         QVERIFY(!QFileInfo::exists(files[untouched] + QStringLiteral(".bak")));
 }
 
-void TestCliApply::classWithoutMatchesIsStillWrittenBack()
+void TestCliApply::secondRunKeepsTheBackup_data()
 {
+    QTest::addColumn<QByteArray>("pack");
+    QTest::addColumn<QList<QByteArray>>("first"); // the class's texts after the first run
+    QTest::addColumn<QStringList>("again");       // what the second run prints
+
+    const QString unchanged = QStringLiteral("【A.class】没有变化，未保存");
+    QTest::newRow("applied the first time, nothing left to find")
+        << QStringLiteral("[A.class]\nStart=开始\n").toUtf8()
+        << QList<QByteArray>{QStringLiteral("开始").toUtf8(), "Quit"}
+        << QStringList{QStringLiteral("【A.class】未找到 Start"), unchanged,
+                       QStringLiteral("语言文本总计1处，其中汉化成功0处！")};
+    QTest::newRow("a translation that is its own text")
+        << QByteArray("[A.class]\nStart=Start\n") << QList<QByteArray>{"Start", "Quit"}
+        << QStringList{unchanged, QStringLiteral("语言文本总计1处，其中汉化成功1处！")};
+}
+
+// A translator runs the pack again (after adding rows, or by mistake): a class whose bytes come out as
+// they were is neither written nor backed up, so its backup still holds the class as it was before the
+// first run.
+void TestCliApply::secondRunKeepsTheBackup()
+{
+    QFETCH(QByteArray, pack);
+    QFETCH(QList<QByteArray>, first);
+    QFETCH(QStringList, again);
+
     const QByteArray original = makeClassBytes({"Start", "Quit"});
     const QString file = put(QStringLiteral("A.class"), original);
-    const QString pack = put(QStringLiteral("p.ini"), QStringLiteral("[A.class]\nStart=开始\n").toUtf8());
-    const QStringList args = {QStringLiteral("apply"), QStringLiteral("--pack"), pack, file};
+    const QString backup = file + QStringLiteral(".bak");
+    const QStringList args = {QStringLiteral("apply"), QStringLiteral("--pack"),
+                              put(QStringLiteral("p.ini"), pack), file};
+    const bool changed = first != QList<QByteArray>{"Start", "Quit"};
 
     QCOMPARE(runCli(args).exitCode, 0);
-    const QByteArray first = readFile(file);
-    QCOMPARE(first, makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"}));
+    QCOMPARE(readFile(file), makeClassBytes(first));
+    QCOMPARE(QFileInfo::exists(backup), changed);
 
-    // Now nothing matches: the class is written back as it is, and its backup replaced by it.
-    const ProcessResult again = runCli(args);
-    QCOMPARE(again.exitCode, 0);
-    QCOMPARE(lines(again.out), (QStringList{QStringLiteral("【A.class】未找到 Start"),
-                                            QStringLiteral("保存【A.class】文件成功！"),
-                                            QStringLiteral("语言文本总计1处，其中汉化成功0处！")}));
-    QCOMPARE(readFile(file), first);
-    QCOMPARE(readFile(file + QStringLiteral(".bak")), first);
+    const ProcessResult r = runCli(args);
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(lines(r.out), again);
+    QCOMPARE(readFile(file), makeClassBytes(first));
+    if (changed)
+        QCOMPARE(readFile(backup), original);
+    else
+        QVERIFY(!QFileInfo::exists(backup));
+}
+
+void TestCliApply::textsArePrintedOnePerLine_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("out");
+
+    const QStringList notFound = {QStringLiteral("【A.class】未找到 Line one\\nLine two"),
+                                  QStringLiteral("【A.class】未找到 Energy: \\x01 FE \\\\ C:\\\\")};
+    const QString totals = QStringLiteral("语言文本总计3处，其中汉化成功1处！");
+    QTest::newRow("apply") << QStringLiteral("apply")
+                           << notFound + QStringList{QStringLiteral("保存【A.class】文件成功！"), totals};
+    QTest::newRow("localise") << QStringLiteral("localise") << notFound + QStringList{totals};
+}
+
+// A language text holding a line break or another control character is printed as 'strings' prints
+// texts, so each finding stays on its line.
+void TestCliApply::textsArePrintedOnePerLine()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, out);
+
+    QVERIFY(QDir().mkpath(path(QStringLiteral("mod"))));
+    const QString file = put(QStringLiteral("mod/A.class"), makeClassBytes({"Start"}));
+    const QString pack =
+        put(QStringLiteral("p.ini"), QStringLiteral("[A.class]\n"
+                                                    "Start=开始\n"
+                                                    "~\"Line one\\nLine two\"=一\n"
+                                                    "~\"Energy: \\u0001 FE \\\\ C:\\\\\"=能量\n")
+                                         .toUtf8());
+
+    const ProcessResult r = runCli(
+        {command, QStringLiteral("--pack"), pack, command == u"apply" ? file : path(QStringLiteral("mod"))});
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(lines(r.out), out);
+    QCOMPARE(readFile(file), makeClassBytes({QStringLiteral("开始").toUtf8()}));
 }
 
 void TestCliApply::failedSaveEndsTheRun()

@@ -1,7 +1,9 @@
 // orvane-cli index and localise: a mod folder listed as the window lists it, localised in one run
-// with its log lines and totals, the exit status of rows that cannot be read or written, wrong
-// arguments, and the localised mod run on the JVM.
+// with its log lines and totals, a second run that keeps the backups, the exit status of rows that
+// cannot be read or written, places of the folder the search passes over, wrong arguments, and the
+// localised mod run on the JVM.
 
+#include "DeepTree.h"
 #include "FixtureCopy.h"
 #include "TestSupport.h"
 
@@ -40,6 +42,9 @@ class TestCliLocalise : public QObject
     void indexListsTheMod();
     void localiseRuns_data();
     void localiseRuns();
+    void secondRunKeepsTheBackups();
+    void passedOverPlacesAreNamed_data();
+    void passedOverPlacesAreNamed();
     void arguments_data();
     void arguments();
     void helpDescribesBoth();
@@ -60,6 +65,8 @@ void TestCliLocalise::init()
 
 void TestCliLocalise::cleanup()
 {
+    // A tree past the path limit is more than the temporary folder can remove by paths.
+    QVERIFY(removeDeepTree(at(u"mod"_qs)));
     dir_.reset();
 }
 
@@ -142,6 +149,73 @@ void TestCliLocalise::localiseRuns()
     }
 }
 
+void TestCliLocalise::secondRunKeepsTheBackups()
+{
+    const QString a = put(u"mod/A.class"_qs, kOriginal);
+    const QString b = put(u"mod/b/B.class"_qs, kOriginal);
+    const QStringList args = {u"localise"_qs, u"--pack"_qs,
+                              put(u"p.ini"_qs, "[A.class]\nStart=开始\n[B.class]\nStart=开始\n"),
+                              at(u"mod"_qs)};
+    QCOMPARE(runCli(args).exitCode, 0);
+
+    const ProcessResult r = runCli(args);
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(lines(r.out), (QStringList{u"【A.class】未找到 Start"_qs, u"【A.class】没有变化，未保存"_qs,
+                                        u"【B.class】未找到 Start"_qs, u"【B.class】没有变化，未保存"_qs,
+                                        u"语言文本总计2处，其中汉化成功0处！"_qs}));
+    for (const QString &file : {a, b}) {
+        QCOMPARE(readFile(file), kLocalised);
+        QCOMPARE(readFile(file + u".bak"_qs), kOriginal);
+    }
+}
+
+void TestCliLocalise::passedOverPlacesAreNamed_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("out"); // "@" stands for the mod folder
+
+    QTest::newRow("index") << u"index"_qs << QStringList{u"A.class\t@/A.class"_qs};
+    QTest::newRow("localise") << u"localise"_qs << QStringList{u"语言文本总计1处，其中汉化成功1处！"_qs};
+}
+
+// A folder whose name is not UTF-8, and a class and a folder past the longest path the system opens:
+// each is named on the error output with its reason, the classes within reach are still listed and
+// localised, and the command ends with 1.
+void TestCliLocalise::passedOverPlacesAreNamed()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, out);
+
+    const qsizetype limit = maxPathBytes();
+    if (limit == 0)
+        QSKIP("the tree is built with POSIX calls relative to a folder");
+    const QString mod = at(u"mod"_qs);
+    const QString a = put(u"mod/A.class"_qs, kOriginal);
+    if (makeDeepFolder(mod, {"bad\xfe"}, {"A.class", kOriginal}).isEmpty())
+        QSKIP("this file system takes no such name");
+    const QString edge = makeDeepFolder(mod, foldersToLength(mod, limit - 5), {"A.class", kOriginal});
+    QVERIFY(!edge.isEmpty());
+    QVERIFY(!makeDeepFolder(edge, {"further"}, {"A.class", kOriginal}).isEmpty());
+    const QString pack = put(u"p.ini"_qs, "[A.class]\nStart=开始\n");
+
+    const ProcessResult r = runCli({command, u"--pack"_qs, pack, mod});
+
+    QCOMPARE(r.exitCode, 1);
+    out.replaceInStrings(u"@"_qs, mod);
+    QCOMPARE(lines(r.out), out);
+    const QString tooLong = u"路径过长（%1字节，系统最多能打开%2字节的路径），无法打开"_qs;
+    QStringList err = lines(r.err);
+    err.sort();
+    QCOMPARE(err, (QStringList{u"orvane-cli: 已跳过【"_qs + mod +
+                                   u"/bad\\xFE】：文件夹名不是有效的UTF-8，无法打开，其中的文件都未搜索"_qs,
+                               u"orvane-cli: 已跳过【"_qs + edge + u"/A.class】："_qs +
+                                   tooLong.arg(limit + 3).arg(limit),
+                               u"orvane-cli: 已跳过【"_qs + edge + u"/further】："_qs +
+                                   tooLong.arg(limit + 3).arg(limit)}));
+    QCOMPARE(readFile(a), command == u"localise" ? kLocalised : kOriginal);
+}
+
 void TestCliLocalise::arguments_data()
 {
     QTest::addColumn<QStringList>("args"); // "@" stands for the test folder
@@ -161,6 +235,12 @@ void TestCliLocalise::arguments_data()
             << QStringList{command, u"--pack"_qs, u"@/gone.ini"_qs, u"@/mod"_qs} << 1 << u"gone.ini"_qs;
         QTest::addRow("%s: the folder is a file", c.constData())
             << QStringList{command, u"--pack"_qs, u"@/p.ini"_qs, u"@/p.ini"_qs} << 1 << u"不是文件夹"_qs;
+        QTest::addRow("%s: no such folder", c.constData())
+            << QStringList{command, u"--pack"_qs, u"@/p.ini"_qs, u"@/gone"_qs} << 1
+            << u"orvane-cli: 【@/gone】不存在\n"_qs;
+        QTest::addRow("%s: no such jar", c.constData())
+            << QStringList{command, u"--pack"_qs, u"@/p.ini"_qs, u"@/gone.jar"_qs} << 1
+            << u"orvane-cli: 【@/gone.jar】不存在\n"_qs;
         QTest::addRow("%s: no class file in the folder", c.constData())
             << QStringList{command, u"--pack"_qs, u"@/p.ini"_qs, u"@/texts"_qs} << 1
             << u"该文件夹内未找到class文件，请检查后再打开！"_qs;
@@ -177,6 +257,7 @@ void TestCliLocalise::arguments()
     put(u"texts/readme.txt"_qs, "x");
     put(u"p.ini"_qs, "[A.class]\nStart=开始\n");
     args.replaceInStrings(u"@"_qs, dir_->path());
+    error.replace(u"@"_qs, dir_->path());
 
     const ProcessResult r = runCli(args);
 

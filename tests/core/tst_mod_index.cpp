@@ -1,8 +1,9 @@
 // The folder search and the mod folder index: the order of a folder's files and its sub-folders, the
 // mask without regard to case, hidden entries and symbolic links passed over, folders that cannot be
-// read, names that are not UTF-8, a very deep tree, the sections' order and exact names, and a walk
-// stopped from its progress.
+// read, names that are not UTF-8 and a tree deeper than the system opens (each named with its reason),
+// a very deep tree, the sections' order and exact names, and a walk stopped from its progress.
 
+#include "DeepTree.h"
 #include "TestSupport.h"
 #include "modfolder/ModIndex.h"
 
@@ -49,6 +50,7 @@ class TestModIndex : public QObject
     void unreadableFolderAddsNothing();
     void namesThatAreNotUtf8();
     void veryDeepTree();
+    void treePastThePathLimit();
     void cancelFromProgress();
     void maskMatching_data();
     void maskMatching();
@@ -89,6 +91,8 @@ void TestModIndex::init()
 
 void TestModIndex::cleanup()
 {
+    // A tree past the path limit is more than the temporary folder can remove by paths.
+    QVERIFY(removeDeepTree(dir_->filePath(u"deep"_qs)));
     dir_.reset();
 }
 
@@ -160,19 +164,23 @@ void TestModIndex::unreadableFolderAddsNothing()
     if (::geteuid() == 0)
         QSKIP("the superuser reads every folder");
     QVERIFY(QFile::setPermissions(mod(QStringLiteral("a")), QFileDevice::Permissions()));
-    const QStringList paths = relative(FindFilesRecursive(mod() + u"/*.class"_qs));
+    FolderSearch search;
+    const QStringList paths = relative(search.run(mod() + u"/*.class"_qs));
     QFile::setPermissions(mod(QStringLiteral("a")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QStringList sorted = paths;
     sorted.sort();
     QCOMPARE(sorted, (QStringList{u"A.class"_qs, u"Foo.CLASS"_qs, u"X.class"_qs, u"b/A.class"_qs,
                                   u"b/Foo.class"_qs}));
+    // The folder may hold classes of the mod: it is named, with the reason.
+    QCOMPARE(search.skipped(), (QList<FolderSearch::Skipped>{{mod(u"a"_qs), u"没有读取该文件夹的权限"_qs}}));
 #else
     QSKIP("folder permissions are POSIX here");
 #endif
 }
 
-// Names the system gives as bytes that are not UTF-8 name no path: the walk passes them over and goes on.
+// Names the system gives as bytes that are not UTF-8 name no path: the walk passes them over, names
+// them with their bytes, and goes on. A file the mask does not take is no concern of the walk.
 void TestModIndex::namesThatAreNotUtf8()
 {
 #ifdef Q_OS_UNIX
@@ -180,15 +188,24 @@ void TestModIndex::namesThatAreNotUtf8()
     const QByteArray badFolder = base + "/bad\xfe";
     if (::mkdir(badFolder.constData(), 0700) != 0)
         QSKIP("this file system takes no such name");
-    for (const QByteArray &file : {QByteArray(badFolder + "/In.class"), QByteArray(base + "/b\xff.class")}) {
+    for (const QByteArray &file : {QByteArray(badFolder + "/In.class"), QByteArray(base + "/b\xff.class"),
+                                   QByteArray(base + "/notes\xff.txt")}) {
         const int fd = ::open(file.constData(), O_CREAT | O_WRONLY, 0600);
         QVERIFY(fd >= 0);
         ::close(fd);
     }
-    QStringList paths = relative(FindFilesRecursive(mod() + u"/*.class"_qs));
+    FolderSearch search;
+    QStringList paths = relative(search.run(mod() + u"/*.class"_qs));
     paths.sort();
     QCOMPARE(paths, (QStringList{u"A.class"_qs, u"Foo.CLASS"_qs, u"X.class"_qs, u"a/Foo.class"_qs,
                                  u"a/deep/B.class"_qs, u"b/A.class"_qs, u"b/Foo.class"_qs}));
+    QStringList skipped;
+    for (const FolderSearch::Skipped &place : search.skipped())
+        skipped.append(place.path + u'\t' + place.reason);
+    skipped.sort();
+    QCOMPARE(skipped,
+             (QStringList{mod(u"b\\xFF.class\t文件名不是有效的UTF-8，无法打开"_qs),
+                          mod(u"bad\\xFE\t文件夹名不是有效的UTF-8，无法打开，其中的文件都未搜索"_qs)}));
 #else
     QSKIP("file names are UTF-16 here");
 #endif
@@ -205,6 +222,31 @@ void TestModIndex::veryDeepTree()
     QVERIFY(writeFile(path + u"/Bottom.class"_qs, "x"));
     const QStringList found = FindFilesRecursive(dir_->filePath(QStringLiteral("deep/*.class")));
     QCOMPARE(found, QStringList{path + u"/Bottom.class"_qs});
+}
+
+// A tree deeper than the longest path the system opens: the classes within reach are found, and the
+// first class and the first folder past the limit are named with the reason, never dropped unsaid.
+void TestModIndex::treePastThePathLimit()
+{
+    const qsizetype limit = maxPathBytes();
+    if (limit == 0)
+        QSKIP("the tree is built with POSIX calls relative to a folder");
+    const QString root = dir_->filePath(u"deep"_qs);
+    QVERIFY(QDir().mkpath(root + u"/near"_qs));
+    QVERIFY(writeFile(root + u"/near/Near.class"_qs, "x"));
+    // The deepest folder a path still opens: a class in it is too long a path, and so is a folder.
+    const QString edge = makeDeepFolder(root, foldersToLength(root, limit - 5), {"Far.class", "x"});
+    QVERIFY(!edge.isEmpty());
+    QVERIFY(!makeDeepFolder(edge, {"further", "on"}, {"Beyond.class", "x"}).isEmpty());
+
+    FolderSearch search;
+    const QStringList found = search.run(root + u"/*.class"_qs);
+
+    QCOMPARE(found, QStringList{root + u"/near/Near.class"_qs});
+    const QString tooLong = u"路径过长（%1字节，系统最多能打开%2字节的路径），无法打开"_qs;
+    QCOMPARE(search.skipped(),
+             (QList<FolderSearch::Skipped>{{edge + u"/Far.class"_qs, tooLong.arg(limit + 5).arg(limit)},
+                                           {edge + u"/further"_qs, tooLong.arg(limit + 3).arg(limit)}}));
 }
 
 void TestModIndex::cancelFromProgress()

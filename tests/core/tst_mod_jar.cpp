@@ -105,6 +105,7 @@ class TestModJar : public QObject
     void jarReplacedDuringTheRun();
     void damagedEntriesAreNamed_data();
     void damagedEntriesAreNamed();
+    void jarDeletedDuringTheRun();
 
   private:
     QString at(const QString &relative) const { return dir_->at(relative); }
@@ -570,6 +571,34 @@ void TestModJar::damagedEntriesAreNamed()
     }
     QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), changed), QString());
     QCOMPARE(readFile(jar + u".bak"_qs), before);
+}
+
+// The jar is deleted while the run works through its classes: the run says the jar is no longer there,
+// rather than asking about another program's change, and does not write it anew.
+void TestModJar::jarDeletedDuringTheRun()
+{
+    const QString jar = put(u"mods/mod.jar"_qs, modJar());
+    const QString pack = put(u"p.ini"_qs, "[Foo.class]\nStart=开始\n");
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+
+    RecordingPort port;
+    port.answers = {Answer::Yes};
+    ModLocaliser localiser(port);
+    QVERIFY(localiser.importPack(pack));
+    localiser.setProgress([&](int row, int, const QString &) {
+        if (row == 1)
+            QVERIFY(QFile::remove(jar));
+    });
+    const LocaliseTotals totals = localiser.runJar(jar, entries);
+
+    QVERIFY(port.questions.isEmpty());
+    QCOMPARE(port.errors.size(), 1);
+    QVERIFY2(port.errors.first().startsWith(u"无法写入【"_qs + jar + u"】：jar文件已不存在"_qs),
+             qPrintable(port.errors.first()));
+    QVERIFY(totals.Ended);
+    QCOMPARE(totals.ClassesWritten, 0);
+    QVERIFY(!QFileInfo::exists(jar));
+    QVERIFY(!QFileInfo::exists(jar + u".bak"_qs));
 }
 
 QTEST_GUILESS_MAIN(TestModJar)

@@ -1,6 +1,6 @@
 // The one-click run in the core: what becomes of each kind of row (a class saved, one without
-// candidates, one the pack does not name, rows without a readable class), a Cancel between classes,
-// and the summary's text.
+// candidates, one its texts leave as it was, one the pack does not name, rows without a readable
+// class), a Cancel between classes, and the summary's text.
 
 #include "BadFiles.h"
 #include "RecordingPort.h"
@@ -18,7 +18,7 @@ using namespace orvane::test;
 namespace
 {
 
-enum class RowKind { Named, NoCandidates, NotNamed, Missing, NotAClass, Bad };
+enum class RowKind { Named, NoCandidates, Unchanged, NotNamed, Missing, NotAClass, Bad };
 
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
@@ -69,35 +69,41 @@ void TestModLocaliser::rowsOfARun_data()
     QTest::addColumn<RowKind>("kind");
     QTest::addColumn<BadFile>("bad");
     QTest::addColumn<ClassStep>("step");
-    QTest::addColumn<QString>("logLine"); // how the row's log line starts; "@" is its path; empty: none
+    QTest::addColumn<QStringList>("log"); // how the row's log lines start; "@" is its path
 
-    QTest::newRow("named") << RowKind::Named << BadFile::Missing << ClassStep::Saved << QString();
+    const QString unchanged = u"【Row.class】没有变化，未保存"_qs;
+    QTest::newRow("named") << RowKind::Named << BadFile::Missing << ClassStep::Saved << QStringList();
     QTest::newRow("no candidate string") << RowKind::NoCandidates << BadFile::Missing << ClassStep::NotWritten
-                                         << u"【Row.class】未找到 Start"_qs;
-    QTest::newRow("not named by the pack") << RowKind::NotNamed << BadFile::Missing << ClassStep::NoSection
-                                           << u"【Row.class】语言包中没有这个class的语言文本，未修改"_qs;
+                                         << QStringList{u"【Row.class】未找到 Start"_qs, unchanged};
+    QTest::newRow("its texts applied by an earlier run")
+        << RowKind::Unchanged << BadFile::Missing << ClassStep::NotWritten
+        << QStringList{u"【Row.class】未找到 Start"_qs, unchanged};
+    QTest::newRow("not named by the pack")
+        << RowKind::NotNamed << BadFile::Missing << ClassStep::NoSection
+        << QStringList{u"【Row.class】语言包中没有这个class的语言文本，未修改"_qs};
     QTest::newRow("missing") << RowKind::Missing << BadFile::Missing << ClassStep::Missing
-                             << u"已跳过【@】：文件不存在"_qs;
+                             << QStringList{u"已跳过【@】：文件不存在"_qs};
     QTest::newRow("not a class") << RowKind::NotAClass << BadFile::Missing << ClassStep::NotAClass
-                                 << u"已跳过【@】：不是class文件（为空或不含 CA FE BA BE）"_qs;
+                                 << QStringList{u"已跳过【@】：不是class文件（为空或不含 CA FE BA BE）"_qs};
     QTest::newRow("a folder") << RowKind::Bad << BadFile::Folder << ClassStep::Unreadable
-                              << u"已跳过【@】：无法打开【Row.class】：这是一个文件夹"_qs;
+                              << QStringList{u"已跳过【@】：无法打开【Row.class】：这是一个文件夹"_qs};
     QTest::newRow("a named pipe") << RowKind::Bad << BadFile::Fifo << ClassStep::Unreadable
-                                  << u"已跳过【@】：无法打开【Row.class】：这不是普通文件"_qs;
+                                  << QStringList{u"已跳过【@】：无法打开【Row.class】：这不是普通文件"_qs};
     QTest::newRow("too big") << RowKind::Bad << BadFile::TooBig << ClassStep::Unreadable
-                             << u"已跳过【@】：无法打开【Row.class】：文件过大"_qs;
+                             << QStringList{u"已跳过【@】：无法打开【Row.class】：文件过大"_qs};
     QTest::newRow("unreadable") << RowKind::Bad << BadFile::Unreadable << ClassStep::Unreadable
-                                << u"已跳过【@】：无法读取【Row.class】："_qs;
+                                << QStringList{u"已跳过【@】：无法读取【Row.class】："_qs};
 }
 
 // The row under test stands between two classes: the one before is saved once and not again on the
-// row's account, and the run goes on to the one after.
+// row's account, and the run goes on to the one after. A row that is not saved keeps the backup an
+// earlier run made.
 void TestModLocaliser::rowsOfARun()
 {
     QFETCH(RowKind, kind);
     QFETCH(BadFile, bad);
     QFETCH(ClassStep, step);
-    QFETCH(QString, logLine);
+    QFETCH(QStringList, log);
 
     const QString first = put(u"First.class"_qs, kOriginal);
     const QString last = put(u"Last.class"_qs, kOriginal);
@@ -110,6 +116,10 @@ void TestModLocaliser::rowsOfARun()
         break;
     case RowKind::NoCandidates:
         rowBytes = makeClassBytes({"x"}); // too short to be listed
+        break;
+    case RowKind::Unchanged:
+        rowBytes = kLocalised;
+        put(u"Row.class.bak"_qs, kOriginal);
         break;
     case RowKind::NotAClass:
         rowBytes = "no class at all";
@@ -138,13 +148,10 @@ void TestModLocaliser::rowsOfARun()
     QCOMPARE(results.size(), 3);
     QCOMPARE(results[1].Step, step);
     QCOMPARE(results[2].Step, ClassStep::Saved);
-    logLine.replace(u'@', row);
-    if (logLine.isEmpty()) {
-        QCOMPARE(port.log, QStringList());
-    } else {
-        QCOMPARE(port.log.size(), 1);
-        QVERIFY2(port.log.first().startsWith(logLine), qPrintable(port.log.first()));
-    }
+    log.replaceInStrings(u"@"_qs, row);
+    QCOMPARE(port.log.size(), log.size());
+    for (int i = 0; i < log.size(); ++i)
+        QVERIFY2(port.log[i].startsWith(log[i]), qPrintable(port.log[i]));
     QVERIFY(port.errors.isEmpty());
 
     for (const QString &saved : {first, last}) {
@@ -153,6 +160,9 @@ void TestModLocaliser::rowsOfARun()
     }
     if (kind == RowKind::Named) {
         QCOMPARE(readFile(row), kLocalised);
+    } else if (kind == RowKind::Unchanged) {
+        QCOMPARE(readFile(row), kLocalised);
+        QCOMPARE(readFile(row + u".bak"_qs), kOriginal);
     } else {
         if (!rowBytes.isEmpty())
             QCOMPARE(readFile(row), rowBytes);
@@ -160,7 +170,8 @@ void TestModLocaliser::rowsOfARun()
     }
 
     const bool skipped = kind == RowKind::Missing || kind == RowKind::NotAClass || kind == RowKind::Bad;
-    const bool counted = kind == RowKind::Named || kind == RowKind::NoCandidates;
+    const bool counted =
+        kind == RowKind::Named || kind == RowKind::NoCandidates || kind == RowKind::Unchanged;
     QCOMPARE(totals.ClassCount, 3);
     QCOMPARE(totals.ClassesSkipped, skipped ? 1 : 0);
     QCOMPARE(totals.ClassesDone, skipped ? 2 : 3);

@@ -1,11 +1,15 @@
 // The mod folder commands driven through the window's own controls: indexing a folder by
-// "打开MOD文件夹", opening a listed class by a double click, the one-click run through the list's
-// context menu (its question, summary, backups, end state, skipped rows, a failed backup, Cancel and
-// the window taking no input meanwhile), extraction, and the two reveal commands.
+// "打开MOD文件夹" (and what the status line and the log say of a list the pack empties and of places
+// the search passes over), opening a listed class by a double click, the one-click run through the
+// list's context menu (its questions, summary, backups, a second run that keeps them, end state,
+// skipped rows, a failed backup, Cancel and the window taking no input meanwhile), extraction, and the
+// two reveal commands.
 
+#include "DeepTree.h"
 #include "FormHarness.h"
 #include "LanguageTextModel.h"
 #include "RecordingDesktop.h"
+#include "ZipBuilder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -147,9 +151,14 @@ class TestWindowMod : public QObject
   private Q_SLOTS:
     void openModFolder_data();
     void openModFolder();
+    void modListTellsWhatItLacks_data();
+    void modListTellsWhatItLacks();
     void doubleClickOpensTheRow_data();
     void doubleClickOpensTheRow();
     void oneClickRun();
+    void oneClickAsksAboutUnsavedReplacements_data();
+    void oneClickAsksAboutUnsavedReplacements();
+    void oneClickTwiceKeepsTheBackups();
     void oneClickSkipsARowWithoutAClass();
     void oneClickFailedBackupEndsTheRun();
     void oneClickCancelMidRun();
@@ -169,7 +178,7 @@ void TestWindowMod::openModFolder_data()
     QTest::newRow("no class file: the list stays, with a box")
         << u"texts"_qs << QStringList{u"Old.class"_qs}
         << QStringList{u"该文件夹内未找到class文件，请检查后再打开！"_qs};
-    QTest::newRow("class files the pack does not name: emptied silently")
+    QTest::newRow("class files the pack does not name: emptied")
         << u"others"_qs << QStringList() << QStringList();
     QTest::newRow("dialog cancelled") << QString() << QStringList{u"Old.class"_qs} << QStringList();
 }
@@ -211,6 +220,71 @@ void TestWindowMod::openModFolder()
         QCOMPARE(w.modList()->columnWidth(1), 1);
         QCOMPARE(w.modList()->item(0, 1)->text(), rows[0].Path);
     }
+}
+
+void TestWindowMod::modListTellsWhatItLacks_data()
+{
+    QTest::addColumn<QString>("mod"); // what is opened: a folder, or a jar by its dialog
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("status"); // "@" stands for the path of what is opened
+    QTest::addColumn<QStringList>("log");
+
+    const QString noneNamed = u"语言包中没有【@】内任何class的语言文本，列表已清空"_qs;
+    QTest::newRow("a folder whose classes the pack does not name")
+        << u"others"_qs << QStringList() << noneNamed << QStringList();
+    QTest::newRow("a jar whose classes the pack does not name")
+        << u"others.jar"_qs << QStringList() << noneNamed << QStringList();
+    QTest::newRow("a folder the search could not read whole")
+        << u"mod"_qs << QStringList{u"Named.class"_qs} << u"1处无法搜索，已跳过，详见记录"_qs
+        << QStringList{u"已跳过【@/bad\\xFE】：文件夹名不是有效的UTF-8，无法打开，其中的文件都未搜索"_qs};
+    QTest::newRow("neither named nor read whole")
+        << u"mixed"_qs << QStringList() << noneNamed + u"；1处无法搜索，已跳过，详见记录"_qs
+        << QStringList{u"已跳过【@/bad\\xFE】：文件夹名不是有效的UTF-8，无法打开，其中的文件都未搜索"_qs};
+}
+
+// The list a mod fills (or empties) says what it lacks: the status line tells a list the pack empties,
+// and the log names each place the search passed over.
+void TestWindowMod::modListTellsWhatItLacks()
+{
+    QFETCH(QString, mod);
+    QFETCH(QStringList, names);
+    QFETCH(QString, status);
+    QFETCH(QStringList, log);
+
+    ModWindow w;
+    w.importPack("[Named.class]\nStart=开始\n[Old.class]\nStart=开始\n");
+    w.put(u"first/Old.class"_qs, "1");
+    w.openMod(w.at(u"first"_qs));
+    QCOMPARE(w.modNames(), QStringList{u"Old.class"_qs});
+    w.put(u"others/a/Other.class"_qs, "2");
+    w.put(u"others.jar"_qs, zipOf({zipEntry("a/Other.class", "2")}));
+    w.put(u"mod/Named.class"_qs, "3");
+    w.put(u"mixed/Other.class"_qs, "4");
+    if (!log.isEmpty()) {
+        for (const QString &folder : {u"mod"_qs, u"mixed"_qs}) {
+            if (makeDeepFolder(w.at(folder), {"bad\xfe"}, {"Named.class", "5"}).isEmpty())
+                QSKIP("a folder name that is not UTF-8 is made with POSIX calls");
+        }
+    }
+    w.port.statuses.clear();
+    w.form.clearLog();
+
+    const QString opened = w.at(mod);
+    if (mod.endsWith(u".jar")) {
+        w.port.openChoices.append(opened);
+        QTest::mouseClick(w.find("Button_openjar"), Qt::LeftButton);
+    } else {
+        w.openMod(opened);
+    }
+
+    QCOMPARE(w.modNames(), names);
+    status.replace(u"@"_qs, opened);
+    QCOMPARE(w.port.statuses, QStringList{status});
+    QCOMPARE(w.statusText(), status);
+    log.replaceInStrings(u"@"_qs, opened);
+    QCOMPARE(w.memo(), log.join(u'\n'));
+    QVERIFY(w.port.informs.isEmpty());
+    QVERIFY(w.port.errors.isEmpty());
 }
 
 void TestWindowMod::doubleClickOpensTheRow_data()
@@ -308,11 +382,12 @@ void TestWindowMod::oneClickRun()
     QCOMPARE(readFile(p1), c1);
     QVERIFY(w.form.session().DataModified);
 
+    // Yes, then No to the unsaved replacement: it is dropped, and the run reads C1 as it is on disk.
     w.port.questions.clear();
-    w.port.answers = {Answer::Yes};
+    w.port.answers = {Answer::Yes, Answer::No};
     w.chooseModMenuItem(2, "N8");
 
-    QCOMPARE(w.port.questions, QStringList{u"     确定一键汉化么？"_qs}); // none about the unsaved class
+    QCOMPARE(w.port.questions, (QStringList{u"     确定一键汉化么？"_qs, u"数据已修改，是否保存？"_qs}));
     QCOMPARE(w.port.informs, QStringList{u"           一键汉化完成\r\r语言文本总计15处，其中汉化成功7处！\r\r"
                                          u"更多实用工具，请访问 Pellatra 官网："_qs +
                                          WebAddressUrl(WebAddress::PublisherHome)});
@@ -324,16 +399,17 @@ void TestWindowMod::oneClickRun()
         translated[i] = u"译"_qs + first[i];
     QCOMPARE(readFile(p1), makeClassBytes(utf8(translated)));
     QCOMPARE(readFile(p1 + u".bak"_qs), c1);
-    // Nothing of C2 matched: it is written back as it was, and its backup too.
+    // Nothing of C2 changed: it is neither written nor backed up.
     QCOMPARE(readFile(p2), c2);
-    QCOMPARE(readFile(p2 + u".bak"_qs), c2);
+    QVERIFY(!QFileInfo::exists(p2 + u".bak"_qs));
     QCOMPARE(readFile(p3),
              makeClassBytes({QStringLiteral("译U1").toUtf8(), QStringLiteral("译U2").toUtf8()}));
     QCOMPARE(readFile(p3 + u".bak"_qs), c3);
     QCOMPARE(w.memo(), QStringList({u"【C1.class】未找到 M1"_qs, u"【C1.class】未找到 M2"_qs,
                                     u"【C1.class】未找到 M3"_qs, u"【C1.class】未找到 M4"_qs,
-                                    u"【C1.class】未找到 M5"_qs, u"【C3.class】未找到 N1"_qs,
-                                    u"【C3.class】未找到 N2"_qs, u"【C3.class】未找到 N3"_qs})
+                                    u"【C1.class】未找到 M5"_qs, u"【C2.class】没有变化，未保存"_qs,
+                                    u"【C3.class】未找到 N1"_qs, u"【C3.class】未找到 N2"_qs,
+                                    u"【C3.class】未找到 N3"_qs})
                            .join(u'\n'));
 
     // The last class stays open as the run left it.
@@ -352,6 +428,90 @@ void TestWindowMod::oneClickRun()
     QVERIFY(!w.find("Button_saveclass")->isEnabled());
     for (const char *enabled : {"Button_saveini", "Button_savetxt", "CheckBox1", "Button_getclass"})
         QVERIFY2(w.find(enabled)->isEnabled(), enabled);
+}
+
+void TestWindowMod::oneClickAsksAboutUnsavedReplacements_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("saved"); // the open class's replacement is in its file
+    QTest::addColumn<bool>("ran");
+
+    QTest::newRow("Yes: saved, then the run") << Answer::Yes << true << true;
+    QTest::newRow("No: dropped, then the run") << Answer::No << false << true;
+    QTest::newRow("Cancel: no run, the replacement stays") << Answer::Cancel << false << false;
+}
+
+// The run ends with its last class open: a class with unsaved replacements is asked about first, as
+// opening another class asks.
+void TestWindowMod::oneClickAsksAboutUnsavedReplacements()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, saved);
+    QFETCH(bool, ran);
+
+    ModWindow w;
+    SmallMod mod(w, 2);
+    const QByteArray before = makeClassBytes({"Hello"});
+    const QString loaded = w.put(u"Loaded.class"_qs, before);
+    w.openByDialog(loaded);
+    w.clickClassRow(0);
+    w.find<QLineEdit>("Edit_change")->setText(u"你好"_qs);
+    QTest::mouseClick(w.find("Button_change"), Qt::LeftButton);
+    QVERIFY(w.form.session().DataModified);
+    w.port.questions.clear();
+    w.port.answers = {Answer::Yes, answer};
+
+    w.chooseModMenuItem(0, "N8");
+
+    QCOMPARE(w.port.questions, (QStringList{u"     确定一键汉化么？"_qs, u"数据已修改，是否保存？"_qs}));
+    QCOMPARE(readFile(loaded), saved ? makeClassBytes({QStringLiteral("你好").toUtf8()}) : before);
+    for (const QString &path : std::as_const(mod.paths))
+        QCOMPARE(readFile(path), ran ? mod.localised : mod.original);
+    QCOMPARE(w.port.informs.size(), ran ? 1 : 0);
+    if (ran) {
+        QCOMPARE(w.form.session().ClassFileName, w.modRows().last().Path);
+        QVERIFY(!w.form.session().DataModified);
+    } else {
+        QCOMPARE(w.form.session().ClassFileName, loaded);
+        QVERIFY(w.form.session().DataModified);
+        QCOMPARE(w.classCell(0, ClassListModel::ReplacementColumn), u"你好"_qs);
+    }
+}
+
+// A second run of the pack (after rows were added, or by mistake) finds its texts applied already: no
+// class is written again, so every backup still holds the class as it was before the first run. A
+// translation that is its own text changes no byte either, and leaves nothing to save.
+void TestWindowMod::oneClickTwiceKeepsTheBackups()
+{
+    ModWindow w;
+    QStringList paths;
+    for (const QString &relative : {u"mod/a/C0.class"_qs, u"mod/b/C1.class"_qs})
+        paths.append(w.put(relative, makeClassBytes({"Start", "Quit"})));
+    w.importPack("[C0.class]\nStart=开始\n[C1.class]\nStart=开始\nQuit=Quit\n");
+    w.openMod(w.at(u"mod"_qs));
+    QCOMPARE(w.modRows().size(), 2);
+    const QByteArray localised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
+    w.port.answers = {Answer::Yes};
+    w.chooseModMenuItem(0, "N8");
+    for (const QString &path : std::as_const(paths))
+        QCOMPARE(readFile(path + u".bak"_qs), makeClassBytes({"Start", "Quit"}));
+
+    w.port.answers = {Answer::Yes};
+    w.port.questions.clear();
+    w.chooseModMenuItem(0, "N8");
+
+    QCOMPARE(w.port.questions, QStringList{u"     确定一键汉化么？"_qs});
+    for (const QString &path : std::as_const(paths)) {
+        QCOMPARE(readFile(path), localised);
+        QCOMPARE(readFile(path + u".bak"_qs), makeClassBytes({"Start", "Quit"}));
+    }
+    QCOMPARE(w.memo(), QStringList({u"【C0.class】未找到 Start"_qs, u"【C0.class】没有变化，未保存"_qs,
+                                    u"【C1.class】未找到 Start"_qs, u"【C1.class】没有变化，未保存"_qs})
+                           .join(u'\n'));
+    QCOMPARE(w.statusText(), u"【C1.class】没有变化，未保存"_qs);
+    QCOMPARE(w.form.session().ClassFileName, paths[1]);
+    QVERIFY(!w.form.session().DataModified);
+    QVERIFY(!w.find("Button_saveclass")->isEnabled());
 }
 
 void TestWindowMod::oneClickSkipsARowWithoutAClass()
