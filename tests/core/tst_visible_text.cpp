@@ -217,7 +217,8 @@ void TestVisibleText::oneLine_data()
     QTest::newRow("direction overrides and isolates")
         << u"\u202Eabc\u202C \u2067x\u2069 \u200F\u061C"_qs
         << u"[U+202E]abc[U+202C] [U+2067]x[U+2069] [U+200F][U+061C]"_qs;
-    QTest::newRow("markup stays as written") << u"<img src=\"/dev/zero\">"_qs << u"<img src=\"/dev/zero\">"_qs;
+    QTest::newRow("markup stays as written")
+        << u"<img src=\"/dev/zero\">"_qs << u"<img src=\"/dev/zero\">"_qs;
 }
 
 void TestVisibleText::oneLine()
