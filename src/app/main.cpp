@@ -1,7 +1,6 @@
 // Program start: the one window and its event loop.
 
 #include "QtTranslations.h"
-#include "Screenshot.h"
 #include "TForm1.h"
 
 #include <QApplication>
@@ -18,6 +17,5 @@ int main(int argc, char *argv[])
                    stderr);
     orvane::TForm1 form;
     form.show();
-    orvane::ScheduleScreenshot(form);
     return app.exec();
 }
