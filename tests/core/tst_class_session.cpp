@@ -1,6 +1,7 @@
 // The loaded class: opening and its refusals, saving with a backup, dropped files, the open dialog,
 // and the commands of the string list (replace, undo, replaced-only view, search).
 
+#include "OrdinaryUser.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
 #include "classfile/ClassSession.h"
@@ -119,66 +120,6 @@ enum class BadFile {
     Fifo,
     UnderAPlainFile,
 };
-
-#ifdef Q_OS_UNIX
-// Permission bits stop everyone but the superuser, and the tests run as root here. Meanwhile this
-// thread's file accesses are made as `nobody` (Linux), so the system refuses what it would refuse a
-// user; run as an ordinary user, the test is that user already.
-class AsOrdinaryUser
-{
-  public:
-    static constexpr uid_t kNobody = 65534;
-
-    // Whether this system can take the test through: as root only where fsuid exists.
-    static bool possible()
-    {
-#ifdef Q_OS_LINUX
-        return true;
-#else
-        return ::geteuid() != 0;
-#endif
-    }
-    // Hands a file to the user the accesses are made as.
-    static bool own(const QString &path)
-    {
-        return ::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
-    }
-
-    AsOrdinaryUser()
-    {
-#ifdef Q_OS_LINUX
-        if (::geteuid() == 0) {
-            ::setfsgid(kNobody);
-            ::setfsuid(kNobody);
-            active_ = true;
-        }
-#endif
-    }
-    ~AsOrdinaryUser()
-    {
-#ifdef Q_OS_LINUX
-        if (active_) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-#endif
-    }
-    AsOrdinaryUser(const AsOrdinaryUser &) = delete;
-    AsOrdinaryUser &operator=(const AsOrdinaryUser &) = delete;
-
-  private:
-    bool active_ = false;
-};
-
-// A folder that others may enter: `nobody` must reach the files of the test folder.
-bool openToOthers(const QString &folder)
-{
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                             QFileDevice::ExeOther);
-}
-#endif
 
 // What stands where the backup goes, or what keeps the class from being read for it.
 enum class BackupBlock { Folder, LinkToFile, DanglingLink, Fifo, UnreadableClass };
@@ -633,7 +574,7 @@ void TestClassSession::saveStopsWhenNoBackupCanBeMade_data()
     QTest::newRow("link to another file") << BackupBlock::LinkToFile;
     QTest::newRow("link to nothing") << BackupBlock::DanglingLink;
     QTest::newRow("named pipe") << BackupBlock::Fifo;
-    if (AsOrdinaryUser::possible())
+    if (AccessAsNobody::possible())
         QTest::newRow("class cannot be read") << BackupBlock::UnreadableClass;
 #endif
 }
@@ -679,11 +620,11 @@ void TestClassSession::saveStopsWhenNoBackupCanBeMade()
 #ifdef Q_OS_UNIX
         // The folder and the class are the user's, the class writable but not readable: only the read
         // for the backup fails.
-        QVERIFY(AsOrdinaryUser::own(dir_->path()));
-        QVERIFY(AsOrdinaryUser::own(path));
+        QVERIFY(AccessAsNobody::own(dir_->path()));
+        QVERIFY(AccessAsNobody::own(path));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner | QFileDevice::WriteUser));
         {
-            const AsOrdinaryUser user;
+            const AccessAsNobody user;
             result = session_->SaveClassFile(SaveCaller::SaveButton);
         }
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -733,7 +674,7 @@ void TestClassSession::saveInAFolderThatTakesNoNewFile()
     QFETCH(bool, backupThere);
     QFETCH(bool, cutShort);
     QFETCH(bool, saved);
-    if (!AsOrdinaryUser::possible())
+    if (!AccessAsNobody::possible())
         QSKIP("root writes into any folder, and this system cannot act as another user");
 
     const QString path = load(QStringLiteral("mods/Mod.class"));
@@ -742,9 +683,9 @@ void TestClassSession::saveInAFolderThatTakesNoNewFile()
     const QByteArray original = readFile(path);
     if (backupThere)
         put(QStringLiteral("mods/Mod.class.bak"), "the backup before");
-    QVERIFY(openToOthers(dir_->path()));
-    QVERIFY(AsOrdinaryUser::own(path));
-    QVERIFY(!backupThere || AsOrdinaryUser::own(backup));
+    QVERIFY(AccessAsNobody::openToOthers(dir_->path()));
+    QVERIFY(AccessAsNobody::own(path));
+    QVERIFY(!backupThere || AccessAsNobody::own(backup));
     QVERIFY(QFile::setPermissions(mods, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                             QFileDevice::ReadOther | QFileDevice::ExeOther));
     // One byte longer than the file on disk, so a size limit at the old size lets the backup through.
@@ -756,7 +697,7 @@ void TestClassSession::saveInAFolderThatTakesNoNewFile()
 
     bool result = false;
     {
-        const AsOrdinaryUser user;
+        const AccessAsNobody user;
         rlimit old{};
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -829,8 +770,8 @@ void TestClassSession::saveHandsOnPermissionsAndOwner()
     QVERIFY(QFile::setPermissions(path, privateBits));
     // Only the superuser can give a file away; as anyone else both files are simply ours.
     const bool root = ::geteuid() == 0;
-    const uint owner = root ? AsOrdinaryUser::kNobody : ::geteuid();
-    const uint group = root ? AsOrdinaryUser::kNobody : ::getegid();
+    const uint owner = root ? AccessAsNobody::kNobody : ::geteuid();
+    const uint group = root ? AccessAsNobody::kNobody : ::getegid();
     QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, group), 0);
     if (backupThere) {
         put(QStringLiteral("Mod.class.bak"), "an old backup");
