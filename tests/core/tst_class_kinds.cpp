@@ -599,7 +599,10 @@ void TestClassKinds::nameQuestion()
 
     session.ReplaceCommand(session.RowOfEntry(entry), typed);
 
-    QCOMPARE(port.questions, asked ? QStringList{ClassSession::NameQuestion()} : QStringList());
+    QCOMPARE(port.questions,
+             asked ? QStringList{QStringLiteral(
+                         "该字符串是类、方法或字段的名称，替换后class可能无法运行。仍然替换吗？")}
+                   : QStringList());
     QCOMPARE(port.questionKinds,
              asked ? QList<QuestionKind>{QuestionKind::YesNoDefaultNo} : QList<QuestionKind>());
     QCOMPARE(session.StringEntries[entry].Replaced, replaced);

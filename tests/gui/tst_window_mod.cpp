@@ -210,7 +210,7 @@ void TestWindowMod::openModFolder()
     QCOMPARE(w.port.folderPrompts, QStringList(2, u"请选择语言包对应的Mod文件夹"_qs));
     QCOMPARE(w.modNames(), names);
     QCOMPARE(w.port.informs, informs);
-    QCOMPARE(w.port.informTitles, QStringList(informs.size(), ReminderTitle()));
+    QCOMPARE(w.port.informTitles, QStringList(informs.size(), QStringLiteral("【Kelvary】提醒")));
     if (folder == u"mod") {
         const QList<ModClassEntry> rows = w.modRows();
         QCOMPARE(rows[0].Path, w.at(u"mod/b/B.class"_qs));
@@ -391,7 +391,7 @@ void TestWindowMod::oneClickRun()
     QCOMPARE(w.port.informs, QStringList{u"           一键汉化完成\r\r语言文本总计15处，其中汉化成功7处！\r\r"
                                          u"更多实用工具，请访问 Pellatra 官网："_qs +
                                          WebAddressUrl(WebAddress::PublisherHome)});
-    QCOMPARE(w.port.informTitles, QStringList{ReminderTitle()});
+    QCOMPARE(w.port.informTitles, QStringList{QStringLiteral("【Kelvary】提醒")});
     QVERIFY(w.port.errors.isEmpty());
 
     QStringList translated = first;

@@ -88,7 +88,7 @@ void TestWindowNameQuestion::nameQuestionBox()
     QTest::mouseClick(form.Button_change, Qt::LeftButton);
     answerer.stop();
 
-    QCOMPARE(shown, ClassSession::NameQuestion());
+    QCOMPARE(shown, QStringLiteral("该字符串是类、方法或字段的名称，替换后class可能无法运行。仍然替换吗？"));
     QVERIFY(defaultIsNo);
     QCOMPARE(session.StringEntries[entry].Replaced, replaced);
     QCOMPARE(session.ClassHexText.bytes() == opened, !replaced);
