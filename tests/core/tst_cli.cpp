@@ -25,15 +25,6 @@ QString err(const ProcessResult &r)
     return QString::fromUtf8(r.err);
 }
 
-// The lines a run printed, without the empty text after the last line break.
-QStringList linesOf(const QByteArray &bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // Texts are listed from the first constant on; makeClassBytes puts its length byte at offset 10.
 constexpr int kFirstPosition = 10 * 3 + 1;
 

@@ -21,14 +21,6 @@ using namespace orvane::test;
 namespace
 {
 
-QList<QByteArray> utf8(const QStringList &texts)
-{
-    QList<QByteArray> out;
-    for (const QString &t : texts)
-        out.append(t.toUtf8());
-    return out;
-}
-
 QStringList lines(const QByteArray &out)
 {
     QString text = QString::fromUtf8(out);

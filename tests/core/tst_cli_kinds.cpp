@@ -18,14 +18,6 @@ using namespace orvane::test;
 namespace
 {
 
-QStringList linesOf(const QByteArray &bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The number 'strings --kinds' gives the line whose text column is `shown`, or 0.
 int numberOf(const QStringList &lines, const QString &shown)
 {

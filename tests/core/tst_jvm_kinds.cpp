@@ -36,14 +36,6 @@ QStringList classNamesUnder(const QString &root)
     return names;
 }
 
-QStringList linesOf(const QByteArray &bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Replacements)

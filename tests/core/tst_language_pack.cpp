@@ -28,14 +28,6 @@ namespace
 const QString kRefused =
     QStringLiteral("Class或语言包文件未打开 或 语言文本与Class文件未匹配 或 汉化文本内容为空");
 
-QList<QByteArray> utf8(const QStringList &texts)
-{
-    QList<QByteArray> out;
-    for (const QString &t : texts)
-        out.append(t.toUtf8());
-    return out;
-}
-
 QByteArray gbk(const QString &text)
 {
     QStringEncoder encoder("GB18030");

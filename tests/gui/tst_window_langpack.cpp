@@ -47,14 +47,6 @@ const QByteArray kPack = "[General]\nVersion=1\n"
                          "[Other.class]\nHello=你好\n"
                          "[X.class]\nStart=开始\nQuit=退出\n";
 
-QList<QByteArray> utf8(const QStringList &texts)
-{
-    QList<QByteArray> out;
-    for (const QString &t : texts)
-        out.append(t.toUtf8());
-    return out;
-}
-
 // The window with the pack's lists at hand.
 struct PackWindow : FormHarness {
     QTemporaryDir dir;

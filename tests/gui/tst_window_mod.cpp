@@ -30,14 +30,6 @@ using namespace orvane::test;
 namespace
 {
 
-QList<QByteArray> utf8(const QStringList &texts)
-{
-    QList<QByteArray> out;
-    for (const QString &t : texts)
-        out.append(t.toUtf8());
-    return out;
-}
-
 // The window with a mod folder and a program folder of its own.
 struct ModWindow : FormHarness {
     QTemporaryDir dir;

@@ -73,4 +73,20 @@ ProcessResult runCli(const QStringList &args)
     return runProgram(QStringLiteral(ORVANE_CLI_PATH), args);
 }
 
+QList<QByteArray> utf8(const QStringList &texts)
+{
+    QList<QByteArray> out;
+    for (const QString &t : texts)
+        out.append(t.toUtf8());
+    return out;
+}
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 } // namespace orvane::test

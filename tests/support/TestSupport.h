@@ -23,6 +23,12 @@ QByteArray readFile(const QString &path);
 // `text` in GB18030, the legacy encoding of Chinese files.
 QByteArray gb18030(const QString &text);
 
+// Each text in UTF-8, as class constants are given to makeClassBytes.
+QList<QByteArray> utf8(const QStringList &texts);
+
+// The lines a program printed, without the empty text after the last line break.
+QStringList linesOf(const QByteArray &bytes);
+
 // A temporary folder that tests fill with files by their paths below it.
 class TempTree
 {
