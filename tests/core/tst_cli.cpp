@@ -1,11 +1,13 @@
 // orvane-cli run as a program: the strings listing and its escapes, replace with its backup, and what
-// it prints and returns for bad files, bad numbers, arguments that are not UTF-8 and wrong arguments.
+// it prints and returns for bad files, bad numbers, arguments that are not UTF-8 and wrong arguments;
+// its help and its manual page name the same commands and options.
 
 #include "FixtureCopy.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +30,96 @@ QString err(const ProcessResult &r)
 // Texts are listed from the first constant on; makeClassBytes puts its length byte at offset 10.
 constexpr int kFirstPosition = 10 * 3 + 1;
 
+// The text a line of the manual page shows, for the few requests the page uses in its lists: the
+// font macros (.B, .I, and .BR and its kind, which join their arguments without blanks) and the
+// escapes for a minus, a zero-width break and font changes. Any other request shows nothing.
+QString roffText(const QString &line)
+{
+    QString text = line;
+    if (line.startsWith(u'.')) {
+        const qsizetype blank = line.indexOf(u' ');
+        const QString request = line.mid(1, blank < 0 ? -1 : blank - 1);
+        if (blank < 0 || !QRegularExpression(u"^[BIR]{1,2}$"_qs).match(request).hasMatch())
+            return {};
+        QStringList arguments;
+        QString argument;
+        bool quoted = false, inArgument = false;
+        for (const QChar c : line.mid(blank + 1)) {
+            if (c == u'"') {
+                quoted = !quoted;
+                inArgument = true;
+            } else if (c == u' ' && !quoted) {
+                if (inArgument)
+                    arguments.append(argument);
+                argument.clear();
+                inArgument = false;
+            } else {
+                argument += c;
+                inArgument = true;
+            }
+        }
+        if (inArgument)
+            arguments.append(argument);
+        text = arguments.join(request.size() == 1 ? u" "_qs : QString());
+    }
+    text.replace(u"\\-"_qs, u"-"_qs).replace(u"\\&"_qs, QString()).replace(u"\\e"_qs, u"\\"_qs);
+    text.remove(QRegularExpression(u"\\\\f(\\(..|.)"_qs));
+    return text;
+}
+
+// The lines of the manual page's section `name`, up to the next section.
+QStringList manualSection(const QString &name)
+{
+    const QString page =
+        QString::fromUtf8(readFile(QStringLiteral(ORVANE_TEST_DATA "/../../data/man/orvane-cli.1")));
+    QStringList lines = page.split(u'\n');
+    const qsizetype start = lines.indexOf(u".SH "_qs + name);
+    if (start < 0)
+        return {};
+    lines = lines.mid(start + 1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(u".SH "_qs))
+            return lines.mid(0, i);
+    }
+    return lines;
+}
+
+// The calls of the manual page's synopsis, one per .br, without the program's name.
+QStringList manualSynopsis()
+{
+    QStringList calls;
+    QStringList words;
+    const QStringList lines = manualSection(u"SYNOPSIS"_qs) << u".br"_qs;
+    for (const QString &line : lines) {
+        if (line == u".br"_qs) {
+            QString call = words.join(u' ').replace(u" ..."_qs, u"..."_qs);
+            calls.append(call.remove(QRegularExpression(u"^orvane-cli "_qs)));
+            words.clear();
+        } else {
+            words.append(roffText(line));
+        }
+    }
+    return calls;
+}
+
+// The heads of the list items in section `name` (the line after each .TP), without the items of the
+// lists nested in them (between .RS and .RE).
+QStringList manualItems(const QString &name)
+{
+    const QStringList lines = manualSection(name);
+    QStringList heads;
+    int nested = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == u".RS"_qs)
+            ++nested;
+        else if (lines[i] == u".RE"_qs)
+            --nested;
+        else if (lines[i] == u".TP"_qs && nested == 0)
+            heads.append(roffText(lines[i + 1]));
+    }
+    return heads;
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -45,6 +137,7 @@ class TestCli : public QObject
     void wrongArguments_data();
     void wrongArguments();
     void help();
+    void helpAndManualPageAgree();
 
     void replaceSavesWithBackup();
     void refusedReplacementWritesNothing_data();
@@ -221,6 +314,39 @@ void TestCli::help()
     QVERIFY(out(r).startsWith(QStringLiteral("usage: orvane-cli")));
     for (const char *command : {"strings [--kinds] FILE", "replace [--force] FILE NUMBER TEXT"})
         QVERIFY2(out(r).contains(QString::fromLatin1(command)), command);
+}
+
+void TestCli::helpAndManualPageAgree()
+{
+    const ProcessResult r = runCli({QStringLiteral("--help")});
+    QCOMPARE(r.exitCode, 0);
+    // The help's calls are its lines indented by two blanks; the options are what they name.
+    QStringList calls, commands, options;
+    for (const QString &line : out(r).split(u'\n')) {
+        if (!line.startsWith(u"  "_qs) || line.startsWith(u"   "_qs))
+            continue;
+        const QString call = line.trimmed();
+        calls.append(call);
+        if (!call.startsWith(u'-'))
+            commands.append(call);
+        for (const QRegularExpressionMatch &m : QRegularExpression(u"--[a-z]+"_qs).globalMatch(call)) {
+            if (!options.contains(m.captured()))
+                options.append(m.captured());
+        }
+    }
+    QVERIFY(commands.contains(u"localise --pack PACK.ini TARGET"_qs));
+    options.sort();
+
+    // Every call, in the help's order, with the same options and arguments.
+    QCOMPARE(manualSynopsis(), calls);
+    // A description of every command, each headed by its call.
+    QCOMPARE(manualItems(u"COMMANDS"_qs), commands);
+    // Every option, and no other.
+    QStringList manualOptions;
+    for (const QString &head : manualItems(u"OPTIONS"_qs))
+        manualOptions.append(QRegularExpression(u"^--[a-z]+"_qs).match(head).captured());
+    manualOptions.sort();
+    QCOMPARE(manualOptions, options);
 }
 
 void TestCli::replaceSavesWithBackup()

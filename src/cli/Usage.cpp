@@ -1,0 +1,141 @@
+// The help of orvane-cli and what a wrong call of it is told.
+
+#include "Usage.h"
+
+#include "Output.h"
+
+namespace orvane::cli
+{
+
+const char kUsage[] =
+    "usage: orvane-cli COMMAND ...\n"
+    "\n"
+    "commands:\n"
+    "  strings [--kinds] FILE\n"
+    "      List the strings of a class that look like display text, one per line:\n"
+    "      number, length, position and text, separated by tabs. In the text a backslash is\n"
+    "      written \\\\, tab \\t, line feed \\n, carriage return \\r, every other character\n"
+    "      below U+0020 and U+007F as \\xHH, and a lone surrogate as \\uHHHH.\n"
+    "      --kinds adds the kind of each string as a fifth column (文本 text, 名称 name,\n"
+    "      共用 both, 未用 unused, 字节 bytes that are no pool string, 拼接 concatenation\n"
+    "      recipe, 未知 unknown) and lists the recipes after the other strings; in a recipe\n"
+    "      \\x01 marks where a value goes and \\x02 where a constant goes.\n"
+    "  replace [--force] FILE NUMBER TEXT [NUMBER TEXT]...\n"
+    "      Replace the strings with those numbers (as 'strings --kinds' prints them) by the\n"
+    "      texts, in order, and save the class, keeping the previous file as FILE.bak. Prints the\n"
+    "      status line of each replacement and of the save. A string that is both a text and a\n"
+    "      name gets a pool entry of its own for the text. A recipe's text must keep as many\n"
+    "      U+0001 and U+0002 characters as it has. Nothing is written when a number names no\n"
+    "      string, a text is refused, a string is bytes that are no pool string, or a string\n"
+    "      is a name and --force is not given.\n"
+    "  apply --pack PACK.ini FILE.class...\n"
+    "      For each class in order: when the pack has a section named exactly like the class's\n"
+    "      file name, apply every language text of it (as 'translate all' does) and save the class,\n"
+    "      keeping the previous file as FILE.class.bak; a class whose bytes did not change is\n"
+    "      neither written nor backed up, and a line says so. Prints the texts that were not\n"
+    "      applied (escaped as 'strings' escapes texts, one per line) and the totals. A class the\n"
+    "      pack does not name is left untouched. A pack that cannot be read stops the command\n"
+    "      before any class is touched.\n"
+    "  check --pack PACK.ini FILE.class...\n"
+    "      Check the language texts of each class's section against the class, writing nothing.\n"
+    "      Prints one line per finding: file, section, language text (escaped as 'strings'\n"
+    "      escapes texts) and problem, separated by tabs. Findings: a text found only in names,\n"
+    "      in several strings or nowhere in the class, a translation the string refuses (too\n"
+    "      long, a recipe's argument marks lost), and a translation that differs from its text\n"
+    "      in format specifiers (%s, %1$d, %.2f, %%, %n, ...), § formatting codes, {0}\n"
+    "      placeholders or blanks at its ends.\n"
+    "      A class the pack does not name gives one line saying so.\n"
+    "  index --pack PACK.ini TARGET\n"
+    "      List the classes of TARGET that the pack names, as the window's mod list shows them.\n"
+    "      TARGET is one of:\n"
+    "        a mod folder: the class files below it, for each class section of the pack in order\n"
+    "          the files of that exact name (letter case included) in the order the folders are\n"
+    "          searched, a folder's own files before its sub-folders; hidden files and folders\n"
+    "          (names starting with '.') and symbolic links are passed over;\n"
+    "        a mod's .jar or .zip: its entries ending in .class (any letter case), in the same\n"
+    "          order, within a section in the archive's order, each written JAR!/ENTRY;\n"
+    "        a mods folder: a folder with no .class file anywhere below it and .jar files\n"
+    "          directly in it; each of those jars (not hidden, no links) in name order.\n"
+    "      One line each: file name, a tab, the path (escaped as 'strings' escapes texts). A jar\n"
+    "      the archive reader refuses (corrupt, or an entry it will not read) is named on stderr\n"
+    "      and listed with no row; in a mods folder the other jars are still listed. A place below\n"
+    "      a folder that cannot be searched (a folder that cannot be read, a name that is not\n"
+    "      UTF-8, a path longer than the system opens) is named on stderr with the reason.\n"
+    "  localise --pack PACK.ini TARGET\n"
+    "      Localise the whole mod in one run: index TARGET as 'index' does, then for each listed\n"
+    "      class in order apply its section. A class file is saved as 'apply' saves it; a jar is\n"
+    "      written once at the end of its run with every class that changed, keeping the\n"
+    "      previous jar as JAR.bak (every other entry is copied unchanged; nothing changed,\n"
+    "      nothing written). A signed jar gets a line saying its signature will no longer match\n"
+    "      before it is written. Prints the texts that were not applied (escaped as 'strings'\n"
+    "      escapes texts, one per line) and a line for each row without a readable class (it is\n"
+    "      skipped), then the totals. A mods folder runs each jar as a run of its own, with its\n"
+    "      totals line after the jar's name, and ends with a line of the totals of every jar that\n"
+    "      was written or needed no write; a jar that is refused or cannot be written is named on\n"
+    "      stderr and the other jars still run. Progress goes to stderr when it is a terminal;\n"
+    "      Ctrl-C stops the run before the next class, so every class is either done and saved\n"
+    "      or untouched (a jar then gets the classes done so far).\n"
+    "      A jar's damaged entries (data that does not unpack, or not to its size and CRC) are\n"
+    "      named in a line after its write: a damaged class of the run is skipped, and every\n"
+    "      entry copied unchanged into a written jar is checked on the way; each stays as it was,\n"
+    "      and the good classes are still written.\n"
+    "  translate TEXT\n"
+    "      Send TEXT to the web translation service (WebAddresses/TranslationServiceRoot) as\n"
+    "      English to be put into simplified Chinese, as the window's '谷歌翻译' does, and print\n"
+    "      the translation as the answer gives it. Fails when the service cannot be reached or\n"
+    "      does not answer within Network/TranslationTimeoutMs, and when its answer holds no\n"
+    "      translation or gives TEXT back unchanged.\n"
+    "  --version\n"
+    "      Print the version, and on a second line the program folder: where the program\n"
+    "      keeps its work folder Temp and the custom dictionary (the program's own folder when\n"
+    "      it may write there, otherwise the user's data folder).\n"
+    "  --help\n"
+    "      Show this help.\n"
+    "\n"
+    "exit status: 0 done; 1 a file, number or text was refused, a class could not be read (the\n"
+    "run goes on with the next), a save failed (a failed save ends the run: the classes before it\n"
+    "stay saved; a jar whose write failed keeps none of the run), the class or jar changed since\n"
+    "it was read, the mod folder or jar holds no class file or is not there, a place of the mod\n"
+    "folder was passed over, a jar was refused or holds damaged entries, or localise was stopped\n"
+    "with Ctrl-C; 2 wrong arguments. 'check' gives 0 when it found nothing, 3 when it printed\n"
+    "findings, and 1 when the pack or a class could not be read (the other classes are still\n"
+    "checked).\n";
+
+namespace
+{
+
+QByteArray runningCommand;
+
+} // namespace
+
+QString synopsisOf(const QByteArray &command)
+{
+    for (const QByteArray &line : QByteArray(kUsage).split('\n')) {
+        const QByteArray text = line.trimmed();
+        const bool commandLine = line.startsWith("  ") && !line.startsWith("   ");
+        if (commandLine && (text == command || text.startsWith(QByteArray(command).append(' '))))
+            return QString::fromUtf8(text);
+    }
+    return {};
+}
+
+void setRunningCommand(const QByteArray &command)
+{
+    runningCommand = command;
+}
+
+// The help itself would bury the line that says what is wrong.
+int usage()
+{
+    const QString command = QString::fromUtf8(runningCommand);
+    const QString synopsis = synopsisOf(runningCommand);
+    const QString what =
+        command.isEmpty() ? QStringLiteral("no command given; usage: orvane-cli COMMAND ...")
+        : synopsis.isEmpty()
+            ? QStringLiteral("unknown command '%1'").arg(command)
+            : QStringLiteral("wrong arguments for %1; usage: orvane-cli %2").arg(command, synopsis);
+    printErr(QStringLiteral("orvane-cli: ") + what + QStringLiteral("\nsee orvane-cli --help\n"));
+    return 2;
+}
+
+} // namespace orvane::cli
