@@ -1,7 +1,7 @@
 // The visible form of a class string: its marks, its escapes, what typed text reads back as, and that
 // the two directions are exact inverses for any string.
 
-#include "common/VisibleText.h"
+#include "text/VisibleText.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -217,7 +217,8 @@ void TestVisibleText::oneLine_data()
     QTest::newRow("direction overrides and isolates")
         << u"\u202Eabc\u202C \u2067x\u2069 \u200F\u061C"_qs
         << u"[U+202E]abc[U+202C] [U+2067]x[U+2069] [U+200F][U+061C]"_qs;
-    QTest::newRow("markup stays as written") << u"<img src=\"/dev/zero\">"_qs << u"<img src=\"/dev/zero\">"_qs;
+    QTest::newRow("markup stays as written")
+        << u"<img src=\"/dev/zero\">"_qs << u"<img src=\"/dev/zero\">"_qs;
 }
 
 void TestVisibleText::oneLine()
