@@ -3,7 +3,7 @@
 // Input: the original's bytes, a 00 byte, the translation's bytes, each read as UTF-8 (bytes that are
 // not UTF-8 become U+FFFD, as they would in a pack).
 
-#include "langpack/TranslationCheck.h"
+#include "text/TranslationCheck.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "classfile/ClassSession.h"
 #include "classfile/StringKind.h"
-#include "common/VisibleText.h"
-#include "langpack/TranslationCheck.h"
+#include "text/TranslationCheck.h"
+#include "text/VisibleText.h"
 
 #include <QBrush>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 #include "StatusLabel.h"
 
-#include "common/VisibleText.h"
+#include "text/VisibleText.h"
 
 #include <QHelpEvent>
 #include <QPainter>

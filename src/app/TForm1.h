@@ -5,12 +5,12 @@
 #include "aids/CustomDictionary.h"
 #include "classfile/ClassSession.h"
 #include "common/UserPort.h"
-#include "common/VisibleText.h"
 #include "common/WebAddresses.h"
 #include "langpack/LanguagePack.h"
 #include "modfolder/DesktopPort.h"
 #include "modfolder/ModIndex.h"
 #include "notices/NoticeBoard.h"
+#include "text/VisibleText.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "ClassListModel.h"
 #include "ReportList.h"
 #include "common/Settings.h"
-#include "common/VisibleText.h"
+#include "text/VisibleText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 #include "ClickLabel.h"
 #include "TForm1.h"
 #include "common/Settings.h"
-#include "common/VisibleText.h"
 #include "net/WebRequest.h"
+#include "text/VisibleText.h"
 
 #include <QAction>
 #include <QLabel>

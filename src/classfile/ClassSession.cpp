@@ -7,7 +7,7 @@
 #include "common/FileBackup.h"
 #include "common/FileIO.h"
 #include "common/FileLock.h"
-#include "langpack/TranslationCheck.h"
+#include "text/TranslationCheck.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "classfile/StringScan.h"
 #include "common/FileWrite.h"
 #include "common/UserPort.h"
-#include "common/VisibleText.h"
+#include "text/VisibleText.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "langpack/LanguagePack.h"
 
 #include "common/AsciiText.h"
-#include "langpack/TranslationCheck.h"
+#include "text/TranslationCheck.h"
 
 #include <QFileInfo>
 #include <QHash>

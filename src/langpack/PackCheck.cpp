@@ -2,7 +2,7 @@
 
 #include "classfile/ClassSession.h"
 #include "langpack/LanguagePack.h"
-#include "langpack/TranslationCheck.h"
+#include "text/TranslationCheck.h"
 
 namespace orvane
 {

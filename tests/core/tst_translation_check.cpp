@@ -1,7 +1,7 @@
 // The checks of a translation against its original: format specifiers, § codes, placeholders, and
 // blanks at the ends.
 
-#include "langpack/TranslationCheck.h"
+#include "text/TranslationCheck.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The visible form of a class string: its marks, its escapes, what typed text reads back as, and that
 // the two directions are exact inverses for any string.
 
-#include "common/VisibleText.h"
+#include "text/VisibleText.h"
 
 #include <QRandomGenerator>
 #include <QTest>

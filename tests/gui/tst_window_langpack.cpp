@@ -6,8 +6,8 @@
 #include "BadFiles.h"
 #include "ClickLabel.h"
 #include "FormHarness.h"
-#include "common/VisibleText.h"
 #include "langpack/IniFile.h"
+#include "text/VisibleText.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "FormHarness.h"
 #include "classfile/StringKind.h"
 #include "common/Settings.h"
-#include "common/VisibleText.h"
+#include "text/VisibleText.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "langpack/TranslationCheck.h"
+#include "text/TranslationCheck.h"
 
 #include "common/AsciiText.h"
 

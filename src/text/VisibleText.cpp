@@ -1,4 +1,4 @@
-#include "common/VisibleText.h"
+#include "text/VisibleText.h"
 
 #include <algorithm>
 
