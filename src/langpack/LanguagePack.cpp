@@ -299,15 +299,15 @@ ApplyCounts LanguagePack::ApplyAllRows()
     originals.reserve(LanguageTextRows.size());
     for (const LanguageTextRow &r : std::as_const(LanguageTextRows))
         originals.append(r.Original);
-    const QList<RowMatch> matches = MatchLanguageTexts(originals, entries, session_.ShownRows);
+    const QList<TextMatch> matches = MatchLanguageTexts(originals, entries, session_.ShownRows);
 
     QList<int> items(matches.size(), -1); // a row's index into the replacement sequence
     QList<std::pair<int, QString>> sequence;
     for (int row = 0; row < matches.size(); ++row) {
-        const RowMatch &match = matches[row];
-        if (match.Entries.size() != 1)
+        const TextMatch &match = matches[row];
+        if (match.Count != 1)
             continue;
-        const int entry = match.Entries.first();
+        const int entry = match.First;
         items[row] = int(sequence.size());
         sequence.append({entry, ReplacementFor(match.Rule, entries[entry].Text,
                                                std::as_const(LanguageTextRows)[row].Translation)});
@@ -321,12 +321,11 @@ ApplyCounts LanguagePack::ApplyAllRows()
     int lastExactRow = -1;
     for (int row = 0; row < LanguageTextRows.size(); ++row) {
         LanguageTextRow &r = LanguageTextRows[row];
-        const RowMatch &match = matches[row];
+        const TextMatch &match = matches[row];
         const int item = items[row];
         ++counts.Rows;
         const bool applied = item >= 0 && accepted[item];
-        markRow(r, int(match.Entries.size()), applied, match.OnlyNames,
-                item >= 0 ? refusals[item] : ReplaceRefusal::None);
+        markRow(r, match.Count, applied, match.OnlyNames, item >= 0 ? refusals[item] : ReplaceRefusal::None);
         if (applied) {
             ++counts.Localised;
             logFindings(r, entries[sequence[item].first].Text, sequence[item].second);

@@ -12,11 +12,14 @@ namespace
 
 constexpr int kRules = 4;
 
-// What the candidates said about one text: the first rule (0-based) that matched it, the candidates
-// that rule matched, and whether a name matched by any rule.
+// What the candidates said about one text: the first rule (0-based) that matched it, how many candidates
+// that rule matched and the first of them (all of them in `entries`, when it is given), and whether a
+// name matched by any rule.
 struct Found {
     int rule = kRules; // none yet
-    QList<int> entries;
+    int count = 0;
+    int first = -1;
+    QList<int> *entries = nullptr;
     bool name = false;
 };
 
@@ -38,10 +41,16 @@ void walkCandidates(const QList<StringEntry> &entries, const QList<int> &candida
                 f->name = true;
             } else if (rule < f->rule) {
                 f->rule = rule;
-                f->entries.clear();
-                f->entries.append(entry);
+                f->count = 1;
+                f->first = entry;
+                if (f->entries) {
+                    f->entries->clear();
+                    f->entries->append(entry);
+                }
             } else if (rule == f->rule) {
-                f->entries.append(entry);
+                ++f->count;
+                if (f->entries)
+                    f->entries->append(entry);
             }
         };
         const QStringView text(e.Text);
@@ -59,14 +68,15 @@ void walkCandidates(const QList<StringEntry> &entries, const QList<int> &candida
     }
 }
 
-RowMatch matchOf(const Found &found)
+TextMatch matchOf(const Found &found)
 {
-    RowMatch match;
+    TextMatch match;
     if (found.rule < kRules) {
         match.Rule = found.rule + 1;
-        match.Entries = found.entries;
+        match.Count = found.count;
+        match.First = found.first;
     }
-    match.OnlyNames = match.Entries.isEmpty() && found.name;
+    match.OnlyNames = match.Count == 0 && found.name;
     return match;
 }
 
@@ -80,15 +90,20 @@ bool TakesLanguageTexts(StringKind kind)
 RowMatch MatchLanguageText(const QString &original, const QList<StringEntry> &entries,
                            const QList<int> &candidates)
 {
+    RowMatch match;
     Found found;
+    found.entries = &match.Entries;
     const QStringView wanted(original);
     walkCandidates(entries, candidates,
                    [&](QStringView form) { return form == wanted ? &found : static_cast<Found *>(nullptr); });
-    return matchOf(found);
+    const TextMatch decided = matchOf(found);
+    match.Rule = decided.Rule;
+    match.OnlyNames = decided.OnlyNames;
+    return match;
 }
 
-QList<RowMatch> MatchLanguageTexts(const QStringList &originals, const QList<StringEntry> &entries,
-                                   const QList<int> &candidates)
+QList<TextMatch> MatchLanguageTexts(const QStringList &originals, const QList<StringEntry> &entries,
+                                    const QList<int> &candidates)
 {
     // The index holds the rows' texts, not the class's, and its keys are views. Rows naming the same
     // text share one Found.
@@ -111,7 +126,7 @@ QList<RowMatch> MatchLanguageTexts(const QStringList &originals, const QList<Str
         return it == textIndex.constEnd() ? static_cast<Found *>(nullptr) : &found[*it];
     });
 
-    QList<RowMatch> matches;
+    QList<TextMatch> matches;
     matches.reserve(originals.size());
     for (int row = 0; row < originals.size(); ++row)
         matches.append(matchOf(found[foundOfRow[row]]));

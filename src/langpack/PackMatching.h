@@ -32,10 +32,19 @@ bool TakesLanguageTexts(StringKind kind);
 RowMatch MatchLanguageText(const QString &original, const QList<StringEntry> &entries,
                            const QList<int> &candidates);
 
+// What applying a row needs of its match: the rule, how many entries it matched, and the first of them.
+struct TextMatch {
+    int Rule = 0;   // as RowMatch::Rule
+    int Count = 0;  // RowMatch::Entries.size()
+    int First = -1; // RowMatch::Entries.first(), -1 when there is none
+    bool OnlyNames = false;
+};
+
 // The match of every text in `originals`, in order, each as MatchLanguageText finds it, in one walk
-// over the candidates that looks each one's four forms up among the texts.
-QList<RowMatch> MatchLanguageTexts(const QStringList &originals, const QList<StringEntry> &entries,
-                                   const QList<int> &candidates);
+// over the candidates that looks each one's four forms up among the texts. A section has thousands
+// of rows, so no row keeps a list of its entries.
+QList<TextMatch> MatchLanguageTexts(const QStringList &originals, const QList<StringEntry> &entries,
+                                    const QList<int> &candidates);
 
 // The text that replaces a string when `rule` decided on a string whose text is `candidate`.
 QString ReplacementFor(int rule, const QString &candidate, const QString &translation);

@@ -71,15 +71,19 @@ RowMatch plainMatch(const QString &original, const QList<StringEntry> &entries, 
     return match;
 }
 
+// A match as applying a row reads it: the rule, how many entries, the first, only names.
+QString described(const TextMatch &m)
+{
+    return QStringLiteral("rule %1, %2 entries from %3, only names %4")
+        .arg(m.Rule)
+        .arg(m.Count)
+        .arg(m.First)
+        .arg(m.OnlyNames);
+}
+
 QString described(const RowMatch &m)
 {
-    QStringList entries;
-    for (const int e : m.Entries)
-        entries.append(QString::number(e));
-    return QStringLiteral("rule %1, entries [%2], only names %3")
-        .arg(m.Rule)
-        .arg(entries.join(u','))
-        .arg(m.OnlyNames);
+    return described(TextMatch{m.Rule, int(m.Entries.size()), m.Entries.value(0, -1), m.OnlyNames});
 }
 
 } // namespace
@@ -162,12 +166,13 @@ void TestPackMatching::rules()
     QCOMPARE(one.OnlyNames, onlyNames);
 
     // Among other texts, and twice: each row is matched as if alone.
-    const QList<RowMatch> many = MatchLanguageTexts(
+    const QList<TextMatch> many = MatchLanguageTexts(
         {QStringLiteral("Stop"), original, QStringLiteral("Go "), original}, strings, shown);
     QCOMPARE(many.size(), 4);
     for (const int row : {1, 3}) {
         QCOMPARE(many[row].Rule, rule);
-        QCOMPARE(many[row].Entries, entries);
+        QCOMPARE(many[row].Count, int(entries.size()));
+        QCOMPARE(many[row].First, entries.value(0, -1));
         QCOMPARE(many[row].OnlyNames, onlyNames);
     }
 }
@@ -197,12 +202,14 @@ void TestPackMatching::plainRulesOnRandomCandidates()
         for (int i = 1 + int(rng.bounded(6)); i > 0; --i)
             originals.append(pick(blanks) + pick(cores) + pick(blanks));
 
-        const QList<RowMatch> many = MatchLanguageTexts(originals, strings, shown);
+        const QList<TextMatch> many = MatchLanguageTexts(originals, strings, shown);
         QCOMPARE(many.size(), originals.size());
         for (int row = 0; row < originals.size(); ++row) {
-            const QString expected = described(plainMatch(originals[row], strings, shown));
-            QCOMPARE(described(MatchLanguageText(originals[row], strings, shown)), expected);
-            QCOMPARE(described(many[row]), expected);
+            const RowMatch plain = plainMatch(originals[row], strings, shown);
+            const RowMatch one = MatchLanguageText(originals[row], strings, shown);
+            QCOMPARE(one.Entries, plain.Entries);
+            QCOMPARE(described(one), described(plain));
+            QCOMPARE(described(many[row]), described(plain));
             ++decided[many[row].Rule];
         }
     }
