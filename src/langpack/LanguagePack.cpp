@@ -13,19 +13,6 @@ namespace orvane
 namespace
 {
 
-QString leftTrimmed(const QString &s)
-{
-    return s.mid(leadingBlanks(s));
-}
-QString rightTrimmed(const QString &s)
-{
-    return s.left(s.size() - trailingBlanks(s));
-}
-QString bothTrimmed(const QString &s)
-{
-    return rightTrimmed(leftTrimmed(s));
-}
-
 const QString kLoadedMarker = LanguagePack::LoadedMarker();
 const QString kAppliedMarker = LanguagePack::AppliedMarker();
 const QString kNotFoundMarker = LanguagePack::NotFoundMarker();
@@ -223,61 +210,9 @@ void LanguagePack::ClearLanguagePack()
     port_.setStatus(QStringLiteral("语言包及语言文本列表已清空！"));
 }
 
-namespace
-{
-
-// A language text never replaces a name, which would break the class, nor bytes that are no pool string.
-bool takesLanguageTexts(StringKind kind)
-{
-    return kind != StringKind::Name && kind != StringKind::Stray;
-}
-
-} // namespace
-
 RowMatch LanguagePack::MatchLanguageRow(const QString &original) const
 {
-    using Trim = QString (*)(const QString &);
-    static const Trim rules[] = {
-        [](const QString &s) { return s; },
-        leftTrimmed,
-        rightTrimmed,
-        bothTrimmed,
-    };
-    RowMatch match;
-    for (int rule = 0; rule < 4 && match.Entries.isEmpty(); ++rule) {
-        for (const int entry : session_.ShownRows) {
-            const StringEntry &e = session_.StringEntries[entry];
-            if (takesLanguageTexts(e.Kind) && rules[rule](e.Text) == original)
-                match.Entries.append(entry);
-        }
-        if (!match.Entries.isEmpty())
-            match.Rule = rule + 1;
-    }
-    for (int rule = 0; rule < 4 && match.Entries.isEmpty() && !match.OnlyNames; ++rule) {
-        for (const int entry : session_.ShownRows) {
-            const StringEntry &e = session_.StringEntries[entry];
-            if (e.Kind == StringKind::Name && rules[rule](e.Text) == original) {
-                match.OnlyNames = true;
-                break;
-            }
-        }
-    }
-    return match;
-}
-
-QString LanguagePack::ReplacementFor(int rule, const QString &candidate, const QString &translation)
-{
-    // What was trimmed comes back as spaces, whatever blanks they were.
-    switch (rule) {
-    case 2:
-        return QString(leadingBlanks(candidate), u' ') + translation;
-    case 3:
-        return translation + QString(trailingBlanks(candidate), u' ');
-    case 4:
-        return u' ' + translation + u' ';
-    default:
-        return translation;
-    }
+    return MatchLanguageText(original, session_.StringEntries, session_.ShownRows);
 }
 
 QString LanguagePack::sectionLogPrefix() const
@@ -358,83 +293,25 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
 ApplyCounts LanguagePack::ApplyAllRows()
 {
     // The candidates and their texts cannot change while the rows are applied, so one walk over the
-    // candidates, looking up each one's four forms among the rows' texts, finds every row's outcome;
-    // the replacements are then spliced into the class in one pass. The index holds the section's
-    // texts, not the class's, and its keys are views: the walk allocates nothing per string.
-    struct Found {
-        int count[4] = {0, 0, 0, 0};
-        int entry[4] = {-1, -1, -1, -1}; // the candidate a rule matched, when it matched only one
-        bool name = false;               // a name matched by some rule
-    };
-    const QList<LanguageTextRow> &rows = std::as_const(LanguageTextRows);
+    // candidates finds every row's outcome; the replacements are then spliced into the class in one pass.
     const QList<StringEntry> &entries = std::as_const(session_.StringEntries);
-    QHash<QStringView, int> textIndex; // rows naming the same text share one Found
-    textIndex.reserve(rows.size());
-    QList<Found> found;
-    QList<int> foundOfRow(rows.size());
-    for (int row = 0; row < rows.size(); ++row) {
-        const QStringView original(rows[row].Original);
-        auto it = textIndex.constFind(original);
-        if (it == textIndex.constEnd()) {
-            it = textIndex.insert(original, int(found.size()));
-            found.append(Found());
-        }
-        foundOfRow[row] = *it;
-    }
-    bool names = false;
-    auto note = [&](int rule, QStringView form, int entry) {
-        const auto it = textIndex.constFind(form);
-        if (it == textIndex.constEnd())
-            return;
-        Found &f = found[*it];
-        if (names)
-            f.name = true;
-        else if (f.count[rule]++ == 0)
-            f.entry[rule] = entry;
-    };
-    for (const int entry : session_.ShownRows) {
-        if (!takesLanguageTexts(entries[entry].Kind) && entries[entry].Kind != StringKind::Name)
-            continue;
-        names = entries[entry].Kind == StringKind::Name;
-        const QStringView text(entries[entry].Text);
-        note(0, text, entry);
-        const qsizetype lead = leadingBlanks(entries[entry].Text);
-        const qsizetype trail = lead == text.size() ? 0 : trailingBlanks(entries[entry].Text);
-        // A trimmed form equal to the text itself could only match where the exact rule already did.
-        if (lead > 0)
-            note(1, text.sliced(lead), entry);
-        if (trail > 0)
-            note(2, text.first(text.size() - trail), entry);
-        if (lead > 0 || trail > 0)
-            note(3, text.sliced(lead, text.size() - lead - trail), entry);
-    }
+    QStringList originals;
+    originals.reserve(LanguageTextRows.size());
+    for (const LanguageTextRow &r : std::as_const(LanguageTextRows))
+        originals.append(r.Original);
+    const QList<TextMatch> matches = MatchLanguageTexts(originals, entries, session_.ShownRows);
 
-    struct Outcome {
-        int rule = 0;
-        int count = 0;
-        int item = -1; // index into the replacement sequence
-    };
-    QList<Outcome> outcomes(rows.size());
-    QList<bool> onlyNames(rows.size(), false);
+    QList<int> items(matches.size(), -1); // a row's index into the replacement sequence
     QList<std::pair<int, QString>> sequence;
-    for (int row = 0; row < rows.size(); ++row) {
-        const Found &f = found[foundOfRow[row]];
-        Outcome &o = outcomes[row];
-        for (int rule = 0; rule < 4; ++rule) {
-            if (f.count[rule] == 0)
-                continue;
-            o.rule = rule + 1;
-            o.count = f.count[rule];
-            if (o.count == 1) {
-                const int entry = f.entry[rule];
-                o.item = int(sequence.size());
-                sequence.append({entry, ReplacementFor(o.rule, entries[entry].Text, rows[row].Translation)});
-            }
-            break;
-        }
-        onlyNames[row] = o.count == 0 && f.name;
+    for (int row = 0; row < matches.size(); ++row) {
+        const TextMatch &match = matches[row];
+        if (match.Count != 1)
+            continue;
+        const int entry = match.First;
+        items[row] = int(sequence.size());
+        sequence.append({entry, ReplacementFor(match.Rule, entries[entry].Text,
+                                               std::as_const(LanguageTextRows)[row].Translation)});
     }
-    textIndex.clear(); // its keys view the rows, whose markers change below
 
     QList<ReplaceRefusal> refusals;
     const QList<bool> accepted = session_.ReplaceEntries(sequence, &refusals);
@@ -444,15 +321,16 @@ ApplyCounts LanguagePack::ApplyAllRows()
     int lastExactRow = -1;
     for (int row = 0; row < LanguageTextRows.size(); ++row) {
         LanguageTextRow &r = LanguageTextRows[row];
-        const Outcome &o = outcomes[row];
+        const TextMatch &match = matches[row];
+        const int item = items[row];
         ++counts.Rows;
-        const bool applied = o.count == 1 && accepted[o.item];
-        markRow(r, o.count, applied, onlyNames[row], o.count == 1 ? refusals[o.item] : ReplaceRefusal::None);
+        const bool applied = item >= 0 && accepted[item];
+        markRow(r, match.Count, applied, match.OnlyNames, item >= 0 ? refusals[item] : ReplaceRefusal::None);
         if (applied) {
             ++counts.Localised;
-            logFindings(r, entries[sequence[o.item].first].Text, sequence[o.item].second);
-            lastReplaced = o.item;
-            if (o.rule == 1)
+            logFindings(r, entries[sequence[item].first].Text, sequence[item].second);
+            lastReplaced = item;
+            if (match.Rule == 1)
                 lastExactRow = row;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "classfile/ClassSession.h"
 #include "langpack/IniFile.h"
+#include "langpack/PackMatching.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,13 +18,6 @@ struct LanguageTextRow {
     QString Marker;      // "－" loaded, "√" applied, "×" not found, or a count of several strings found
     QString Original;    // the text as found in the class
     QString Translation; // its translation; may be empty
-};
-
-// Which of the four matching rules decided, and the entries it matched.
-struct RowMatch {
-    int Rule = 0;           // 1..4, 0 when nothing matched
-    QList<int> Entries;     // entry indexes, in the order the candidates are shown
-    bool OnlyNames = false; // nothing matched but names, which language texts never replace
 };
 
 // Outcome counts of applying a section to a class.
@@ -70,11 +64,9 @@ class LanguagePack : public QObject
     // count as matched.
     bool LoadLanguageText(const QString &section);
 
-    // The four rules over the candidates: the rows ListView_class shows, but for names and stray bytes.
-    // When only names match, OnlyNames tells so.
+    // The four rules (MatchLanguageText) over the candidates: the rows ListView_class shows, but for names
+    // and stray bytes. When only names match, OnlyNames tells so.
     RowMatch MatchLanguageRow(const QString &original) const;
-    // The text that replaces a string when `rule` decided on a string whose text is `candidate`.
-    static QString ReplacementFor(int rule, const QString &candidate, const QString &translation);
     // Applies one row, as 汉化该行 does, or as one step of 汉化全部 when `allRows`.
     // Returns true when the row replaced a string.
     bool ApplyLanguageRow(int row, bool allRows);

@@ -2,6 +2,7 @@
 
 #include "classfile/ClassSession.h"
 #include "langpack/LanguagePack.h"
+#include "langpack/PackMatching.h"
 #include "text/TranslationCheck.h"
 
 namespace orvane
@@ -25,7 +26,7 @@ QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassSession
         } else {
             const int entry = match.Entries.first();
             original = session.StringEntries[entry].Text;
-            translation = LanguagePack::ReplacementFor(match.Rule, original, row.Translation);
+            translation = ReplacementFor(match.Rule, original, row.Translation);
             const ReplaceCheck refusal = session.checkReplacement(entry, translation);
             if (!refusal.ok()) {
                 findings.append({r, refusal.message});
