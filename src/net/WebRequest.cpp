@@ -21,10 +21,11 @@ namespace
 void setAside(QNetworkAccessManager *manager)
 {
     static QMutex mutex;
-    static QList<QNetworkAccessManager *> setAsideManagers;
+    // Never destroyed, so the managers stay reachable to the end (a leak checker sees them kept).
+    static auto *setAsideManagers = new QList<QNetworkAccessManager *>;
     manager->setParent(nullptr);
     const QMutexLocker lock(&mutex);
-    setAsideManagers.append(manager);
+    setAsideManagers->append(manager);
 }
 
 // Errors Qt gives for an HTTP status (404, 500, 400...): the server answered, and its status says how.
