@@ -13,7 +13,7 @@ namespace orvane
 struct LookUpOutcome {
     QString text;                  // the edit's text afterwards
     bool openDownloadPage = false; // the user chose to fetch the missing file
-    QString panelText;             // DictionaryStatePanel's new text after a load; empty to keep it
+    QString panelText;             // the dictionary's state after a load; empty to keep it
 };
 
 class CustomDictionary

@@ -99,7 +99,7 @@ class ClassSession : public QObject
     QString SearchKeyword;
     int SearchNextIndex = 0;
 
-    // The rows ListView_class shows: entry indexes in table order (all, or only those that pass the
+    // The rows the class list shows: entry indexes in table order (all, or only those that pass the
     // filters below).
     QList<int> ShownRows;
     bool ShowReplacedOnly = false;
@@ -156,7 +156,7 @@ class ClassSession : public QObject
     // Whether a row of this kind is shown while ShowTextsOnly. Unknown is: a class that could not be
     // read has only Unknown rows, and the filter must not empty its list.
     static bool ShownAsText(StringKind kind);
-    // How the list, Edit_change and the search show an entry's texts: a recipe with its tokens.
+    // How the list, the replacement box and the search show an entry's texts: a recipe with its tokens.
     static VisibleTextMode VisibleModeOf(const StringEntry &entry);
 
     // The rows the scan found come first; from this index on, the concatenation recipes follow.
@@ -231,7 +231,7 @@ class ClassSession : public QObject
     // Position of entries after this one may have changed, of none before it or it itself.
     void positionsShifted(int afterIndex);
     void entryReplaced(int index); // a replacement was made (enables the save buttons)
-    void entryRestored(int index); // an undo was made (Edit_change := Text)
+    void entryRestored(int index); // an undo was made (the replacement box shows Text again)
     void classSaved(orvane::SaveCaller caller);
     void rowSelectionRequested(int row); // select, focus and show this shown row
 

@@ -25,11 +25,11 @@ class UserPort
   public:
     virtual ~UserPort() = default;
 
-    // StatusMessagePanel: one line, replacing the previous one.
+    // The status line: one line, replacing the previous one.
     virtual void setStatus(const QString &text) = 0;
     virtual QString status() const = 0;
 
-    // Memo1: lines that language texts could not be applied, and the like.
+    // The log: lines that language texts could not be applied, and the like.
     virtual void appendLog(const QString &line) = 0;
     virtual void clearLog() = 0;
 

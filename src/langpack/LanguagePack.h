@@ -54,7 +54,7 @@ class LanguagePack : public QObject
     // False when the file is there but cannot be read: the error box is shown and the pack on show
     // stays as it was. A file that is not there imports as a pack without sections.
     bool ImportLanguagePackFile(const QString &path);
-    // A row of ListView_inilist became selected.
+    // A row of the section list became selected.
     void SelectLanguageSection(int row);
     // Runs after every successful class open.
     void MatchLanguageSection();
@@ -64,7 +64,7 @@ class LanguagePack : public QObject
     // count as matched.
     bool LoadLanguageText(const QString &section);
 
-    // The four rules (MatchLanguageText) over the candidates: the rows ListView_class shows, but for names
+    // The four rules (MatchLanguageText) over the candidates: the rows the class list shows, but for names
     // and stray bytes. When only names match, OnlyNames tells so.
     RowMatch MatchLanguageRow(const QString &original) const;
     // Applies one row, as 汉化该行 does, or as one step of 汉化全部 when `allRows`.
@@ -73,7 +73,7 @@ class LanguagePack : public QObject
     // Every row in order with the results of ApplyLanguageRow(row, true) on each, in one pass over the class.
     ApplyCounts ApplyAllRows();
 
-    // The preconditions of both apply commands, on the selected row of ListView_text (-1 for none).
+    // The preconditions of both apply commands, on the selected row of the language texts (-1 for none).
     bool ApplyPreconditionsHold(int selectedRow);
     void ApplyRowCommand(int selectedRow); // 汉化该行 (also a double click on a row)
     void ApplyAllCommand(int selectedRow); // 汉化全部
@@ -97,12 +97,12 @@ class LanguagePack : public QObject
     void sectionsChanged();                     // LanguageSections rebuilt
     void rowsChanged();                         // LanguageTextRows rebuilt
     void markersChanged();                      // some Marker changed
-    void matchedChanged(bool matched);          // Label4
-    void sectionRowSelectionRequested(int row); // show this row of ListView_inilist as selected
-    void textRowSelectionRequested(int row);    // select, focus and show this row of ListView_text
+    void matchedChanged(bool matched);          // whether the section on show is the open class's
+    void sectionRowSelectionRequested(int row); // show this row of the section list as selected
+    void textRowSelectionRequested(int row);    // select, focus and show this row of the language texts
     void packImported();                        // enables 清空 and 打开MOD文件夹
     void packCleared();                         // disables them
-    void modListCleared();                      // ListView_mod must be emptied
+    void modListCleared();                      // the mod's class list must be emptied
 
   private:
     // The pack at `path`; nothing, after the error box, when it is there but cannot be read.

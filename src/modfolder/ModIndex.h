@@ -13,7 +13,7 @@ namespace orvane
 
 class JarArchive;
 
-// One row of ListView_mod.
+// One row of the mod's class list.
 struct ModClassEntry {
     QString FileName; // the file's name with its extension, equal to one of LanguageSections
     QString Path;     // the file's full path; of an entry of a jar, "<jar>!/<entry>" (ClassLocation)

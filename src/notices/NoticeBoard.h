@@ -13,7 +13,7 @@ namespace orvane
 {
 
 struct NoticeEntry {
-    QString Caption; // shown in RzURLLabel1
+    QString Caption; // shown in the notice label
     QString Url;     // opened by a click while the notice is shown
 
     bool operator==(const NoticeEntry &) const = default;
@@ -31,7 +31,7 @@ struct PublisherPage {
 // kind. Values are verbatim: no entity is decoded, nothing trimmed.
 PublisherPage ReadPublisherMarkers(const QString &markup);
 
-// The usage line of StatusMessagePanel; empty when the page had no visitor marker.
+// The usage line of the status line; empty when the page had no visitor marker.
 QString UsageLine(const PublisherPage &page, const QString &todayPageViews);
 
 enum class UpdateOutcome {
