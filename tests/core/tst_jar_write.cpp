@@ -160,6 +160,18 @@ enum class Failure {
     ReadOnlyJar,       // its owner may not write it, though the folder takes a new file
 };
 
+// The files of a small mod below `content`, as a jar tool packs them: Foo and Bar in a/b, and a
+// language file of `langCopies` lines (many, so that it deflates).
+bool putModContent(const QString &content, const QByteArray &foo, int langCopies)
+{
+    return QDir().mkpath(content + QStringLiteral("/a/b")) &&
+           QDir().mkpath(content + QStringLiteral("/assets/mod/lang")) &&
+           writeFile(content + QStringLiteral("/a/b/Foo.class"), foo) &&
+           writeFile(content + QStringLiteral("/a/b/Bar.class"), makeClassBytes({"Other"})) &&
+           writeFile(content + QStringLiteral("/assets/mod/lang/en_us.json"),
+                     QByteArray("{\"a\": \"Gear\"}\n").repeated(langCopies));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
@@ -432,11 +444,7 @@ void TestJarWrite::jarToolArchive()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString content = dir.filePath(QStringLiteral("content"));
-    QVERIFY(QDir().mkpath(content + QStringLiteral("/a/b")));
-    QVERIFY(QDir().mkpath(content + QStringLiteral("/assets/mod/lang")));
-    QVERIFY(writeFile(content + QStringLiteral("/a/b/Foo.class"), makeClassBytes({"Hello", "World"})));
-    QVERIFY(writeFile(content + QStringLiteral("/a/b/Bar.class"), makeClassBytes({"Other"})));
-    QVERIFY(writeFile(content + QStringLiteral("/assets/mod/lang/en_us.json"), "{\"a\": \"Gear\"}\n"));
+    QVERIFY(putModContent(content, makeClassBytes({"Hello", "World"}), 1));
     const QString path = dir.filePath(QStringLiteral("mod.jar"));
     const ProcessResult made = runProgram(
         jarTool, {QStringLiteral("cf"), path, QStringLiteral("a"), QStringLiteral("assets")}, content);
@@ -468,13 +476,8 @@ void TestJarWrite::infoZipArchive()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString content = dir.filePath(QStringLiteral("content"));
-    QVERIFY(QDir().mkpath(content + QStringLiteral("/a/b")));
-    QVERIFY(QDir().mkpath(content + QStringLiteral("/assets/mod/lang")));
     const QByteArray foo = makeClassBytes({"Hello", "World"});
-    QVERIFY(writeFile(content + QStringLiteral("/a/b/Foo.class"), foo));
-    QVERIFY(writeFile(content + QStringLiteral("/a/b/Bar.class"), makeClassBytes({"Other"})));
-    QVERIFY(writeFile(content + QStringLiteral("/assets/mod/lang/en_us.json"),
-                      QByteArray("{\"a\": \"Gear\"}\n").repeated(30)));
+    QVERIFY(putModContent(content, foo, 30));
     const QString path = dir.filePath(QStringLiteral("mod.jar"));
     const QStringList folders{QStringLiteral("a"), QStringLiteral("assets")};
     if (toPipe) {
