@@ -1,7 +1,7 @@
 // How much the window adds to opening a big class: the time from the open to ListView_class laid out
 // and painted with 50,000 rows, against the core open alone measured in the same run.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "classfile/ClassSession.h"
 #include "common/UserPort.h"
@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
         // The window: the same open, the list's model reset, and the list laid out and painted.
         {
             QuietPort modal;
-            TForm1 form(&modal);
+            MainWindow form(&modal);
             form.ShowExitBox = false;
             form.show();
             QApplication::processEvents();

@@ -1,7 +1,7 @@
 // Program start: the one window and its event loop.
 
+#include "MainWindow.h"
 #include "QtTranslations.h"
-#include "TForm1.h"
 
 #include <QApplication>
 
@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
         std::fputs("orvane: Qt's Chinese translations (qtbase_zh_CN.qm) were not found; the file dialogs and "
                    "standard buttons stay English\n",
                    stderr);
-    orvane::TForm1 form;
+    orvane::MainWindow form;
     form.show();
     return app.exec();
 }

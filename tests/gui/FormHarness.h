@@ -1,11 +1,11 @@
 #pragma once
-// A window for tests: TForm1 shown offscreen, its modal parts answered by a recording port, pages
+// A window for tests: MainWindow shown offscreen, its modal parts answered by a recording port, pages
 // recorded instead of opened, and small helpers that act through the real widgets.
 
 #include "ClassListModel.h"
+#include "MainWindow.h"
 #include "RecordingPort.h"
 #include "ReportList.h"
-#include "TForm1.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ class FormPort : public RecordingPort
 
 struct FormHarness {
     FormPort port;
-    TForm1 form{&port};
+    MainWindow form{&port};
     QList<QUrl> openedUrls;
 
     FormHarness()

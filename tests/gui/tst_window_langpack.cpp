@@ -795,7 +795,7 @@ void TestWindowLangpack::saveDialog()
         writeFile(target, old);
     writeFile(dir.filePath(u"X.class"_qs), makeClassBytes({"Start", "Quit"}));
 
-    TForm1 form;
+    MainWindow form;
     form.ShowExitBox = false;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

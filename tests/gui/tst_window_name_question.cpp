@@ -2,7 +2,7 @@
 // button, so Enter keeps the name; Yes replaces it.
 
 #include "FixtureCopy.h"
-#include "TForm1.h"
+#include "MainWindow.h"
 #include "TestSupport.h"
 #include "classfile/ClassSession.h"
 
@@ -48,7 +48,7 @@ void TestWindowNameQuestion::nameQuestionBox()
     QVERIFY(dir.isValid());
     const QString path = copyFixture(QStringLiteral("java/kinds/KindTexts.class"), dir.path());
     QVERIFY(!path.isEmpty());
-    TForm1 form;
+    MainWindow form;
     form.ShowExitBox = false;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

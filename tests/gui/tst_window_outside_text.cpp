@@ -180,7 +180,7 @@ void TestWindowOutsideText::realBoxes()
     QFETCH(QString, box);
     ReadProbe probe;
     // No port: the window shows its own message boxes.
-    TForm1 form(nullptr);
+    MainWindow form(nullptr);
     form.ShowExitBox = false;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

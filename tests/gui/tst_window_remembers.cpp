@@ -2,7 +2,7 @@
 // folder of the class dialog, of the pack dialogs and of the jar dialog, each its own (and the file the
 // save dialog offers there), and where the window was.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 #include "TestSupport.h"
 #include "common/Settings.h"
 
@@ -62,7 +62,7 @@ void cancelNextDialog(QString *offered)
 
 // Runs one of the window's dialogs (open, or save with an "ini" suffix) and chooses `path`; the folder it
 // started in.
-QString choose(TForm1 &form, const QString &filter, bool save, const QString &path, QString *chosen)
+QString choose(MainWindow &form, const QString &filter, bool save, const QString &path, QString *chosen)
 {
     QString start;
     answerNextDialog(path, &start);
@@ -138,7 +138,7 @@ void TestWindowRemembers::dialogFolders()
     if (secondFilter != firstFilter)
         QVERIFY(folderSettingOf(secondFilter).setValue(otherFolder));
 
-    TForm1 form;
+    MainWindow form;
     form.ShowExitBox = false;
     QString chosen;
     const QString firstStart = choose(form, firstFilter, firstSaves, file, &chosen);
@@ -174,7 +174,7 @@ void TestWindowRemembers::saveDialogOffersAFile()
     start.replace(u'@', root);
     offered.replace(u'@', root);
 
-    TForm1 form;
+    MainWindow form;
     form.ShowExitBox = false;
     QString shown;
     cancelNextDialog(&shown);
@@ -198,7 +198,7 @@ void TestWindowRemembers::position()
 
     QPoint centred;
     {
-        TForm1 form;
+        MainWindow form;
         form.ShowExitBox = false;
         centred = form.pos();
         form.show();
@@ -206,7 +206,7 @@ void TestWindowRemembers::position()
         QVERIFY(form.close());
     }
     QCOMPARE(settings::windowPosition().value(), left);
-    TForm1 next;
+    MainWindow next;
     QCOMPARE(next.pos(), kept ? left : centred);
     QVERIFY(centred != left);
 }

@@ -1,6 +1,6 @@
 #include "Screenshot.h"
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -11,7 +11,7 @@
 namespace orvane
 {
 
-bool ScheduleScreenshot(TForm1 &form)
+bool ScheduleScreenshot(MainWindow &form)
 {
     const QString target = qEnvironmentVariable("ORVANE_SCREENSHOT");
     if (target.isEmpty())

@@ -6,9 +6,9 @@
 namespace orvane
 {
 
-class TForm1;
+class MainWindow;
 
 // Returns true when a screenshot was asked for; the program then quits by itself.
-bool ScheduleScreenshot(TForm1 &form);
+bool ScheduleScreenshot(MainWindow &form);
 
 } // namespace orvane

@@ -2,7 +2,7 @@
 // and the notice board in RzURLLabel1.
 
 #include "ClickLabel.h"
-#include "TForm1.h"
+#include "MainWindow.h"
 #include "common/Settings.h"
 #include "net/WebRequest.h"
 #include "text/VisibleText.h"
@@ -44,20 +44,20 @@ QString PageFailure(const WebResult &result, const WebOptions &options)
 
 } // namespace
 
-void TForm1::ConnectNoticeHandlers()
+void MainWindow::ConnectNoticeHandlers()
 {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(100);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::ReadPublisherPage);
+    connect(Timer2, &QTimer::timeout, this, &MainWindow::ReadPublisherPage);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TForm1::RotateNotice);
-    connect(N15, &QAction::triggered, this, &TForm1::N15Click);
-    connect(RzURLLabel1, &ClickLabel::clicked, this, &TForm1::RzURLLabel1Click);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::RotateNotice);
+    connect(N15, &QAction::triggered, this, &MainWindow::N15Click);
+    connect(RzURLLabel1, &ClickLabel::clicked, this, &MainWindow::RzURLLabel1Click);
 }
 
-void TForm1::LoadPublisherPage(std::function<void(const QString &, const QString &)> done)
+void MainWindow::LoadPublisherPage(std::function<void(const QString &, const QString &)> done)
 {
     const CheckedAddress address = CheckedWebAddress(WebAddress::NoticePage);
     if (!address.ok()) {
@@ -82,7 +82,7 @@ void TForm1::LoadPublisherPage(std::function<void(const QString &, const QString
     });
 }
 
-bool TForm1::PublisherPageLoading() const
+bool MainWindow::PublisherPageLoading() const
 {
     for (const QPointer<WebRequest> &load : pageLoads_)
         if (load)
@@ -90,7 +90,7 @@ bool TForm1::PublisherPageLoading() const
     return false;
 }
 
-void TForm1::ReadPublisherPage()
+void MainWindow::ReadPublisherPage()
 {
     Timer2->stop();
     LoadPublisherPage([this](const QString &markup, const QString &) {
@@ -107,7 +107,7 @@ void TForm1::ReadPublisherPage()
     });
 }
 
-UpdateOutcome TForm1::OfferUpdate(const QString &markup)
+UpdateOutcome MainWindow::OfferUpdate(const QString &markup)
 {
     const std::optional<QString> latest = ReadPublisherMarkers(markup).latestVersion;
     const UpdateOutcome outcome = CompareVersion(latest, VersionPanel->text());
@@ -119,7 +119,7 @@ UpdateOutcome TForm1::OfferUpdate(const QString &markup)
     return outcome;
 }
 
-void TForm1::CheckForUpdate()
+void MainWindow::CheckForUpdate()
 {
     // Said first: a page that cannot even be asked for answers at once.
     setStatus(QStringLiteral("正在检查更新中……"));
@@ -146,12 +146,12 @@ void TForm1::CheckForUpdate()
     });
 }
 
-void TForm1::N15Click()
+void MainWindow::N15Click()
 {
     CheckForUpdate();
 }
 
-void TForm1::RotateNotice()
+void MainWindow::RotateNotice()
 {
     if (const std::optional<NoticeEntry> entry = orvane::RotateNotice(NoticeEntries, NoticeIndex)) {
         RzURLLabel1->setText(toOneLine(entry->Caption));
@@ -159,7 +159,7 @@ void TForm1::RotateNotice()
     }
 }
 
-void TForm1::RzURLLabel1Click()
+void MainWindow::RzURLLabel1Click()
 {
     // The link comes from a web page: only a web address goes to the browser, never a file, a script
     // or a program.

@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "ClickLabel.h"
 #include "DesktopShell.h"
@@ -36,7 +36,7 @@ void openInBrowser(const QUrl &url)
 
 } // namespace
 
-TForm1::TForm1(UserPort *modalPort, QWidget *parent)
+MainWindow::MainWindow(UserPort *modalPort, QWidget *parent)
     : QMainWindow(parent), modalPort_(modalPort), session_(*this), urlOpener_(openInBrowser),
       desktopShell_(std::make_unique<DesktopShell>()), desktop_(desktopShell_.get()),
       programFolder_(ProgramFolder())
@@ -84,9 +84,9 @@ TForm1::TForm1(UserPort *modalPort, QWidget *parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     // Only ListView_class (a class) and ListView_mod (a mod's jar) take dropped files; every other
     // control refuses them, so a drop anywhere else does nothing.
@@ -104,13 +104,13 @@ void TForm1::FormCreate()
         Timer2->start();
 }
 
-void TForm1::FormDestroy()
+void MainWindow::FormDestroy()
 {
     if (ShowExitBox)
         inform(QStringLiteral("1"), QStringLiteral("Orvane"));
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A run on a worker thread is stopped with its Cancel button, never by closing the window under it.
     if (longRunActive_) {
@@ -139,7 +139,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TForm1::keyPressEvent(QKeyEvent *event)
+void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     // Button_change is the window's default button: Enter presses it from any control that does not
     // use Enter itself, once it is enabled. A button that has the focus takes Enter for itself, as
@@ -163,7 +163,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ListView_mod->viewport() && TakeModListDrop(event))
         return true;
@@ -183,50 +183,50 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::ConnectLogAndEdits()
+void MainWindow::ConnectLogAndEdits()
 {
-    connect(Label6, &ClickLabel::clicked, this, &TForm1::Label6Click);
-    connect(Label7, &ClickLabel::clicked, this, &TForm1::Label7Click);
+    connect(Label6, &ClickLabel::clicked, this, &MainWindow::Label6Click);
+    connect(Label7, &ClickLabel::clicked, this, &MainWindow::Label7Click);
     Edit_change->installEventFilter(this);
     Edit_search->installEventFilter(this);
 }
 
-void TForm1::Label6Click()
+void MainWindow::Label6Click()
 {
     Memo1->clear();
     setStatus(QStringLiteral("记录清空完成"));
 }
 
-void TForm1::Label7Click()
+void MainWindow::Label7Click()
 {
     Memo1->selectAll();
     Memo1->copy();
     setStatus(QStringLiteral("记录复制成功"));
 }
 
-void TForm1::Edit_changeDblClick()
+void MainWindow::Edit_changeDblClick()
 {
     Edit_change->selectAll();
 }
 
-void TForm1::Edit_searchDblClick()
+void MainWindow::Edit_searchDblClick()
 {
     Edit_search->selectAll();
 }
 
-void TForm1::SetUrlOpener(UrlOpener opener)
+void MainWindow::SetUrlOpener(UrlOpener opener)
 {
     urlOpener_ = opener ? std::move(opener) : UrlOpener(openInBrowser);
 }
 
-void TForm1::OpenUrl(const QUrl &url)
+void MainWindow::OpenUrl(const QUrl &url)
 {
     // Only web pages go to the browser: a file or a program named by a setting or a page never does.
     if (IsWebUrl(url))
         urlOpener_(url);
 }
 
-void TForm1::OpenWebAddress(WebAddress which)
+void MainWindow::OpenWebAddress(WebAddress which)
 {
     const CheckedAddress address = CheckedWebAddress(which);
     if (!address.ok()) {
@@ -236,7 +236,7 @@ void TForm1::OpenWebAddress(WebAddress which)
     OpenUrl(address.url);
 }
 
-QLabel *TForm1::Panel(int index) const
+QLabel *MainWindow::Panel(int index) const
 {
     return panels_.value(index);
 }

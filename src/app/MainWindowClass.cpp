@@ -1,6 +1,6 @@
 // The class string editing commands of the window: each calls the session and draws what it changed.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "ClassListModel.h"
 #include "ReportList.h"
@@ -15,72 +15,72 @@
 namespace orvane
 {
 
-void TForm1::ConnectClassHandlers()
+void MainWindow::ConnectClassHandlers()
 {
-    connect(Button_openclass, &QPushButton::clicked, this, &TForm1::Button_openclassClick);
-    connect(Button_saveclass, &QPushButton::clicked, this, &TForm1::Button_saveclassClick);
+    connect(Button_openclass, &QPushButton::clicked, this, &MainWindow::Button_openclassClick);
+    connect(Button_saveclass, &QPushButton::clicked, this, &MainWindow::Button_saveclassClick);
     // The drop is finished first and the files are opened afterwards, so that a question box never
     // holds the file manager's drag open.
-    connect(ListView_class, &ClassListView::filesDropped, this, &TForm1::ListView_classDropFiles,
+    connect(ListView_class, &ClassListView::filesDropped, this, &MainWindow::ListView_classDropFiles,
             Qt::QueuedConnection);
-    connect(Button_change, &QPushButton::clicked, this, &TForm1::Button_changeClick);
-    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
-    connect(c1, &QAction::triggered, this, &TForm1::c1Click);
+    connect(Button_change, &QPushButton::clicked, this, &MainWindow::Button_changeClick);
+    connect(N4, &QAction::triggered, this, &MainWindow::N4Click);
+    connect(c1, &QAction::triggered, this, &MainWindow::c1Click);
     // Ticking the box from code runs the command as a click does.
-    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, &MainWindow::CheckBox1Click);
     // The remembered state is taken before the box is connected, so starting writes no setting.
     CheckBox_textsOnly->setChecked(settings::showTextsOnly().value());
     session_.ShowTextsOnly = CheckBox_textsOnly->isChecked();
-    connect(CheckBox_textsOnly, &QCheckBox::toggled, this, &TForm1::CheckBox_textsOnlyClick);
-    connect(Button_search, &QPushButton::clicked, this, &TForm1::Button_searchClick);
+    connect(CheckBox_textsOnly, &QCheckBox::toggled, this, &MainWindow::CheckBox_textsOnlyClick);
+    connect(Button_search, &QPushButton::clicked, this, &MainWindow::Button_searchClick);
     connect(ListView_class->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TForm1::ListView_classSelectItem);
+            &MainWindow::ListView_classSelectItem);
 
-    connect(&session_, &ClassSession::classOpened, this, &TForm1::ClassOpened);
-    connect(&session_, &ClassSession::entryReplaced, this, &TForm1::ClassEntryReplaced);
-    connect(&session_, &ClassSession::entryRestored, this, &TForm1::ClassEntryRestored);
-    connect(&session_, &ClassSession::classSaved, this, &TForm1::ClassSaved);
-    connect(&session_, &ClassSession::rowSelectionRequested, this, &TForm1::SelectClassRow);
+    connect(&session_, &ClassSession::classOpened, this, &MainWindow::ClassOpened);
+    connect(&session_, &ClassSession::entryReplaced, this, &MainWindow::ClassEntryReplaced);
+    connect(&session_, &ClassSession::entryRestored, this, &MainWindow::ClassEntryRestored);
+    connect(&session_, &ClassSession::classSaved, this, &MainWindow::ClassSaved);
+    connect(&session_, &ClassSession::rowSelectionRequested, this, &MainWindow::SelectClassRow);
 }
 
-void TForm1::Button_openclassClick()
+void MainWindow::Button_openclassClick()
 {
     session_.OpenClassByDialog();
 }
 
-void TForm1::Button_saveclassClick()
+void MainWindow::Button_saveclassClick()
 {
     session_.SaveByButton();
 }
 
-void TForm1::ListView_classDropFiles(const QStringList &paths)
+void MainWindow::ListView_classDropFiles(const QStringList &paths)
 {
     session_.OpenDroppedFiles(paths);
 }
 
-void TForm1::Button_changeClick()
+void MainWindow::Button_changeClick()
 {
     // What is typed is what is written: the marks in the box stand for the characters they show.
     session_.ReplaceCommand(SelectedClassRow(), fromVisible(Edit_change->text(), EditChangeMode()));
 }
 
-VisibleTextMode TForm1::EditChangeMode() const
+VisibleTextMode MainWindow::EditChangeMode() const
 {
     const int entry = session_.EntryOfRow(SelectedClassRow());
     return entry >= 0 ? ClassSession::VisibleModeOf(session_.StringEntries[entry]) : VisibleTextMode::Plain;
 }
 
-void TForm1::N4Click()
+void MainWindow::N4Click()
 {
     session_.UndoRowCommand(SelectedClassRow());
 }
 
-void TForm1::c1Click()
+void MainWindow::c1Click()
 {
     session_.UndoAllCommand(SelectedClassRow());
 }
 
-void TForm1::CheckBox1Click()
+void MainWindow::CheckBox1Click()
 {
     const bool ticked = CheckBox1->isChecked();
     const bool keep = session_.ReplacedOnlyCommand(ticked);
@@ -88,7 +88,7 @@ void TForm1::CheckBox1Click()
         CheckBox1->setChecked(keep);
 }
 
-void TForm1::CheckBox_textsOnlyClick()
+void MainWindow::CheckBox_textsOnlyClick()
 {
     const bool ticked = CheckBox_textsOnly->isChecked();
     // A setting that cannot be written is named on the error output; the box still works this run.
@@ -98,12 +98,12 @@ void TForm1::CheckBox_textsOnlyClick()
         CheckBox1->setChecked(replacedOnly);
 }
 
-void TForm1::Button_searchClick()
+void MainWindow::Button_searchClick()
 {
     session_.SearchCommand(Edit_search->text(), CheckBox2->isChecked());
 }
 
-void TForm1::ListView_classSelectItem()
+void MainWindow::ListView_classSelectItem()
 {
     const int entry = session_.EntryOfRow(SelectedClassRow());
     if (entry < 0)
@@ -112,12 +112,12 @@ void TForm1::ListView_classSelectItem()
     Edit_change->setText(toVisible(e.Replaced ? e.Replacement : e.Text, ClassSession::VisibleModeOf(e)));
 }
 
-int TForm1::SelectedClassRow() const
+int MainWindow::SelectedClassRow() const
 {
     return SelectedRow(ListView_class);
 }
 
-void TForm1::SelectClassRow(int row)
+void MainWindow::SelectClassRow(int row)
 {
     const bool alreadySelected = row >= 0 && SelectedClassRow() == row;
     if (!SelectAndShowRow(ListView_class, row, ClassListModel::NumberColumn, RowFocus::Take))
@@ -128,7 +128,7 @@ void TForm1::SelectClassRow(int row)
         ListView_classSelectItem();
 }
 
-void TForm1::ClassOpened()
+void MainWindow::ClassOpened()
 {
     for (QWidget *w : {Button_saveclass, Button_saveini, Button_savetxt})
         w->setEnabled(false);
@@ -138,14 +138,14 @@ void TForm1::ClassOpened()
     Edit_change->clear();
 }
 
-void TForm1::ClassEntryReplaced()
+void MainWindow::ClassEntryReplaced()
 {
     for (QWidget *w :
          std::initializer_list<QWidget *>{Button_saveclass, Button_saveini, Button_savetxt, CheckBox1})
         w->setEnabled(true);
 }
 
-void TForm1::ClassEntryRestored(int index)
+void MainWindow::ClassEntryRestored(int index)
 {
     // The button follows DataModified: an undo that left the class as last saved has nothing to save.
     if (session_.DataModified)
@@ -154,7 +154,7 @@ void TForm1::ClassEntryRestored(int index)
     Edit_change->setText(toVisible(e.Text, ClassSession::VisibleModeOf(e)));
 }
 
-void TForm1::ClassSaved(SaveCaller caller)
+void MainWindow::ClassSaved(SaveCaller caller)
 {
     Button_saveclass->setEnabled(false);
     if (caller == SaveCaller::UnsavedQuestion) {

@@ -44,15 +44,15 @@ class LanguageTextModel;
 class WebRequest;
 struct WebResult;
 
-class TForm1 : public QMainWindow, public UserPort
+class MainWindow : public QMainWindow, public UserPort
 {
     Q_OBJECT
   public:
     // When `modalPort` is given it answers every question, box and file choice in place of the
     // dialogs, and it also sees each status and log line (so a run can follow their order); the
     // status line and the log still go to StatusMessagePanel and Memo1.
-    explicit TForm1(UserPort *modalPort = nullptr, QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(UserPort *modalPort = nullptr, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     ClassSession &session() { return session_; }
     LanguagePack &languagePack() { return *langpack_; }
@@ -306,9 +306,9 @@ class TForm1 : public QMainWindow, public UserPort
     // The drag and drop events of ListView_mod's viewport: files are taken while the jar command is
     // enabled, and the drop is over before the jar is read. True when the event was one of them.
     bool TakeModListDrop(QEvent *event);
-    // The keyboard shortcuts, and Up and Down in Edit_change (TForm1Keys.cpp).
+    // The keyboard shortcuts, and Up and Down in Edit_change (MainWindowKeys.cpp).
     void ConnectKeys();
-    // How the controls follow a window bigger than its designed size (TForm1Growth.cpp).
+    // How the controls follow a window bigger than its designed size (MainWindowGrowth.cpp).
     void LetLayoutGrow();
     // Up and Down in Edit_change select the row above or below in ListView_class; true when taken.
     bool Edit_changeKeyPress(QKeyEvent *event);

@@ -1,7 +1,7 @@
 // The language-pack commands of the window: import, choosing a section, clearing, applying language
 // text to the class and saving a pack. Each calls the pack and draws what it changed.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "ClickLabel.h"
 #include "LanguageTextModel.h"
@@ -27,7 +27,7 @@ const QColor kUnmatchedColor(0xFF, 0x00, 0x00);
 
 } // namespace
 
-void TForm1::ConnectLanguagePackHandlers()
+void MainWindow::ConnectLanguagePackHandlers()
 {
     // The model goes with the pack it shows; the list is left with no rows rather than a model over
     // a pack that is gone.
@@ -36,36 +36,36 @@ void TForm1::ConnectLanguagePackHandlers()
     ListView_text->setModel(LanguageTextModel1);
     StyleReportList(ListView_text, {29, 100, 105});
 
-    connect(Button_openini, &QPushButton::clicked, this, &TForm1::Button_openiniClick);
-    connect(Button_clearini, &QPushButton::clicked, this, &TForm1::Button_cleariniClick);
-    connect(Button_saveini, &QPushButton::clicked, this, &TForm1::Button_saveiniClick);
+    connect(Button_openini, &QPushButton::clicked, this, &MainWindow::Button_openiniClick);
+    connect(Button_clearini, &QPushButton::clicked, this, &MainWindow::Button_cleariniClick);
+    connect(Button_saveini, &QPushButton::clicked, this, &MainWindow::Button_saveiniClick);
     connect(ListView_inilist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TForm1::ListView_inilistSelectItem);
+            &MainWindow::ListView_inilistSelectItem);
     WatchDoubleClicks(ListView_text->viewport(), [this] { ListView_textDblClick(); });
-    connect(N1, &QAction::triggered, this, &TForm1::N1Click);
-    connect(N2, &QAction::triggered, this, &TForm1::N2Click);
+    connect(N1, &QAction::triggered, this, &MainWindow::N1Click);
+    connect(N2, &QAction::triggered, this, &MainWindow::N2Click);
 
     LanguagePack *pack = langpack_.get();
-    connect(pack, &LanguagePack::sectionsChanged, this, &TForm1::ShowLanguageSections);
-    connect(pack, &LanguagePack::matchedChanged, this, &TForm1::ShowMatched);
-    connect(pack, &LanguagePack::sectionRowSelectionRequested, this, &TForm1::SelectSectionRow);
-    connect(pack, &LanguagePack::textRowSelectionRequested, this, &TForm1::SelectTextRow);
+    connect(pack, &LanguagePack::sectionsChanged, this, &MainWindow::ShowLanguageSections);
+    connect(pack, &LanguagePack::matchedChanged, this, &MainWindow::ShowMatched);
+    connect(pack, &LanguagePack::sectionRowSelectionRequested, this, &MainWindow::SelectSectionRow);
+    connect(pack, &LanguagePack::textRowSelectionRequested, this, &MainWindow::SelectTextRow);
     connect(pack, &LanguagePack::packImported, this, [this] { EnablePackButtons(true); });
     connect(pack, &LanguagePack::packCleared, this, [this] { EnablePackButtons(false); });
     connect(pack, &LanguagePack::modListCleared, this, [this] { ShowModClassList({}); });
 }
 
-void TForm1::Button_openiniClick()
+void MainWindow::Button_openiniClick()
 {
     langpack_->ImportLanguagePack();
 }
 
-void TForm1::Button_cleariniClick()
+void MainWindow::Button_cleariniClick()
 {
     langpack_->ClearLanguagePack();
 }
 
-void TForm1::ListView_inilistSelectItem()
+void MainWindow::ListView_inilistSelectItem()
 {
     // A selection made by the pack itself has already loaded its section; a removed selection
     // chooses nothing.
@@ -76,49 +76,49 @@ void TForm1::ListView_inilistSelectItem()
         langpack_->SelectLanguageSection(row);
 }
 
-void TForm1::ListView_textDblClick()
+void MainWindow::ListView_textDblClick()
 {
     if (SelectedTextRow() >= 0)
         N1Click();
 }
 
-void TForm1::N1Click()
+void MainWindow::N1Click()
 {
     langpack_->ApplyRowCommand(SelectedTextRow());
 }
 
-void TForm1::N2Click()
+void MainWindow::N2Click()
 {
     langpack_->ApplyAllCommand(SelectedTextRow());
 }
 
-void TForm1::Button_saveiniClick()
+void MainWindow::Button_saveiniClick()
 {
     langpack_->SaveLanguagePack();
 }
 
-int TForm1::SelectedSectionRow() const
+int MainWindow::SelectedSectionRow() const
 {
     return SelectedRow(ListView_inilist);
 }
 
-int TForm1::SelectedTextRow() const
+int MainWindow::SelectedTextRow() const
 {
     return SelectedRow(ListView_text);
 }
 
-void TForm1::SelectSectionRow(int row)
+void MainWindow::SelectSectionRow(int row)
 {
     const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
     SelectAndShowRow(ListView_inilist, row, 0, RowFocus::Leave);
 }
 
-void TForm1::SelectTextRow(int row)
+void MainWindow::SelectTextRow(int row)
 {
     SelectAndShowRow(ListView_text, row, LanguageTextModel::MarkerColumn, RowFocus::Take);
 }
 
-void TForm1::ShowLanguageSections()
+void MainWindow::ShowLanguageSections()
 {
     // Emptying the list removes its selection, which chooses no section.
     const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
@@ -129,14 +129,14 @@ void TForm1::ShowLanguageSections()
         ListView_inilist->setItem(row, 0, new QTableWidgetItem(sections[row]));
 }
 
-void TForm1::ShowMatched(bool matched)
+void MainWindow::ShowMatched(bool matched)
 {
     Label4->setText(matched ? QStringLiteral("已匹配") : QStringLiteral("未匹配"));
     SetLabelColor(Label4, matched ? kMatchedColor : kUnmatchedColor);
     Label4->adjustSize();
 }
 
-void TForm1::EnablePackButtons(bool enabled)
+void MainWindow::EnablePackButtons(bool enabled)
 {
     Button_clearini->setEnabled(enabled);
     Button_openmod->setEnabled(enabled);

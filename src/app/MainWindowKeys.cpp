@@ -2,7 +2,7 @@
 // the buttons' tooltips), Ctrl+Enter to replace and go on, and Up and Down in Edit_change to walk the
 // class list without leaving the box.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "ClassListModel.h"
 #include "ReportList.h"
@@ -26,7 +26,7 @@ QString withKeys(const QString &text, const QKeySequence &keys)
 
 } // namespace
 
-void TForm1::ConnectKeys()
+void MainWindow::ConnectKeys()
 {
     // No shortcut starts a command inside long work, as no click does.
     const auto shortcut = [this](const QKeySequence &keys, std::function<void()> run) {
@@ -66,7 +66,7 @@ void TForm1::ConnectKeys()
     Button_change->setToolTip(QStringLiteral("替换 (Enter)；替换并转到下一个未替换的行 (Ctrl+Enter)"));
 }
 
-void TForm1::ReplaceAndMoveOn()
+void MainWindow::ReplaceAndMoveOn()
 {
     const int row = SelectedClassRow();
     const int entry = session_.EntryOfRow(row);
@@ -89,7 +89,7 @@ void TForm1::ReplaceAndMoveOn()
     Edit_change->selectAll();
 }
 
-int TForm1::NextRowToTranslate(int row) const
+int MainWindow::NextRowToTranslate(int row) const
 {
     // After the row, then from the top: the next row without a replacement that is for translating
     // (names and bytes are not).
@@ -103,7 +103,7 @@ int TForm1::NextRowToTranslate(int row) const
     return -1;
 }
 
-bool TForm1::Edit_changeKeyPress(QKeyEvent *event)
+bool MainWindow::Edit_changeKeyPress(QKeyEvent *event)
 {
     const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
     if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)

@@ -1,6 +1,6 @@
 // MainMenu1 and the context menus of the three lists; the menu items that open pages or show a box.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "ReportList.h"
 
@@ -39,7 +39,7 @@ void attachContextMenu(QAbstractItemView *list, QMenu *popup)
 
 } // namespace
 
-void TForm1::BuildMenus()
+void MainWindow::BuildMenus()
 {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -89,8 +89,8 @@ void TForm1::BuildMenus()
         const WebAddress page = p.page;
         connect(p.action, &QAction::triggered, this, [this, page] { OpenWebAddress(page); });
     }
-    connect(N13, &QAction::triggered, this, &TForm1::N13Click);
-    connect(N17, &QAction::triggered, this, &TForm1::N17Click);
+    connect(N13, &QAction::triggered, this, &MainWindow::N13Click);
+    connect(N17, &QAction::triggered, this, &MainWindow::N17Click);
 
     PopupMenu1 = menu(this, "PopupMenu1", QString());
     N1 = item(PopupMenu1, "N1", QStringLiteral("汉化该行"));
@@ -112,7 +112,7 @@ void TForm1::BuildMenus()
     attachContextMenu(ListView_class, PopupMenu3);
 }
 
-void TForm1::N13Click()
+void MainWindow::N13Click()
 {
     inform(QStringLiteral("Orvane mod汉化工具 v3.5\n"
                           "Kelvary 系列软件\n"
@@ -121,7 +121,7 @@ void TForm1::N13Click()
            QStringLiteral("关于软件"));
 }
 
-void TForm1::N17Click()
+void MainWindow::N17Click()
 {
     inform(QStringLiteral("马上就来，敬请期待……"), QStringLiteral("【Pellatra】公告"));
 }

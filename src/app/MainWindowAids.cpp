@@ -1,7 +1,7 @@
 // The translation aids of the window: "查询词典", "添加到词典" and "谷歌翻译" on Edit_change.
 
 #include "LongRun.h"
-#include "TForm1.h"
+#include "MainWindow.h"
 #include "aids/WebTranslation.h"
 #include "net/TranslationRequest.h"
 
@@ -14,19 +14,19 @@
 namespace orvane
 {
 
-void TForm1::ConnectAidHandlers()
+void MainWindow::ConnectAidHandlers()
 {
-    connect(Button_txt, &QPushButton::clicked, this, &TForm1::Button_txtClick);
-    connect(Button_savetxt, &QPushButton::clicked, this, &TForm1::Button_savetxtClick);
-    connect(Button1_fanyi, &QPushButton::clicked, this, &TForm1::Button1_fanyiClick);
+    connect(Button_txt, &QPushButton::clicked, this, &MainWindow::Button_txtClick);
+    connect(Button_savetxt, &QPushButton::clicked, this, &MainWindow::Button_savetxtClick);
+    connect(Button1_fanyi, &QPushButton::clicked, this, &MainWindow::Button1_fanyiClick);
 }
 
-QString TForm1::DictionaryFilePath() const
+QString MainWindow::DictionaryFilePath() const
 {
     return orvane::DictionaryFilePath(programFolder_);
 }
 
-void TForm1::Button_txtClick()
+void MainWindow::Button_txtClick()
 {
     // The edit shows the row's invisible characters as marks; the dictionary holds the texts themselves.
     const VisibleTextMode mode = EditChangeMode();
@@ -40,7 +40,7 @@ void TForm1::Button_txtClick()
         OpenWebAddress(WebAddress::DictionaryPage);
 }
 
-void TForm1::Button_savetxtClick()
+void MainWindow::Button_savetxtClick()
 {
     QList<DictionaryEntry> pairs;
     for (const int entry : session_.ShownRows) {
@@ -51,7 +51,7 @@ void TForm1::Button_savetxtClick()
     dictionary_.AddToDictionary(DictionaryFilePath(), !session_.ShownRows.isEmpty(), pairs);
 }
 
-void TForm1::Button1_fanyiClick()
+void MainWindow::Button1_fanyiClick()
 {
     const QString shown = Edit_change->text();
     if (shown.isEmpty()) {

@@ -1,6 +1,6 @@
 // The controls of the window at their fixed places, and the status bar with its six panels.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "ClassListModel.h"
 #include "ClickLabel.h"
@@ -90,7 +90,7 @@ QTableWidget *reportList(QWidget *parent, const char *name, const QStringList &c
 
 } // namespace
 
-void TForm1::BuildLayout()
+void MainWindow::BuildLayout()
 {
     // The controls are placed for this size, the smallest the window takes; LetLayoutGrow lets them
     // follow a bigger one.
@@ -210,7 +210,7 @@ void TForm1::BuildLayout()
     Button_search = button(GroupBox1, "Button_search", QStringLiteral("搜索"), 458, 469, 55, 29, false);
 }
 
-void TForm1::BuildStatusBar()
+void MainWindow::BuildStatusBar()
 {
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);

@@ -1,6 +1,6 @@
 // How the window answers the core: the status panel, the log, message boxes and file dialogs.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "FileFilter.h"
 #include "common/Settings.h"
@@ -93,33 +93,33 @@ QString remembered(const QString &path, const SettingValue<QString> &lastFolder)
 
 } // namespace
 
-void TForm1::setStatus(const QString &text)
+void MainWindow::setStatus(const QString &text)
 {
     StatusMessagePanel->setText(text);
     if (modalPort_)
         modalPort_->setStatus(text);
 }
 
-QString TForm1::status() const
+QString MainWindow::status() const
 {
     return StatusMessagePanel->text();
 }
 
-void TForm1::appendLog(const QString &line)
+void MainWindow::appendLog(const QString &line)
 {
     Memo1->appendPlainText(line);
     if (modalPort_)
         modalPort_->appendLog(line);
 }
 
-void TForm1::clearLog()
+void MainWindow::clearLog()
 {
     Memo1->clear();
     if (modalPort_)
         modalPort_->clearLog();
 }
 
-Answer TForm1::ask(const QString &text, QuestionKind kind)
+Answer MainWindow::ask(const QString &text, QuestionKind kind)
 {
     if (modalPort_)
         return modalPort_->ask(text, kind);
@@ -146,7 +146,7 @@ Answer TForm1::ask(const QString &text, QuestionKind kind)
     return Answer::Cancel;
 }
 
-void TForm1::inform(const QString &text, const QString &title)
+void MainWindow::inform(const QString &text, const QString &title)
 {
     if (modalPort_) {
         modalPort_->inform(text, title);
@@ -158,7 +158,7 @@ void TForm1::inform(const QString &text, const QString &title)
     box.exec();
 }
 
-void TForm1::showError(const QString &text)
+void MainWindow::showError(const QString &text)
 {
     if (modalPort_) {
         modalPort_->showError(text);
@@ -170,7 +170,7 @@ void TForm1::showError(const QString &text)
     box.exec();
 }
 
-QString TForm1::chooseOpenFile(const QString &filter, const QString &start)
+QString MainWindow::chooseOpenFile(const QString &filter, const QString &start)
 {
     const SettingValue<QString> lastFolder = lastFolderFor(filter);
     const QString at = startOf(start, lastFolder);
@@ -184,7 +184,7 @@ QString TForm1::chooseOpenFile(const QString &filter, const QString &start)
     return remembered(chosenFile(dialog), lastFolder);
 }
 
-QString TForm1::chooseSaveFile(const QString &filter, const QString &defaultSuffix, const QString &start)
+QString MainWindow::chooseSaveFile(const QString &filter, const QString &defaultSuffix, const QString &start)
 {
     const SettingValue<QString> lastFolder = lastFolderFor(filter);
     const QString at = startOf(start, lastFolder);
@@ -201,7 +201,7 @@ QString TForm1::chooseSaveFile(const QString &filter, const QString &defaultSuff
     return remembered(chosenFile(dialog), lastFolder);
 }
 
-QString TForm1::chooseFolder(const QString &prompt)
+QString MainWindow::chooseFolder(const QString &prompt)
 {
     if (modalPort_)
         return modalPort_->chooseFolder(prompt);
@@ -209,7 +209,7 @@ QString TForm1::chooseFolder(const QString &prompt)
     return QFileDialog::getExistingDirectory(this, prompt, QString());
 }
 
-void TForm1::processEvents()
+void MainWindow::processEvents()
 {
     QCoreApplication::processEvents();
 }

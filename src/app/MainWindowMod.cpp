@@ -2,7 +2,7 @@
 // the one-click run, extracting classes and showing files in the file manager. The long ones run in the core
 // on a worker thread (LongRun); the window draws what they found and takes over the class the run left.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "LongRun.h"
 #include "ReportList.h"
@@ -45,26 +45,26 @@ QString NoNamedClassStatus(const QString &mod)
 
 } // namespace
 
-void TForm1::ConnectModHandlers()
+void MainWindow::ConnectModHandlers()
 {
-    connect(Button_openmod, &QPushButton::clicked, this, &TForm1::Button_openmodClick);
-    connect(Button_openjar, &QPushButton::clicked, this, &TForm1::Button_openjarClick);
+    connect(Button_openmod, &QPushButton::clicked, this, &MainWindow::Button_openmodClick);
+    connect(Button_openjar, &QPushButton::clicked, this, &MainWindow::Button_openjarClick);
     // A jar dropped on the list fills it (eventFilter).
     ListView_mod->viewport()->installEventFilter(this);
-    connect(Button_getclass, &QPushButton::clicked, this, &TForm1::Button_getclassClick);
+    connect(Button_getclass, &QPushButton::clicked, this, &MainWindow::Button_getclassClick);
     WatchDoubleClicks(ListView_mod->viewport(), [this] { ListView_modDblClick(); });
-    connect(N8, &QAction::triggered, this, &TForm1::N8Click);
-    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
-    connect(N7, &QAction::triggered, this, &TForm1::N7Click);
-    connect(N3, &QAction::triggered, this, &TForm1::N3Click);
+    connect(N8, &QAction::triggered, this, &MainWindow::N8Click);
+    connect(N6, &QAction::triggered, this, &MainWindow::N6Click);
+    connect(N7, &QAction::triggered, this, &MainWindow::N7Click);
+    connect(N3, &QAction::triggered, this, &MainWindow::N3Click);
 }
 
-void TForm1::setDesktopPort(DesktopPort *port)
+void MainWindow::setDesktopPort(DesktopPort *port)
 {
     desktop_ = port ? port : desktopShell_.get();
 }
 
-QList<ModClassEntry> TForm1::ModClassList() const
+QList<ModClassEntry> MainWindow::ModClassList() const
 {
     QList<ModClassEntry> list;
     list.reserve(ListView_mod->rowCount());
@@ -76,7 +76,7 @@ QList<ModClassEntry> TForm1::ModClassList() const
     return list;
 }
 
-void TForm1::ShowModClassList(const QList<ModClassEntry> &list, const QString &jar)
+void MainWindow::ShowModClassList(const QList<ModClassEntry> &list, const QString &jar)
 {
     modJar_ = jar;
     ListView_mod->clearContents();
@@ -87,12 +87,12 @@ void TForm1::ShowModClassList(const QList<ModClassEntry> &list, const QString &j
     }
 }
 
-int TForm1::SelectedModRow() const
+int MainWindow::SelectedModRow() const
 {
     return SelectedRow(ListView_mod);
 }
 
-void TForm1::Button_openmodClick()
+void MainWindow::Button_openmodClick()
 {
     const QString folder = chooseFolder(QStringLiteral("请选择语言包对应的Mod文件夹"));
     if (folder.isEmpty())
@@ -144,14 +144,14 @@ void TForm1::Button_openmodClick()
         setStatus(passedOver);
 }
 
-void TForm1::Button_openjarClick()
+void MainWindow::Button_openjarClick()
 {
     const QString jar = chooseOpenFile(QStringLiteral("MOD文件(*.jar;*.zip)|*.jar;*.zip"), QString());
     if (!jar.isEmpty())
         OpenModJar(jar);
 }
 
-void TForm1::ListView_modDropFiles(const QStringList &paths)
+void MainWindow::ListView_modDropFiles(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
@@ -164,7 +164,7 @@ void TForm1::ListView_modDropFiles(const QStringList &paths)
     OpenModJar(paths.first());
 }
 
-bool TForm1::TakeModListDrop(QEvent *event)
+bool MainWindow::TakeModListDrop(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -201,7 +201,7 @@ bool TForm1::TakeModListDrop(QEvent *event)
     }
 }
 
-void TForm1::OpenModJar(const QString &jar)
+void MainWindow::OpenModJar(const QString &jar)
 {
     const ModIndexResult index = IndexModJar(jar, langpack_->LanguageSections);
     if (!index.refusal.isEmpty()) {
@@ -217,7 +217,7 @@ void TForm1::OpenModJar(const QString &jar)
         setStatus(NoNamedClassStatus(jar));
 }
 
-void TForm1::ListView_modDblClick()
+void MainWindow::ListView_modDblClick()
 {
     const int row = SelectedModRow();
     if (row < 0)
@@ -232,7 +232,7 @@ void TForm1::ListView_modDblClick()
         session_.OpenClassAt(ClassLocation::inJarFile(modJar_, path.mid(JarEntryPath(modJar_, {}).size())));
 }
 
-void TForm1::N8Click()
+void MainWindow::N8Click()
 {
     if (ListView_mod->rowCount() == 0 || SelectedModRow() < 0) {
         setStatus(QStringLiteral("还未打开MOD文件夹"));
@@ -247,7 +247,7 @@ void TForm1::N8Click()
     LocaliseModClasses();
 }
 
-void TForm1::LocaliseModClasses()
+void MainWindow::LocaliseModClasses()
 {
     clearLog();
     const QList<ModClassEntry> rows = ModClassList();
@@ -319,19 +319,19 @@ void TForm1::LocaliseModClasses()
     box.exec();
 }
 
-void TForm1::N6Click()
+void MainWindow::N6Click()
 {
     ExtractSelectedClass(ModClassList(), SelectedModRow(), langpack_->LanguagePackFileName, programFolder_,
                          *this, *desktop_);
 }
 
-void TForm1::N7Click()
+void MainWindow::N7Click()
 {
     ExtractAllClasses(ModClassList(), SelectedModRow(), langpack_->LanguagePackFileName, programFolder_,
                       *this, *desktop_);
 }
 
-void TForm1::N3Click()
+void MainWindow::N3Click()
 {
     const int row = SelectedModRow();
     if (ListView_mod->rowCount() == 0 || row < 0) {
@@ -341,7 +341,7 @@ void TForm1::N3Click()
     RevealInFileManager(*desktop_, ModClassList().value(row).Path);
 }
 
-void TForm1::Button_getclassClick()
+void MainWindow::Button_getclassClick()
 {
     if (session_.ClassFileName.isEmpty()) {
         setStatus(QStringLiteral("还未打开class文件"));

@@ -1,7 +1,7 @@
 // How the window's controls follow it when it is enlarged or maximised: the lists and the log take
 // the room, the class list most, and the buttons keep their places in their groups.
 
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include "ClickLabel.h"
 #include "GrowthLayout.h"
@@ -37,7 +37,7 @@ constexpr EdgeShares kBottomRight{1, 1, 1, 1};
 
 } // namespace
 
-void TForm1::LetLayoutGrow()
+void MainWindow::LetLayoutGrow()
 {
     auto *client = new GrowthLayout(centralWidget());
     client->follow(GroupBox2, {0, 0, kLeftRight, kLeftSplit});
