@@ -54,18 +54,18 @@ MainWindow::MainWindow(UserPort *modalPort, QWidget *parent)
     font.setPixelSize(11);
     setFont(font);
 
-    BuildLayout();
-    BuildStatusBar();
-    BuildMenus();
-    ConnectLogAndEdits();
-    ConnectClassHandlers();
+    buildLayout();
+    buildStatusBar();
+    buildMenus();
+    connectLogAndEdits();
+    connectClassCommands();
     langpack_ = std::make_unique<LanguagePack>(session_, *this);
-    ConnectLanguagePackHandlers();
-    ConnectModHandlers();
-    ConnectAidHandlers();
-    ConnectNoticeHandlers();
-    ConnectKeys();
-    LetLayoutGrow();
+    connectLanguagePackCommands();
+    connectModCommands();
+    connectAidCommands();
+    connectNoticeCommands();
+    connectKeys();
+    letLayoutGrow();
 
     // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included: the size
     // the window opens at, and the smallest it takes.
@@ -81,12 +81,12 @@ MainWindow::MainWindow(UserPort *modalPort, QWidget *parent)
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    FormCreate();
+    finishStart();
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::FormCreate()
+void MainWindow::finishStart()
 {
     // Only ListView_class (a class) and ListView_mod (a mod's jar) take dropped files; every other
     // control refuses them, so a drop anywhere else does nothing.
@@ -104,7 +104,7 @@ void MainWindow::FormCreate()
         Timer2->start();
 }
 
-void MainWindow::FormDestroy()
+void MainWindow::showPartingBox()
 {
     if (ShowExitBox)
         inform(QStringLiteral("1"), QStringLiteral("Orvane"));
@@ -128,7 +128,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    FormDestroy();
+    showPartingBox();
     settings::windowPosition().setValue(pos());
     Timer1->stop();
     Timer2->stop();
@@ -148,7 +148,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         event->accept();
-        ReplaceAndMoveOn();
+        replaceAndMoveOn();
         return;
     }
     if (enter && plain) {
@@ -165,51 +165,51 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ListView_mod->viewport() && TakeModListDrop(event))
+    if (watched == ListView_mod->viewport() && takeModListDrop(event))
         return true;
     if (watched == Edit_change && event->type() == QEvent::KeyPress &&
-        Edit_changeKeyPress(static_cast<QKeyEvent *>(event)))
+        walkClassListByKey(static_cast<QKeyEvent *>(event)))
         return true;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Edit_change) {
-            Edit_changeDblClick();
+            selectAllOfReplacementEdit();
             return true;
         }
         if (watched == Edit_search) {
-            Edit_searchDblClick();
+            selectAllOfSearchEdit();
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::ConnectLogAndEdits()
+void MainWindow::connectLogAndEdits()
 {
-    connect(Label6, &ClickLabel::clicked, this, &MainWindow::Label6Click);
-    connect(Label7, &ClickLabel::clicked, this, &MainWindow::Label7Click);
+    connect(Label6, &ClickLabel::clicked, this, &MainWindow::emptyLog);
+    connect(Label7, &ClickLabel::clicked, this, &MainWindow::copyLog);
     Edit_change->installEventFilter(this);
     Edit_search->installEventFilter(this);
 }
 
-void MainWindow::Label6Click()
+void MainWindow::emptyLog()
 {
     Memo1->clear();
     setStatus(QStringLiteral("记录清空完成"));
 }
 
-void MainWindow::Label7Click()
+void MainWindow::copyLog()
 {
     Memo1->selectAll();
     Memo1->copy();
     setStatus(QStringLiteral("记录复制成功"));
 }
 
-void MainWindow::Edit_changeDblClick()
+void MainWindow::selectAllOfReplacementEdit()
 {
     Edit_change->selectAll();
 }
 
-void MainWindow::Edit_searchDblClick()
+void MainWindow::selectAllOfSearchEdit()
 {
     Edit_search->selectAll();
 }
@@ -236,7 +236,7 @@ void MainWindow::OpenWebAddress(WebAddress which)
     OpenUrl(address.url);
 }
 
-QLabel *MainWindow::Panel(int index) const
+QLabel *MainWindow::statusPanel(int index) const
 {
     return panels_.value(index);
 }

@@ -64,11 +64,11 @@ class MainWindow : public QMainWindow, public UserPort
     void OpenUrl(const QUrl &url);
     void OpenWebAddress(WebAddress which);
 
-    // The box of FormDestroy shows when the window closes; runs that close many windows turn it off.
+    // The box of showPartingBox shows when the window closes; runs that close many windows turn it off.
     bool ShowExitBox = true;
 
     // StatusBar1's panels, counted from 0.
-    QLabel *Panel(int index) const;
+    QLabel *statusPanel(int index) const;
 
     // UserPort
     void setStatus(const QString &text) override;
@@ -87,107 +87,106 @@ class MainWindow : public QMainWindow, public UserPort
     void processEvents() override;
 
     // Program start and end.
-    void FormCreate();
-    void FormDestroy();
+    void finishStart();
+    void showPartingBox();
 
     // The log and the edit boxes.
-    void Label6Click();
-    void Label7Click();
-    void Edit_changeDblClick();
-    void Edit_searchDblClick();
+    void emptyLog();
+    void copyLog();
+    void selectAllOfReplacementEdit();
+    void selectAllOfSearchEdit();
 
     // Menu items with a fixed box.
-    void N13Click();
-    void N17Click();
+    void showAbout();
+    void announceLanguageTextEditor();
 
     // Class string editing.
-    void Button_openclassClick();
-    void Button_saveclassClick();
-    void ListView_classDropFiles(const QStringList &paths);
-    void Button_changeClick();
-    void N4Click();
-    void c1Click();
-    void CheckBox1Click();
-    void CheckBox_textsOnlyClick();
-    void Button_searchClick();
-    void ListView_classSelectItem();
+    void openClass();
+    void saveClass();
+    void openDroppedClassFiles(const QStringList &paths);
+    void replaceSelectedRow();
+    void undoSelectedRow();
+    void undoAllRows();
+    void applyReplacedOnlyFilter();
+    void applyTextsOnlyFilter();
+    void searchNext();
+    void showSelectedRowText();
     // Ctrl+Enter: 替换, and when the row took the text, the next row still to translate is selected
     // and Edit_change is ready for its translation.
-    void ReplaceAndMoveOn();
+    void replaceAndMoveOn();
     // The shown row after `row` (going round to the top) that has no replacement and is not a name or
     // bytes, or -1.
-    int NextRowToTranslate(int row) const;
+    int nextRowToTranslate(int row) const;
     // The shown row selected in ListView_class, or -1.
-    int SelectedClassRow() const;
-    // Selects and focuses a shown row and scrolls it into view; runs ListView_classSelectItem.
-    void SelectClassRow(int row);
+    int selectedClassRow() const;
+    // Selects and focuses a shown row and scrolls it into view; runs showSelectedRowText.
+    void selectClassRow(int row);
 
     // Language packs.
-    void Button_openiniClick();
-    void Button_cleariniClick();
-    void ListView_inilistSelectItem();
-    void ListView_textDblClick();
-    void N1Click();
-    void N2Click();
-    void Button_saveiniClick();
+    void importLanguagePack();
+    void clearLanguagePack();
+    void chooseSelectedSection();
+    void applyTextRowOnDoubleClick();
+    void applyLanguageTextRow();
+    void applyAllLanguageText();
+    void saveLanguagePack();
     // The row selected in ListView_inilist or ListView_text, or -1.
-    int SelectedSectionRow() const;
-    int SelectedTextRow() const;
+    int selectedSectionRow() const;
+    int selectedTextRow() const;
     // Selects a row of ListView_inilist and scrolls it into view, without choosing the section again.
-    void SelectSectionRow(int row);
+    void selectSectionRow(int row);
     // Selects and focuses a row of ListView_text and scrolls it into view.
-    void SelectTextRow(int row);
+    void selectTextRow(int row);
 
     // Translation aids: the custom dictionary and the web translation.
-    void Button_txtClick();
-    void Button_savetxtClick();
-    void Button1_fanyiClick();
-    // DictionaryFilePath: the dictionary in programFolder().
-    QString DictionaryFilePath() const;
+    void lookUpDictionary();
+    void addToDictionary();
+    void translateOnWeb();
+    // dictionaryFilePath: the dictionary in programFolder().
+    QString dictionaryFilePath() const;
     const CustomDictionary &dictionary() const { return dictionary_; }
 
     // Mod folders and jars.
-    void Button_openmodClick();
+    void openModFolder();
     // 打开MOD文件(jar): a jar (or zip) chosen in the file dialog fills the list.
-    void Button_openjarClick();
+    void openModJar();
     // Files dropped on ListView_mod: the first, when it is a jar (or zip), fills the list.
-    void ListView_modDropFiles(const QStringList &paths);
+    void openDroppedModJar(const QStringList &paths);
     // Lists the classes of a jar the pack names; a jar the archive refuses, or one without class
     // files, leaves the list as it was, with a box saying why.
-    void OpenModJar(const QString &jar);
+    void openModJarFile(const QString &jar);
     // The jar ListView_mod shows the classes of; empty when it shows a folder's (or nothing).
-    QString ModJar() const { return modJar_; }
-    void ListView_modDblClick();
-    void N8Click();
-    // The one-click run over every row of ListView_mod, after N8Click's question.
-    void LocaliseModClasses();
-    void N6Click();
-    void N7Click();
-    void N3Click();
-    void Button_getclassClick();
-    // ModClassList: the rows of ListView_mod, first to last.
-    QList<ModClassEntry> ModClassList() const;
+    QString modJar() const { return modJar_; }
+    void openSelectedModClass();
+    void askAndLocaliseModClasses();
+    // The one-click run over every row of ListView_mod, after askAndLocaliseModClasses's question.
+    void localiseModClasses();
+    void extractSelectedClass();
+    void extractAllClasses();
+    void revealModClassInFileManager();
+    void revealClassInFileManager();
+    // modClassList: the rows of ListView_mod, first to last.
+    QList<ModClassEntry> modClassList() const;
     // Fills ListView_mod; `jar` is the jar the rows are entries of, empty for a folder's files.
-    void ShowModClassList(const QList<ModClassEntry> &list, const QString &jar = {});
+    void showModClassList(const QList<ModClassEntry> &list, const QString &jar = {});
     // The row selected in ListView_mod, or -1.
-    int SelectedModRow() const;
+    int selectedModRow() const;
 
     // The publisher page: usage counts, the update check and the notice board.
-    // ReadPublisherPage: Timer2's first tick, about 100 ms after start (unless
+    // readPublisherPage: Timer2's first tick, about 100 ms after start (unless
     // Network/ReadNoticePageAtStart is off).
-    void ReadPublisherPage();
+    void readPublisherPage();
     // Loads WebAddresses/NoticePage and hands its markup to `done` on the window's thread; a page that
     // cannot be loaded, times out or is too large gives empty markup. Nothing of the page runs. The
     // load ends, without calling `done`, when the window closes.
     // Reads the notice page; `done` gets its markup, or empty markup and why the page could not be used.
-    void LoadPublisherPage(std::function<void(const QString &markup, const QString &failure)> done);
-    UpdateOutcome OfferUpdate(const QString &markup);
-    void CheckForUpdate();
-    void N15Click();
-    void RotateNotice();
-    void RzURLLabel1Click();
+    void loadPublisherPage(std::function<void(const QString &markup, const QString &failure)> done);
+    UpdateOutcome offerUpdate(const QString &markup);
+    void checkForUpdate();
+    void rotateNotice();
+    void openNoticeLink();
     // Whether a page load is still waiting for its answer.
-    bool PublisherPageLoading() const;
+    bool publisherPageLoading() const;
 
     QString TodayPageViews;
     QList<NoticeEntry> NoticeEntries;
@@ -294,37 +293,37 @@ class MainWindow : public QMainWindow, public UserPort
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    void BuildLayout();
-    void BuildStatusBar();
-    void BuildMenus();
-    void ConnectLogAndEdits();
-    void ConnectClassHandlers();
-    void ConnectLanguagePackHandlers();
-    void ConnectModHandlers();
-    void ConnectAidHandlers();
-    void ConnectNoticeHandlers();
+    void buildLayout();
+    void buildStatusBar();
+    void buildMenus();
+    void connectLogAndEdits();
+    void connectClassCommands();
+    void connectLanguagePackCommands();
+    void connectModCommands();
+    void connectAidCommands();
+    void connectNoticeCommands();
     // The drag and drop events of ListView_mod's viewport: files are taken while the jar command is
     // enabled, and the drop is over before the jar is read. True when the event was one of them.
-    bool TakeModListDrop(QEvent *event);
+    bool takeModListDrop(QEvent *event);
     // The keyboard shortcuts, and Up and Down in Edit_change (MainWindowKeys.cpp).
-    void ConnectKeys();
+    void connectKeys();
     // How the controls follow a window bigger than its designed size (MainWindowGrowth.cpp).
-    void LetLayoutGrow();
+    void letLayoutGrow();
     // Up and Down in Edit_change select the row above or below in ListView_class; true when taken.
-    bool Edit_changeKeyPress(QKeyEvent *event);
+    bool walkClassListByKey(QKeyEvent *event);
     // How Edit_change shows the selected row's text, for reading it back and writing into it.
-    VisibleTextMode EditChangeMode() const;
+    VisibleTextMode replacementEditMode() const;
 
     // What the session's signals change in the window.
-    void ClassOpened();
-    void ClassEntryReplaced();
-    void ClassEntryRestored(int index);
-    void ClassSaved(SaveCaller caller);
+    void enableClassCommands();
+    void enableSaveCommands();
+    void showRestoredEntry(int index);
+    void disableSaveCommands(SaveCaller caller);
 
     // What the pack's signals change in the window.
-    void ShowLanguageSections();
-    void ShowMatched(bool matched);
-    void EnablePackButtons(bool enabled);
+    void showLanguageSections();
+    void showMatched(bool matched);
+    void enablePackCommands(bool enabled);
 
     UserPort *modalPort_ = nullptr;
     ClassSession session_;

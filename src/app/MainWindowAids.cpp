@@ -14,24 +14,24 @@
 namespace orvane
 {
 
-void MainWindow::ConnectAidHandlers()
+void MainWindow::connectAidCommands()
 {
-    connect(Button_txt, &QPushButton::clicked, this, &MainWindow::Button_txtClick);
-    connect(Button_savetxt, &QPushButton::clicked, this, &MainWindow::Button_savetxtClick);
-    connect(Button1_fanyi, &QPushButton::clicked, this, &MainWindow::Button1_fanyiClick);
+    connect(Button_txt, &QPushButton::clicked, this, &MainWindow::lookUpDictionary);
+    connect(Button_savetxt, &QPushButton::clicked, this, &MainWindow::addToDictionary);
+    connect(Button1_fanyi, &QPushButton::clicked, this, &MainWindow::translateOnWeb);
 }
 
-QString MainWindow::DictionaryFilePath() const
+QString MainWindow::dictionaryFilePath() const
 {
     return orvane::DictionaryFilePath(programFolder_);
 }
 
-void MainWindow::Button_txtClick()
+void MainWindow::lookUpDictionary()
 {
     // The edit shows the row's invisible characters as marks; the dictionary holds the texts themselves.
-    const VisibleTextMode mode = EditChangeMode();
+    const VisibleTextMode mode = replacementEditMode();
     const QString text = fromVisible(Edit_change->text(), mode);
-    const LookUpOutcome outcome = dictionary_.LookUpDictionary(DictionaryFilePath(), text);
+    const LookUpOutcome outcome = dictionary_.LookUpDictionary(dictionaryFilePath(), text);
     if (outcome.text != text)
         Edit_change->setText(toVisible(outcome.text, mode));
     if (!outcome.panelText.isEmpty())
@@ -40,7 +40,7 @@ void MainWindow::Button_txtClick()
         OpenWebAddress(WebAddress::DictionaryPage);
 }
 
-void MainWindow::Button_savetxtClick()
+void MainWindow::addToDictionary()
 {
     QList<DictionaryEntry> pairs;
     for (const int entry : session_.ShownRows) {
@@ -48,17 +48,17 @@ void MainWindow::Button_savetxtClick()
         if (e.Replaced && !e.Replacement.isEmpty())
             pairs.append({e.Text, e.Replacement});
     }
-    dictionary_.AddToDictionary(DictionaryFilePath(), !session_.ShownRows.isEmpty(), pairs);
+    dictionary_.AddToDictionary(dictionaryFilePath(), !session_.ShownRows.isEmpty(), pairs);
 }
 
-void MainWindow::Button1_fanyiClick()
+void MainWindow::translateOnWeb()
 {
     const QString shown = Edit_change->text();
     if (shown.isEmpty()) {
         setStatus(QStringLiteral("替换编辑框内容为空"));
         return;
     }
-    const VisibleTextMode mode = EditChangeMode();
+    const VisibleTextMode mode = replacementEditMode();
     const QString text = fromVisible(shown, mode);
     QElapsedTimer clock;
     clock.start();

@@ -15,72 +15,72 @@
 namespace orvane
 {
 
-void MainWindow::ConnectClassHandlers()
+void MainWindow::connectClassCommands()
 {
-    connect(Button_openclass, &QPushButton::clicked, this, &MainWindow::Button_openclassClick);
-    connect(Button_saveclass, &QPushButton::clicked, this, &MainWindow::Button_saveclassClick);
+    connect(Button_openclass, &QPushButton::clicked, this, &MainWindow::openClass);
+    connect(Button_saveclass, &QPushButton::clicked, this, &MainWindow::saveClass);
     // The drop is finished first and the files are opened afterwards, so that a question box never
     // holds the file manager's drag open.
-    connect(ListView_class, &ClassListView::filesDropped, this, &MainWindow::ListView_classDropFiles,
+    connect(ListView_class, &ClassListView::filesDropped, this, &MainWindow::openDroppedClassFiles,
             Qt::QueuedConnection);
-    connect(Button_change, &QPushButton::clicked, this, &MainWindow::Button_changeClick);
-    connect(N4, &QAction::triggered, this, &MainWindow::N4Click);
-    connect(c1, &QAction::triggered, this, &MainWindow::c1Click);
+    connect(Button_change, &QPushButton::clicked, this, &MainWindow::replaceSelectedRow);
+    connect(N4, &QAction::triggered, this, &MainWindow::undoSelectedRow);
+    connect(c1, &QAction::triggered, this, &MainWindow::undoAllRows);
     // Ticking the box from code runs the command as a click does.
-    connect(CheckBox1, &QCheckBox::toggled, this, &MainWindow::CheckBox1Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, &MainWindow::applyReplacedOnlyFilter);
     // The remembered state is taken before the box is connected, so starting writes no setting.
     CheckBox_textsOnly->setChecked(settings::showTextsOnly().value());
     session_.ShowTextsOnly = CheckBox_textsOnly->isChecked();
-    connect(CheckBox_textsOnly, &QCheckBox::toggled, this, &MainWindow::CheckBox_textsOnlyClick);
-    connect(Button_search, &QPushButton::clicked, this, &MainWindow::Button_searchClick);
+    connect(CheckBox_textsOnly, &QCheckBox::toggled, this, &MainWindow::applyTextsOnlyFilter);
+    connect(Button_search, &QPushButton::clicked, this, &MainWindow::searchNext);
     connect(ListView_class->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::ListView_classSelectItem);
+            &MainWindow::showSelectedRowText);
 
-    connect(&session_, &ClassSession::classOpened, this, &MainWindow::ClassOpened);
-    connect(&session_, &ClassSession::entryReplaced, this, &MainWindow::ClassEntryReplaced);
-    connect(&session_, &ClassSession::entryRestored, this, &MainWindow::ClassEntryRestored);
-    connect(&session_, &ClassSession::classSaved, this, &MainWindow::ClassSaved);
-    connect(&session_, &ClassSession::rowSelectionRequested, this, &MainWindow::SelectClassRow);
+    connect(&session_, &ClassSession::classOpened, this, &MainWindow::enableClassCommands);
+    connect(&session_, &ClassSession::entryReplaced, this, &MainWindow::enableSaveCommands);
+    connect(&session_, &ClassSession::entryRestored, this, &MainWindow::showRestoredEntry);
+    connect(&session_, &ClassSession::classSaved, this, &MainWindow::disableSaveCommands);
+    connect(&session_, &ClassSession::rowSelectionRequested, this, &MainWindow::selectClassRow);
 }
 
-void MainWindow::Button_openclassClick()
+void MainWindow::openClass()
 {
     session_.OpenClassByDialog();
 }
 
-void MainWindow::Button_saveclassClick()
+void MainWindow::saveClass()
 {
     session_.SaveByButton();
 }
 
-void MainWindow::ListView_classDropFiles(const QStringList &paths)
+void MainWindow::openDroppedClassFiles(const QStringList &paths)
 {
     session_.OpenDroppedFiles(paths);
 }
 
-void MainWindow::Button_changeClick()
+void MainWindow::replaceSelectedRow()
 {
     // What is typed is what is written: the marks in the box stand for the characters they show.
-    session_.ReplaceCommand(SelectedClassRow(), fromVisible(Edit_change->text(), EditChangeMode()));
+    session_.ReplaceCommand(selectedClassRow(), fromVisible(Edit_change->text(), replacementEditMode()));
 }
 
-VisibleTextMode MainWindow::EditChangeMode() const
+VisibleTextMode MainWindow::replacementEditMode() const
 {
-    const int entry = session_.EntryOfRow(SelectedClassRow());
+    const int entry = session_.EntryOfRow(selectedClassRow());
     return entry >= 0 ? ClassSession::VisibleModeOf(session_.StringEntries[entry]) : VisibleTextMode::Plain;
 }
 
-void MainWindow::N4Click()
+void MainWindow::undoSelectedRow()
 {
-    session_.UndoRowCommand(SelectedClassRow());
+    session_.UndoRowCommand(selectedClassRow());
 }
 
-void MainWindow::c1Click()
+void MainWindow::undoAllRows()
 {
-    session_.UndoAllCommand(SelectedClassRow());
+    session_.UndoAllCommand(selectedClassRow());
 }
 
-void MainWindow::CheckBox1Click()
+void MainWindow::applyReplacedOnlyFilter()
 {
     const bool ticked = CheckBox1->isChecked();
     const bool keep = session_.ReplacedOnlyCommand(ticked);
@@ -88,7 +88,7 @@ void MainWindow::CheckBox1Click()
         CheckBox1->setChecked(keep);
 }
 
-void MainWindow::CheckBox_textsOnlyClick()
+void MainWindow::applyTextsOnlyFilter()
 {
     const bool ticked = CheckBox_textsOnly->isChecked();
     // A setting that cannot be written is named on the error output; the box still works this run.
@@ -98,37 +98,37 @@ void MainWindow::CheckBox_textsOnlyClick()
         CheckBox1->setChecked(replacedOnly);
 }
 
-void MainWindow::Button_searchClick()
+void MainWindow::searchNext()
 {
     session_.SearchCommand(Edit_search->text(), CheckBox2->isChecked());
 }
 
-void MainWindow::ListView_classSelectItem()
+void MainWindow::showSelectedRowText()
 {
-    const int entry = session_.EntryOfRow(SelectedClassRow());
+    const int entry = session_.EntryOfRow(selectedClassRow());
     if (entry < 0)
         return;
     const StringEntry &e = session_.StringEntries[entry];
     Edit_change->setText(toVisible(e.Replaced ? e.Replacement : e.Text, ClassSession::VisibleModeOf(e)));
 }
 
-int MainWindow::SelectedClassRow() const
+int MainWindow::selectedClassRow() const
 {
     return SelectedRow(ListView_class);
 }
 
-void MainWindow::SelectClassRow(int row)
+void MainWindow::selectClassRow(int row)
 {
-    const bool alreadySelected = row >= 0 && SelectedClassRow() == row;
+    const bool alreadySelected = row >= 0 && selectedClassRow() == row;
     if (!SelectAndShowRow(ListView_class, row, ClassListModel::NumberColumn, RowFocus::Take))
         return;
     // Selecting the row that is already selected changes nothing the list reports, yet the caller
     // counts on Edit_change showing the row.
     if (alreadySelected)
-        ListView_classSelectItem();
+        showSelectedRowText();
 }
 
-void MainWindow::ClassOpened()
+void MainWindow::enableClassCommands()
 {
     for (QWidget *w : {Button_saveclass, Button_saveini, Button_savetxt})
         w->setEnabled(false);
@@ -138,14 +138,14 @@ void MainWindow::ClassOpened()
     Edit_change->clear();
 }
 
-void MainWindow::ClassEntryReplaced()
+void MainWindow::enableSaveCommands()
 {
     for (QWidget *w :
          std::initializer_list<QWidget *>{Button_saveclass, Button_saveini, Button_savetxt, CheckBox1})
         w->setEnabled(true);
 }
 
-void MainWindow::ClassEntryRestored(int index)
+void MainWindow::showRestoredEntry(int index)
 {
     // The button follows DataModified: an undo that left the class as last saved has nothing to save.
     if (session_.DataModified)
@@ -154,7 +154,7 @@ void MainWindow::ClassEntryRestored(int index)
     Edit_change->setText(toVisible(e.Text, ClassSession::VisibleModeOf(e)));
 }
 
-void MainWindow::ClassSaved(SaveCaller caller)
+void MainWindow::disableSaveCommands(SaveCaller caller)
 {
     Button_saveclass->setEnabled(false);
     if (caller == SaveCaller::UnsavedQuestion) {

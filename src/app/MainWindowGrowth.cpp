@@ -37,7 +37,7 @@ constexpr EdgeShares kBottomRight{1, 1, 1, 1};
 
 } // namespace
 
-void MainWindow::LetLayoutGrow()
+void MainWindow::letLayoutGrow()
 {
     auto *client = new GrowthLayout(centralWidget());
     client->follow(GroupBox2, {0, 0, kLeftRight, kLeftSplit});

@@ -26,7 +26,7 @@ QString withKeys(const QString &text, const QKeySequence &keys)
 
 } // namespace
 
-void MainWindow::ConnectKeys()
+void MainWindow::connectKeys()
 {
     // No shortcut starts a command inside long work, as no click does.
     const auto shortcut = [this](const QKeySequence &keys, std::function<void()> run) {
@@ -66,9 +66,9 @@ void MainWindow::ConnectKeys()
     Button_change->setToolTip(QStringLiteral("替换 (Enter)；替换并转到下一个未替换的行 (Ctrl+Enter)"));
 }
 
-void MainWindow::ReplaceAndMoveOn()
+void MainWindow::replaceAndMoveOn()
 {
-    const int row = SelectedClassRow();
+    const int row = selectedClassRow();
     const int entry = session_.EntryOfRow(row);
     if (entry < 0 || !Button_change->isEnabled())
         return;
@@ -81,7 +81,7 @@ void MainWindow::ReplaceAndMoveOn()
     // A refused text stays in the box to be mended.
     if (!replaced)
         return;
-    const int next = NextRowToTranslate(row);
+    const int next = nextRowToTranslate(row);
     if (next >= 0)
         SelectAndShowRow(ListView_class, next, ClassListModel::NumberColumn, RowFocus::Leave);
     // Ready for the next translation: typing replaces the text shown.
@@ -89,7 +89,7 @@ void MainWindow::ReplaceAndMoveOn()
     Edit_change->selectAll();
 }
 
-int MainWindow::NextRowToTranslate(int row) const
+int MainWindow::nextRowToTranslate(int row) const
 {
     // After the row, then from the top: the next row without a replacement that is for translating
     // (names and bytes are not).
@@ -103,13 +103,13 @@ int MainWindow::NextRowToTranslate(int row) const
     return -1;
 }
 
-bool MainWindow::Edit_changeKeyPress(QKeyEvent *event)
+bool MainWindow::walkClassListByKey(QKeyEvent *event)
 {
     const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
     if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     const int rows = ClassListModel1->rowCount();
-    const int current = SelectedClassRow();
+    const int current = selectedClassRow();
     const int row = current < 0 ? 0 : std::clamp(current + step, 0, std::max(rows - 1, 0));
     // The box keeps the focus; the selection shows the row's text in it.
     if (row != current)

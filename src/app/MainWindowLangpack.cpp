@@ -27,7 +27,7 @@ const QColor kUnmatchedColor(0xFF, 0x00, 0x00);
 
 } // namespace
 
-void MainWindow::ConnectLanguagePackHandlers()
+void MainWindow::connectLanguagePackCommands()
 {
     // The model goes with the pack it shows; the list is left with no rows rather than a model over
     // a pack that is gone.
@@ -36,89 +36,89 @@ void MainWindow::ConnectLanguagePackHandlers()
     ListView_text->setModel(LanguageTextModel1);
     StyleReportList(ListView_text, {29, 100, 105});
 
-    connect(Button_openini, &QPushButton::clicked, this, &MainWindow::Button_openiniClick);
-    connect(Button_clearini, &QPushButton::clicked, this, &MainWindow::Button_cleariniClick);
-    connect(Button_saveini, &QPushButton::clicked, this, &MainWindow::Button_saveiniClick);
+    connect(Button_openini, &QPushButton::clicked, this, &MainWindow::importLanguagePack);
+    connect(Button_clearini, &QPushButton::clicked, this, &MainWindow::clearLanguagePack);
+    connect(Button_saveini, &QPushButton::clicked, this, &MainWindow::saveLanguagePack);
     connect(ListView_inilist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::ListView_inilistSelectItem);
-    WatchDoubleClicks(ListView_text->viewport(), [this] { ListView_textDblClick(); });
-    connect(N1, &QAction::triggered, this, &MainWindow::N1Click);
-    connect(N2, &QAction::triggered, this, &MainWindow::N2Click);
+            &MainWindow::chooseSelectedSection);
+    WatchDoubleClicks(ListView_text->viewport(), [this] { applyTextRowOnDoubleClick(); });
+    connect(N1, &QAction::triggered, this, &MainWindow::applyLanguageTextRow);
+    connect(N2, &QAction::triggered, this, &MainWindow::applyAllLanguageText);
 
     LanguagePack *pack = langpack_.get();
-    connect(pack, &LanguagePack::sectionsChanged, this, &MainWindow::ShowLanguageSections);
-    connect(pack, &LanguagePack::matchedChanged, this, &MainWindow::ShowMatched);
-    connect(pack, &LanguagePack::sectionRowSelectionRequested, this, &MainWindow::SelectSectionRow);
-    connect(pack, &LanguagePack::textRowSelectionRequested, this, &MainWindow::SelectTextRow);
-    connect(pack, &LanguagePack::packImported, this, [this] { EnablePackButtons(true); });
-    connect(pack, &LanguagePack::packCleared, this, [this] { EnablePackButtons(false); });
-    connect(pack, &LanguagePack::modListCleared, this, [this] { ShowModClassList({}); });
+    connect(pack, &LanguagePack::sectionsChanged, this, &MainWindow::showLanguageSections);
+    connect(pack, &LanguagePack::matchedChanged, this, &MainWindow::showMatched);
+    connect(pack, &LanguagePack::sectionRowSelectionRequested, this, &MainWindow::selectSectionRow);
+    connect(pack, &LanguagePack::textRowSelectionRequested, this, &MainWindow::selectTextRow);
+    connect(pack, &LanguagePack::packImported, this, [this] { enablePackCommands(true); });
+    connect(pack, &LanguagePack::packCleared, this, [this] { enablePackCommands(false); });
+    connect(pack, &LanguagePack::modListCleared, this, [this] { showModClassList({}); });
 }
 
-void MainWindow::Button_openiniClick()
+void MainWindow::importLanguagePack()
 {
     langpack_->ImportLanguagePack();
 }
 
-void MainWindow::Button_cleariniClick()
+void MainWindow::clearLanguagePack()
 {
     langpack_->ClearLanguagePack();
 }
 
-void MainWindow::ListView_inilistSelectItem()
+void MainWindow::chooseSelectedSection()
 {
     // A selection made by the pack itself has already loaded its section; a removed selection
     // chooses nothing.
     if (selectingSectionFromCode_)
         return;
-    const int row = SelectedSectionRow();
+    const int row = selectedSectionRow();
     if (row >= 0)
         langpack_->SelectLanguageSection(row);
 }
 
-void MainWindow::ListView_textDblClick()
+void MainWindow::applyTextRowOnDoubleClick()
 {
-    if (SelectedTextRow() >= 0)
-        N1Click();
+    if (selectedTextRow() >= 0)
+        applyLanguageTextRow();
 }
 
-void MainWindow::N1Click()
+void MainWindow::applyLanguageTextRow()
 {
-    langpack_->ApplyRowCommand(SelectedTextRow());
+    langpack_->ApplyRowCommand(selectedTextRow());
 }
 
-void MainWindow::N2Click()
+void MainWindow::applyAllLanguageText()
 {
-    langpack_->ApplyAllCommand(SelectedTextRow());
+    langpack_->ApplyAllCommand(selectedTextRow());
 }
 
-void MainWindow::Button_saveiniClick()
+void MainWindow::saveLanguagePack()
 {
     langpack_->SaveLanguagePack();
 }
 
-int MainWindow::SelectedSectionRow() const
+int MainWindow::selectedSectionRow() const
 {
     return SelectedRow(ListView_inilist);
 }
 
-int MainWindow::SelectedTextRow() const
+int MainWindow::selectedTextRow() const
 {
     return SelectedRow(ListView_text);
 }
 
-void MainWindow::SelectSectionRow(int row)
+void MainWindow::selectSectionRow(int row)
 {
     const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
     SelectAndShowRow(ListView_inilist, row, 0, RowFocus::Leave);
 }
 
-void MainWindow::SelectTextRow(int row)
+void MainWindow::selectTextRow(int row)
 {
     SelectAndShowRow(ListView_text, row, LanguageTextModel::MarkerColumn, RowFocus::Take);
 }
 
-void MainWindow::ShowLanguageSections()
+void MainWindow::showLanguageSections()
 {
     // Emptying the list removes its selection, which chooses no section.
     const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
@@ -129,14 +129,14 @@ void MainWindow::ShowLanguageSections()
         ListView_inilist->setItem(row, 0, new QTableWidgetItem(sections[row]));
 }
 
-void MainWindow::ShowMatched(bool matched)
+void MainWindow::showMatched(bool matched)
 {
     Label4->setText(matched ? QStringLiteral("已匹配") : QStringLiteral("未匹配"));
     SetLabelColor(Label4, matched ? kMatchedColor : kUnmatchedColor);
     Label4->adjustSize();
 }
 
-void MainWindow::EnablePackButtons(bool enabled)
+void MainWindow::enablePackCommands(bool enabled)
 {
     Button_clearini->setEnabled(enabled);
     Button_openmod->setEnabled(enabled);

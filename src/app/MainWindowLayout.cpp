@@ -90,9 +90,9 @@ QTableWidget *reportList(QWidget *parent, const char *name, const QStringList &c
 
 } // namespace
 
-void MainWindow::BuildLayout()
+void MainWindow::buildLayout()
 {
-    // The controls are placed for this size, the smallest the window takes; LetLayoutGrow lets them
+    // The controls are placed for this size, the smallest the window takes; letLayoutGrow lets them
     // follow a bigger one.
     auto *client = named(new QWidget(this), "ClientArea");
     client->setMinimumSize(974, 519);
@@ -120,7 +120,7 @@ void MainWindow::BuildLayout()
     Label3 = label(GroupBox3, "Label3", QStringLiteral("语言文本与Class文件匹配情况："), 26, 28);
     Label4 = label(GroupBox3, "Label4", QStringLiteral("未匹配"), 194, 28);
     SetLabelColor(Label4, kRed);
-    // Its columns come with its model, over the pack's rows (ConnectLanguagePackHandlers).
+    // Its columns come with its model, over the pack's rows (connectLanguagePackCommands).
     ListView_text = named(new QTableView(GroupBox3), "ListView_text");
     ListView_text->setGeometry(8, 56, 241, 305);
 
@@ -210,7 +210,7 @@ void MainWindow::BuildLayout()
     Button_search = button(GroupBox1, "Button_search", QStringLiteral("搜索"), 458, 469, 55, 29, false);
 }
 
-void MainWindow::BuildStatusBar()
+void MainWindow::buildStatusBar()
 {
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);

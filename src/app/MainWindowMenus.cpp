@@ -39,7 +39,7 @@ void attachContextMenu(QAbstractItemView *list, QMenu *popup)
 
 } // namespace
 
-void MainWindow::BuildMenus()
+void MainWindow::buildMenus()
 {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -89,8 +89,8 @@ void MainWindow::BuildMenus()
         const WebAddress page = p.page;
         connect(p.action, &QAction::triggered, this, [this, page] { OpenWebAddress(page); });
     }
-    connect(N13, &QAction::triggered, this, &MainWindow::N13Click);
-    connect(N17, &QAction::triggered, this, &MainWindow::N17Click);
+    connect(N13, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(N17, &QAction::triggered, this, &MainWindow::announceLanguageTextEditor);
 
     PopupMenu1 = menu(this, "PopupMenu1", QString());
     N1 = item(PopupMenu1, "N1", QStringLiteral("汉化该行"));
@@ -112,7 +112,7 @@ void MainWindow::BuildMenus()
     attachContextMenu(ListView_class, PopupMenu3);
 }
 
-void MainWindow::N13Click()
+void MainWindow::showAbout()
 {
     inform(QStringLiteral("Orvane mod汉化工具 v3.5\n"
                           "Kelvary 系列软件\n"
@@ -121,7 +121,7 @@ void MainWindow::N13Click()
            QStringLiteral("关于软件"));
 }
 
-void MainWindow::N17Click()
+void MainWindow::announceLanguageTextEditor()
 {
     inform(QStringLiteral("马上就来，敬请期待……"), QStringLiteral("【Pellatra】公告"));
 }

@@ -45,18 +45,18 @@ QString NoNamedClassStatus(const QString &mod)
 
 } // namespace
 
-void MainWindow::ConnectModHandlers()
+void MainWindow::connectModCommands()
 {
-    connect(Button_openmod, &QPushButton::clicked, this, &MainWindow::Button_openmodClick);
-    connect(Button_openjar, &QPushButton::clicked, this, &MainWindow::Button_openjarClick);
+    connect(Button_openmod, &QPushButton::clicked, this, &MainWindow::openModFolder);
+    connect(Button_openjar, &QPushButton::clicked, this, &MainWindow::openModJar);
     // A jar dropped on the list fills it (eventFilter).
     ListView_mod->viewport()->installEventFilter(this);
-    connect(Button_getclass, &QPushButton::clicked, this, &MainWindow::Button_getclassClick);
-    WatchDoubleClicks(ListView_mod->viewport(), [this] { ListView_modDblClick(); });
-    connect(N8, &QAction::triggered, this, &MainWindow::N8Click);
-    connect(N6, &QAction::triggered, this, &MainWindow::N6Click);
-    connect(N7, &QAction::triggered, this, &MainWindow::N7Click);
-    connect(N3, &QAction::triggered, this, &MainWindow::N3Click);
+    connect(Button_getclass, &QPushButton::clicked, this, &MainWindow::revealClassInFileManager);
+    WatchDoubleClicks(ListView_mod->viewport(), [this] { openSelectedModClass(); });
+    connect(N8, &QAction::triggered, this, &MainWindow::askAndLocaliseModClasses);
+    connect(N6, &QAction::triggered, this, &MainWindow::extractSelectedClass);
+    connect(N7, &QAction::triggered, this, &MainWindow::extractAllClasses);
+    connect(N3, &QAction::triggered, this, &MainWindow::revealModClassInFileManager);
 }
 
 void MainWindow::setDesktopPort(DesktopPort *port)
@@ -64,7 +64,7 @@ void MainWindow::setDesktopPort(DesktopPort *port)
     desktop_ = port ? port : desktopShell_.get();
 }
 
-QList<ModClassEntry> MainWindow::ModClassList() const
+QList<ModClassEntry> MainWindow::modClassList() const
 {
     QList<ModClassEntry> list;
     list.reserve(ListView_mod->rowCount());
@@ -76,7 +76,7 @@ QList<ModClassEntry> MainWindow::ModClassList() const
     return list;
 }
 
-void MainWindow::ShowModClassList(const QList<ModClassEntry> &list, const QString &jar)
+void MainWindow::showModClassList(const QList<ModClassEntry> &list, const QString &jar)
 {
     modJar_ = jar;
     ListView_mod->clearContents();
@@ -87,12 +87,12 @@ void MainWindow::ShowModClassList(const QList<ModClassEntry> &list, const QStrin
     }
 }
 
-int MainWindow::SelectedModRow() const
+int MainWindow::selectedModRow() const
 {
     return SelectedRow(ListView_mod);
 }
 
-void MainWindow::Button_openmodClick()
+void MainWindow::openModFolder()
 {
     const QString folder = chooseFolder(QStringLiteral("请选择语言包对应的Mod文件夹"));
     if (folder.isEmpty())
@@ -136,7 +136,7 @@ void MainWindow::Button_openmodClick()
         inform(QStringLiteral("该文件夹内未找到class文件，请检查后再打开！"), ReminderTitle());
         return;
     }
-    ShowModClassList(index.ModClassList);
+    showModClassList(index.ModClassList);
     if (index.ModClassList.isEmpty())
         setStatus(passedOver.isEmpty() ? NoNamedClassStatus(folder)
                                        : NoNamedClassStatus(folder) + QStringLiteral("；") + passedOver);
@@ -144,14 +144,14 @@ void MainWindow::Button_openmodClick()
         setStatus(passedOver);
 }
 
-void MainWindow::Button_openjarClick()
+void MainWindow::openModJar()
 {
     const QString jar = chooseOpenFile(QStringLiteral("MOD文件(*.jar;*.zip)|*.jar;*.zip"), QString());
     if (!jar.isEmpty())
-        OpenModJar(jar);
+        openModJarFile(jar);
 }
 
-void MainWindow::ListView_modDropFiles(const QStringList &paths)
+void MainWindow::openDroppedModJar(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
@@ -161,10 +161,10 @@ void MainWindow::ListView_modDropFiles(const QStringList &paths)
         setStatus(QStringLiteral("您拖拽的文件不是jar或zip格式文件"));
         return;
     }
-    OpenModJar(paths.first());
+    openModJarFile(paths.first());
 }
 
-bool MainWindow::TakeModListDrop(QEvent *event)
+bool MainWindow::takeModListDrop(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -193,7 +193,7 @@ bool MainWindow::TakeModListDrop(QEvent *event)
         drop->acceptProposedAction();
         // A box about the jar must not hold the file manager's drag open.
         QMetaObject::invokeMethod(
-            this, [this, paths] { ListView_modDropFiles(paths); }, Qt::QueuedConnection);
+            this, [this, paths] { openDroppedModJar(paths); }, Qt::QueuedConnection);
         return true;
     }
     default:
@@ -201,7 +201,7 @@ bool MainWindow::TakeModListDrop(QEvent *event)
     }
 }
 
-void MainWindow::OpenModJar(const QString &jar)
+void MainWindow::openModJarFile(const QString &jar)
 {
     const ModIndexResult index = IndexModJar(jar, langpack_->LanguageSections);
     if (!index.refusal.isEmpty()) {
@@ -212,17 +212,17 @@ void MainWindow::OpenModJar(const QString &jar)
         inform(QStringLiteral("该jar文件内未找到class文件，请检查后再打开！"), ReminderTitle());
         return;
     }
-    ShowModClassList(index.ModClassList, jar);
+    showModClassList(index.ModClassList, jar);
     if (index.ModClassList.isEmpty())
         setStatus(NoNamedClassStatus(jar));
 }
 
-void MainWindow::ListView_modDblClick()
+void MainWindow::openSelectedModClass()
 {
-    const int row = SelectedModRow();
+    const int row = selectedModRow();
     if (row < 0)
         return;
-    const QString path = ModClassList().value(row).Path;
+    const QString path = modClassList().value(row).Path;
     // Unsaved replacements are asked about first; Cancel, or a Yes whose save failed, keeps them.
     if (session_.AskUnsavedChanges() == Answer::Cancel)
         return;
@@ -232,9 +232,9 @@ void MainWindow::ListView_modDblClick()
         session_.OpenClassAt(ClassLocation::inJarFile(modJar_, path.mid(JarEntryPath(modJar_, {}).size())));
 }
 
-void MainWindow::N8Click()
+void MainWindow::askAndLocaliseModClasses()
 {
-    if (ListView_mod->rowCount() == 0 || SelectedModRow() < 0) {
+    if (ListView_mod->rowCount() == 0 || selectedModRow() < 0) {
         setStatus(QStringLiteral("还未打开MOD文件夹"));
         return;
     }
@@ -244,13 +244,13 @@ void MainWindow::N8Click()
     // about first, as opening another class asks. Cancel, or a Yes whose save failed, keeps them.
     if (session_.AskUnsavedChanges() == Answer::Cancel)
         return;
-    LocaliseModClasses();
+    localiseModClasses();
 }
 
-void MainWindow::LocaliseModClasses()
+void MainWindow::localiseModClasses()
 {
     clearLog();
-    const QList<ModClassEntry> rows = ModClassList();
+    const QList<ModClassEntry> rows = modClassList();
     QStringList paths;
     paths.reserve(rows.size());
     for (const ModClassEntry &row : rows)
@@ -294,9 +294,9 @@ void MainWindow::LocaliseModClasses()
         session_.AdoptClass(localiser.session());
         langpack_->AdoptLanguageText(localiser.pack());
         if (localiser.lastClassRow() >= 0)
-            SelectClassRow(localiser.lastClassRow());
+            selectClassRow(localiser.lastClassRow());
         if (localiser.lastTextRow() >= 0)
-            SelectTextRow(localiser.lastTextRow());
+            selectTextRow(localiser.lastTextRow());
         setStatus(relay.status());
     }
     // A class that could not be written ended the run with its error box; there is no summary.
@@ -319,29 +319,29 @@ void MainWindow::LocaliseModClasses()
     box.exec();
 }
 
-void MainWindow::N6Click()
+void MainWindow::extractSelectedClass()
 {
-    ExtractSelectedClass(ModClassList(), SelectedModRow(), langpack_->LanguagePackFileName, programFolder_,
+    ExtractSelectedClass(modClassList(), selectedModRow(), langpack_->LanguagePackFileName, programFolder_,
                          *this, *desktop_);
 }
 
-void MainWindow::N7Click()
+void MainWindow::extractAllClasses()
 {
-    ExtractAllClasses(ModClassList(), SelectedModRow(), langpack_->LanguagePackFileName, programFolder_,
+    ExtractAllClasses(modClassList(), selectedModRow(), langpack_->LanguagePackFileName, programFolder_,
                       *this, *desktop_);
 }
 
-void MainWindow::N3Click()
+void MainWindow::revealModClassInFileManager()
 {
-    const int row = SelectedModRow();
+    const int row = selectedModRow();
     if (ListView_mod->rowCount() == 0 || row < 0) {
         setStatus(QStringLiteral("还未打开MOD文件夹"));
         return;
     }
-    RevealInFileManager(*desktop_, ModClassList().value(row).Path);
+    RevealInFileManager(*desktop_, modClassList().value(row).Path);
 }
 
-void MainWindow::Button_getclassClick()
+void MainWindow::revealClassInFileManager()
 {
     if (session_.ClassFileName.isEmpty()) {
         setStatus(QStringLiteral("还未打开class文件"));

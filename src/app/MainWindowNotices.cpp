@@ -44,20 +44,20 @@ QString PageFailure(const WebResult &result, const WebOptions &options)
 
 } // namespace
 
-void MainWindow::ConnectNoticeHandlers()
+void MainWindow::connectNoticeCommands()
 {
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(100);
-    connect(Timer2, &QTimer::timeout, this, &MainWindow::ReadPublisherPage);
+    connect(Timer2, &QTimer::timeout, this, &MainWindow::readPublisherPage);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::RotateNotice);
-    connect(N15, &QAction::triggered, this, &MainWindow::N15Click);
-    connect(RzURLLabel1, &ClickLabel::clicked, this, &MainWindow::RzURLLabel1Click);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::rotateNotice);
+    connect(N15, &QAction::triggered, this, &MainWindow::checkForUpdate);
+    connect(RzURLLabel1, &ClickLabel::clicked, this, &MainWindow::openNoticeLink);
 }
 
-void MainWindow::LoadPublisherPage(std::function<void(const QString &, const QString &)> done)
+void MainWindow::loadPublisherPage(std::function<void(const QString &, const QString &)> done)
 {
     const CheckedAddress address = CheckedWebAddress(WebAddress::NoticePage);
     if (!address.ok()) {
@@ -82,7 +82,7 @@ void MainWindow::LoadPublisherPage(std::function<void(const QString &, const QSt
     });
 }
 
-bool MainWindow::PublisherPageLoading() const
+bool MainWindow::publisherPageLoading() const
 {
     for (const QPointer<WebRequest> &load : pageLoads_)
         if (load)
@@ -90,16 +90,16 @@ bool MainWindow::PublisherPageLoading() const
     return false;
 }
 
-void MainWindow::ReadPublisherPage()
+void MainWindow::readPublisherPage()
 {
     Timer2->stop();
-    LoadPublisherPage([this](const QString &markup, const QString &) {
+    loadPublisherPage([this](const QString &markup, const QString &) {
         const PublisherPage page = ReadPublisherMarkers(markup);
         if (page.pageViews)
             TodayPageViews = *page.pageViews;
         if (page.visitors)
             setStatus(UsageLine(page, TodayPageViews));
-        OfferUpdate(markup);
+        offerUpdate(markup);
         NoticeEntries = page.notices;
         NoticeIndex = 0;
         // The rotation starts even without notices; it then changes nothing.
@@ -107,7 +107,7 @@ void MainWindow::ReadPublisherPage()
     });
 }
 
-UpdateOutcome MainWindow::OfferUpdate(const QString &markup)
+UpdateOutcome MainWindow::offerUpdate(const QString &markup)
 {
     const std::optional<QString> latest = ReadPublisherMarkers(markup).latestVersion;
     const UpdateOutcome outcome = CompareVersion(latest, VersionPanel->text());
@@ -119,16 +119,16 @@ UpdateOutcome MainWindow::OfferUpdate(const QString &markup)
     return outcome;
 }
 
-void MainWindow::CheckForUpdate()
+void MainWindow::checkForUpdate()
 {
     // Said first: a page that cannot even be asked for answers at once.
     setStatus(QStringLiteral("正在检查更新中……"));
-    LoadPublisherPage([this](const QString &markup, const QString &failure) {
+    loadPublisherPage([this](const QString &markup, const QString &failure) {
         if (!failure.isEmpty()) {
             setStatus(QStringLiteral("检查更新失败：") + failure);
             return;
         }
-        switch (OfferUpdate(markup)) {
+        switch (offerUpdate(markup)) {
         case UpdateOutcome::SameVersion:
         case UpdateOutcome::OlderVersion:
             setStatus(QStringLiteral("当前已经是最新版本"));
@@ -146,12 +146,7 @@ void MainWindow::CheckForUpdate()
     });
 }
 
-void MainWindow::N15Click()
-{
-    CheckForUpdate();
-}
-
-void MainWindow::RotateNotice()
+void MainWindow::rotateNotice()
 {
     if (const std::optional<NoticeEntry> entry = orvane::RotateNotice(NoticeEntries, NoticeIndex)) {
         RzURLLabel1->setText(toOneLine(entry->Caption));
@@ -159,7 +154,7 @@ void MainWindow::RotateNotice()
     }
 }
 
-void MainWindow::RzURLLabel1Click()
+void MainWindow::openNoticeLink()
 {
     // The link comes from a web page: only a web address goes to the browser, never a file, a script
     // or a program.

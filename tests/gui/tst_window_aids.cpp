@@ -214,7 +214,7 @@ void TestWindowAids::addToDictionary()
 {
     AidsHarness h;
     // Nothing replaced: no file is made.
-    h.form.Button_savetxtClick();
+    h.form.addToDictionary();
     QCOMPARE(h.statusText(), u"本次打开本进行替换操作"_s);
     QVERIFY(!QFile::exists(h.dictionaryPath()));
 

@@ -300,7 +300,7 @@ void TestWindowClass::saveOnEmptyListWritesNothing()
     QCOMPARE(h.classRows(), 0);
     QCOMPARE(h.statusText(), QStringLiteral("打开【Empty.class】文件成功！"));
 
-    h.form.Button_saveclassClick();
+    h.form.saveClass();
     QCOMPARE(h.port.informs, QStringList{QStringLiteral("没有内容，请不要点击保存噢！")});
     QCOMPARE(h.port.informTitles, QStringList{QStringLiteral("【Kelvary】提醒")});
     QCOMPARE(readFile(path), original);

@@ -275,7 +275,7 @@ void TestWindowFlow::progressHeader()
     const QString pack = w.dir.filePath(u"p.ini"_qs);
     writeFile(pack, "[Menu.class]\nStart=开始\nQuit=退出\n");
     w.importPack(pack);
-    w.form.SelectTextRow(0);
+    w.form.selectTextRow(0);
     w.form.N2->trigger(); // 汉化全部
     expect(u"替换文本 (3/4)"_qs);
 
@@ -319,7 +319,7 @@ void TestWindowFlow::markerColours()
     // Loaded rows, still to be applied, keep the list's colour.
     QCOMPARE(colours(), QList<QColor>(3, QColor()));
 
-    w.form.SelectTextRow(0);
+    w.form.selectTextRow(0);
     w.form.N2->trigger(); // 汉化全部: applied, found twice, not found
     QCOMPARE(w.markers(), (QStringList{u"√"_qs, u"2"_qs, u"×"_qs}));
     QCOMPARE(colours(), (QList<QColor>{LanguageTextModel::AppliedColor(), LanguageTextModel::SeveralColor(),

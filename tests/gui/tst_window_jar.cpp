@@ -68,7 +68,7 @@ struct JarWindow : FormHarness {
     QStringList modPaths()
     {
         QStringList paths;
-        for (const ModClassEntry &r : form.ModClassList())
+        for (const ModClassEntry &r : form.modClassList())
             paths.append(r.Path);
         return paths;
     }
@@ -171,12 +171,12 @@ void TestWindowJar::jarFillsTheList()
 
     if (filled) {
         QCOMPARE(w.modPaths(), (QStringList{w.row(0), w.row(1), w.row(2)}));
-        QCOMPARE(w.form.ModJar(), w.jar);
+        QCOMPARE(w.form.modJar(), w.jar);
         QCOMPARE(w.modList()->item(0, 0)->text(), u"C0.class"_qs);
         QCOMPARE(w.modList()->item(1, 1)->text(), w.row(1));
     } else {
         QCOMPARE(w.modPaths(), before);
-        QVERIFY(w.form.ModJar().isEmpty());
+        QVERIFY(w.form.modJar().isEmpty());
     }
     const QStringList said = w.port.errors + w.port.informs + w.port.statuses;
     if (told.isEmpty()) {
@@ -361,7 +361,7 @@ void TestWindowJar::jarOfTheJdkRunsLocalised()
     h.port.openChoices = {pack, jar};
     QTest::mouseClick(h.find("Button_openini"), Qt::LeftButton);
     QTest::mouseClick(h.find("Button_openjar"), Qt::LeftButton);
-    QCOMPARE(h.form.ModClassList().size(), 1);
+    QCOMPARE(h.form.modClassList().size(), 1);
     SelectAndShowRow(h.find<QTableWidget>("ListView_mod"), 0, 0, RowFocus::Take);
     h.port.answers = {Answer::Yes};
     h.find<QAction>("N8")->trigger();

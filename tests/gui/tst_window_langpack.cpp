@@ -800,7 +800,7 @@ void TestWindowLangpack::saveDialog()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.session().OpenClassFile(dir.filePath(u"X.class"_qs)), OpenOutcome::Loaded);
-    form.SelectClassRow(0);
+    form.selectClassRow(0);
     form.Edit_change->setText(u"开始"_qs);
     QTest::mouseClick(form.Button_change, Qt::LeftButton);
 

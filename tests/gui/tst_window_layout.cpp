@@ -368,7 +368,7 @@ void TestWindowLayout::statusPanels()
     QFETCH(int, width);
 
     FormHarness h;
-    QLabel *panel = h.form.Panel(index);
+    QLabel *panel = h.form.statusPanel(index);
     QVERIFY(panel);
     QCOMPARE(panel->objectName(), name);
     QCOMPARE(panel->text(), text);
@@ -376,7 +376,7 @@ void TestWindowLayout::statusPanels()
     QCOMPARE(panel->parentWidget(), h.find("StatusBar1"));
 
     // The message panel starts empty and takes what is left of the bar, however long its text.
-    QLabel *message = h.form.Panel(5);
+    QLabel *message = h.form.statusPanel(5);
     QCOMPARE(message->objectName(), QStringLiteral("StatusMessagePanel"));
     QVERIFY(message->text().isEmpty());
     const int right = message->geometry().right();

@@ -65,7 +65,7 @@ struct ModWindow : FormHarness {
             port.folderChoices.append(folder);
         QTest::mouseClick(find("Button_openmod"), Qt::LeftButton);
     }
-    QList<ModClassEntry> modRows() { return form.ModClassList(); }
+    QList<ModClassEntry> modRows() { return form.modClassList(); }
     QStringList modNames()
     {
         QStringList names;
@@ -73,7 +73,7 @@ struct ModWindow : FormHarness {
             names.append(row.FileName);
         return names;
     }
-    int selectedModRow() { return form.SelectedModRow(); }
+    int selectedModRow() { return form.selectedModRow(); }
     QStringList textColumn(int column)
     {
         QStringList out;
@@ -631,7 +631,7 @@ void TestWindowMod::commandsNeedTheirList()
         w.port.statuses.clear();
     }
     if (command == u"Button_getclass")
-        w.form.Button_getclassClick();
+        w.form.revealClassInFileManager();
     else
         w.find<QAction>(command.toLatin1().constData())->trigger();
 

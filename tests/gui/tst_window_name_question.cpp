@@ -83,7 +83,7 @@ void TestWindowNameQuestion::nameQuestionBox()
         });
     });
     answerer.start();
-    form.SelectClassRow(session.RowOfEntry(entry));
+    form.selectClassRow(session.RowOfEntry(entry));
     form.Edit_change->setText(QStringLiteral("金属"));
     QTest::mouseClick(form.Button_change, Qt::LeftButton);
     answerer.stop();

@@ -95,7 +95,7 @@ void TestWindowNotices::noReadWhenTurnedOff()
     FormHarness h;
     QVERIFY(!h.form.Timer2->isActive());
     QVERIFY(!h.form.Timer1->isActive());
-    QVERIFY(!h.form.PublisherPageLoading());
+    QVERIFY(!h.form.publisherPageLoading());
     QVERIFY(server.targets.isEmpty());
 }
 
@@ -198,7 +198,7 @@ void TestWindowNotices::checkForUpdate()
     h.port.answers = answers;
     h.find<QAction>("N15")->trigger();
     QCOMPARE(h.statusText(), u"正在检查更新中……"_s);
-    QTRY_VERIFY(!h.form.PublisherPageLoading());
+    QTRY_VERIFY(!h.form.publisherPageLoading());
     QCOMPARE(server.targets, QList<QByteArray>{"/getOrvane.html"});
     QTEST(h.statusText(), "status");
     QCOMPARE(h.port.questions.size(), questionCount);
@@ -251,13 +251,13 @@ void TestWindowNotices::failedPages()
     QVERIFY(h.port.questions.isEmpty());
     QVERIFY(h.port.errors.isEmpty());
     QVERIFY(h.form.NoticeEntries.isEmpty());
-    h.form.RotateNotice();
+    h.form.rotateNotice();
     QCOMPARE(h.find<QLabel>("RzURLLabel1")->text(), kInitialCaption);
     QCOMPARE(h.form.RzURLLabel1Url, QUrl(WebAddressUrl(WebAddress::PublisherHome)));
 
     // "检查更新" on the same page says why it could not tell.
     h.find<QAction>("N15")->trigger();
-    QTRY_VERIFY(!h.form.PublisherPageLoading());
+    QTRY_VERIFY(!h.form.publisherPageLoading());
     QFETCH(QString, reason);
     QVERIFY2(h.statusText().startsWith(reason), qPrintable(h.statusText()));
     QVERIFY(h.port.questions.isEmpty());
@@ -278,9 +278,9 @@ void TestWindowNotices::closingWhileLoading()
     FormHarness h;
     h.find<QAction>("N15")->trigger();
     QTRY_COMPARE(server.targets.size(), 1);
-    QVERIFY(h.form.PublisherPageLoading());
+    QVERIFY(h.form.publisherPageLoading());
     QVERIFY(h.form.close());
-    QVERIFY(!h.form.PublisherPageLoading());
+    QVERIFY(!h.form.publisherPageLoading());
     QCoreApplication::processEvents();
     QCOMPARE(h.statusText(), u"正在检查更新中……"_s);
     QVERIFY(h.port.questions.isEmpty());
@@ -296,7 +296,7 @@ void TestWindowNotices::rotationInTheLabel()
                             {u"C"_s, u"https://c.example/"_s}};
     const QStringList captions{u"A"_s, u"B"_s, u"C"_s, u"C"_s, u"A"_s};
     for (const QString &caption : captions) {
-        h.form.RotateNotice();
+        h.form.rotateNotice();
         QCOMPARE(label->text(), caption);
         QCOMPARE(h.form.RzURLLabel1Url, QUrl(u"https://%1.example/"_s.arg(caption.toLower())));
     }
@@ -310,7 +310,7 @@ void TestWindowNotices::captionsArePlainText()
     FormHarness h;
     auto *label = h.find<QLabel>("RzURLLabel1");
     h.form.NoticeEntries = {{u"<img src=x><b>bold</b>"_s, u"https://a.example/"_s}};
-    h.form.RotateNotice();
+    h.form.rotateNotice();
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), u"<img src=x><b>bold</b>"_s);
 }
@@ -333,7 +333,7 @@ void TestWindowNotices::noticeLinks()
     QFETCH(bool, opened);
     FormHarness h;
     h.form.NoticeEntries = {{u"notice"_s, link}};
-    h.form.RotateNotice();
+    h.form.rotateNotice();
     QTest::mouseClick(h.find("RzURLLabel1"), Qt::LeftButton);
     QCOMPARE(h.openedUrls.size(), opened ? 1 : 0);
     QCOMPARE(h.statusText(), opened ? QString() : u"公告链接不是网页地址，未打开"_s);

@@ -125,12 +125,12 @@ void TestWindowOutsideText::noticePage()
     OutsideTextWindow w;
     QTRY_VERIFY(w.form.Timer1->isActive());
     QCOMPARE(w.statusText(), u"【今日使用人数】："_s + image(probe) + u"人  【今日累计使用】：次"_s);
-    w.form.RotateNotice();
+    w.form.rotateNotice();
     QCOMPARE(w.find<QLabel>("RzURLLabel1")->text(), image(probe));
     // The version marker holds no version: no update box, and its link is never offered.
     QVERIFY(w.port.questions.isEmpty());
     w.find<QAction>("N15")->trigger();
-    QTRY_VERIFY(!w.form.PublisherPageLoading());
+    QTRY_VERIFY(!w.form.publisherPageLoading());
     QCOMPARE(w.statusText(), u"检查更新失败：网页上的版本号无法识别："_s + fileLink(probe));
     QTest::mouseClick(w.find<QLabel>("StatusMessagePanel"), Qt::LeftButton);
     w.form.grab();
