@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
         {
             QuietPort modal;
             MainWindow form(&modal);
-            form.ShowExitBox = false;
+            form.setPartingBoxShown(false);
             form.show();
             QApplication::processEvents();
             auto *list = form.findChild<QAbstractItemView *>(QStringLiteral("ListView_class"));

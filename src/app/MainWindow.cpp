@@ -69,7 +69,7 @@ MainWindow::MainWindow(UserPort *modalPort, QWidget *parent)
 
     // The client area (below the menu bar) is 974 x 538, the status bar's 19 rows included: the size
     // the window opens at, and the smallest it takes.
-    const QSize designed(974, MainMenu1->sizeHint().height() + 538);
+    const QSize designed(974, menuBar_->sizeHint().height() + 538);
     setMinimumSize(designed);
     resize(designed);
     // Where it was left, while that is still on a screen; otherwise centred.
@@ -88,25 +88,25 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::finishStart()
 {
-    // Only ListView_class (a class) and ListView_mod (a mod's jar) take dropped files; every other
+    // Only classList_ (a class) and modList_ (a mod's jar) take dropped files; every other
     // control refuses them, so a drop anywhere else does nothing.
     for (QWidget *child : findChildren<QWidget *>())
         child->setAcceptDrops(false);
     setAcceptDrops(false);
-    ListView_class->setAcceptDrops(true);
-    ListView_mod->viewport()->setAcceptDrops(true);
+    classList_->setAcceptDrops(true);
+    modList_->viewport()->setAcceptDrops(true);
 
     if (QFileInfo::exists(QString::fromUtf16(kDictionaryFileName)))
-        DictionaryStatePanel->setText(QStringLiteral("未加载"));
+        dictionaryPanel_->setText(QStringLiteral("未加载"));
 
-    TodayPageViews.clear();
+    todayPageViews_.clear();
     if (settings::readNoticePageAtStart().value())
-        Timer2->start();
+        pageReadTimer_->start();
 }
 
 void MainWindow::showPartingBox()
 {
-    if (ShowExitBox)
+    if (showsPartingBox_)
         inform(QStringLiteral("1"), QStringLiteral("Orvane"));
 }
 
@@ -130,8 +130,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     showPartingBox();
     settings::windowPosition().setValue(pos());
-    Timer1->stop();
-    Timer2->stop();
+    noticeTimer_->stop();
+    pageReadTimer_->stop();
     // A page still loading is given up: its answer would find no window to show in.
     for (const QPointer<WebRequest> &load : std::as_const(pageLoads_))
         if (load)
@@ -141,7 +141,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Button_change is the window's default button: Enter presses it from any control that does not
+    // replaceButton_ is the window's default button: Enter presses it from any control that does not
     // use Enter itself, once it is enabled. A button that has the focus takes Enter for itself, as
     // the default button gives way to it.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -153,7 +153,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     }
     if (enter && plain) {
         auto *focused = qobject_cast<QPushButton *>(focusWidget());
-        QPushButton *pressed = focused && focused->isEnabled() ? focused : Button_change;
+        QPushButton *pressed = focused && focused->isEnabled() ? focused : replaceButton_;
         if (pressed->isEnabled()) {
             event->accept();
             pressed->click();
@@ -165,53 +165,39 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ListView_mod->viewport() && takeModListDrop(event))
+    if (watched == modList_->viewport() && takeModListDrop(event))
         return true;
-    if (watched == Edit_change && event->type() == QEvent::KeyPress &&
+    if (watched == replacementEdit_ && event->type() == QEvent::KeyPress &&
         walkClassListByKey(static_cast<QKeyEvent *>(event)))
         return true;
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == Edit_change) {
-            selectAllOfReplacementEdit();
-            return true;
-        }
-        if (watched == Edit_search) {
-            selectAllOfSearchEdit();
-            return true;
-        }
+    // A double click selects the whole text of either edit box, as its tooltip says.
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == replacementEdit_ || watched == searchEdit_)) {
+        static_cast<QLineEdit *>(watched)->selectAll();
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::connectLogAndEdits()
 {
-    connect(Label6, &ClickLabel::clicked, this, &MainWindow::emptyLog);
-    connect(Label7, &ClickLabel::clicked, this, &MainWindow::copyLog);
-    Edit_change->installEventFilter(this);
-    Edit_search->installEventFilter(this);
+    connect(clearLogLink_, &ClickLabel::clicked, this, &MainWindow::emptyLog);
+    connect(copyLogLink_, &ClickLabel::clicked, this, &MainWindow::copyLog);
+    replacementEdit_->installEventFilter(this);
+    searchEdit_->installEventFilter(this);
 }
 
 void MainWindow::emptyLog()
 {
-    Memo1->clear();
+    logView_->clear();
     setStatus(QStringLiteral("记录清空完成"));
 }
 
 void MainWindow::copyLog()
 {
-    Memo1->selectAll();
-    Memo1->copy();
+    logView_->selectAll();
+    logView_->copy();
     setStatus(QStringLiteral("记录复制成功"));
-}
-
-void MainWindow::selectAllOfReplacementEdit()
-{
-    Edit_change->selectAll();
-}
-
-void MainWindow::selectAllOfSearchEdit()
-{
-    Edit_search->selectAll();
 }
 
 void MainWindow::SetUrlOpener(UrlOpener opener)

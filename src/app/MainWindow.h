@@ -50,12 +50,13 @@ class MainWindow : public QMainWindow, public UserPort
   public:
     // When `modalPort` is given it answers every question, box and file choice in place of the
     // dialogs, and it also sees each status and log line (so a run can follow their order); the
-    // status line and the log still go to StatusMessagePanel and Memo1.
+    // status line and the log still go to the window's status panel and log.
     explicit MainWindow(UserPort *modalPort = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     ClassSession &session() { return session_; }
     LanguagePack &languagePack() { return *langpack_; }
+    const CustomDictionary &dictionary() const { return dictionary_; }
 
     // Opens a web page. The default hands the address to the desktop's browser; a run without one
     // replaces it to see which address would have been opened.
@@ -64,11 +65,17 @@ class MainWindow : public QMainWindow, public UserPort
     void OpenUrl(const QUrl &url);
     void OpenWebAddress(WebAddress which);
 
-    // The box of showPartingBox shows when the window closes; runs that close many windows turn it off.
-    bool ShowExitBox = true;
+    // The box that shows when the window closes; runs that close many windows turn it off.
+    void setPartingBoxShown(bool shown) { showsPartingBox_ = shown; }
 
-    // StatusBar1's panels, counted from 0.
+    // The status bar's panels, counted from 0.
     QLabel *statusPanel(int index) const;
+
+    // The folder Temp goes into: ProgramFolder() unless set otherwise (tests keep it in their own).
+    QString programFolder() const { return programFolder_; }
+    void setProgramFolder(const QString &folder) { programFolder_ = folder; }
+    // The desktop services that show files and folders; null gives back the real ones.
+    void setDesktopPort(DesktopPort *port);
 
     // UserPort
     void setStatus(const QString &text) override;
@@ -86,15 +93,9 @@ class MainWindow : public QMainWindow, public UserPort
     QString chooseFolder(const QString &prompt) override;
     void processEvents() override;
 
-    // Program start and end.
-    void finishStart();
-    void showPartingBox();
-
-    // The log and the edit boxes.
+    // "清空" and "复制" of the log: emptyLog says so on the status line, unlike the port's clearLog.
     void emptyLog();
     void copyLog();
-    void selectAllOfReplacementEdit();
-    void selectAllOfSearchEdit();
 
     // Menu items with a fixed box.
     void showAbout();
@@ -103,189 +104,90 @@ class MainWindow : public QMainWindow, public UserPort
     // Class string editing.
     void openClass();
     void saveClass();
-    void openDroppedClassFiles(const QStringList &paths);
     void replaceSelectedRow();
     void undoSelectedRow();
     void undoAllRows();
-    void applyReplacedOnlyFilter();
-    void applyTextsOnlyFilter();
+    // "搜索": the next row holding the search text.
     void searchNext();
-    void showSelectedRowText();
     // Ctrl+Enter: 替换, and when the row took the text, the next row still to translate is selected
-    // and Edit_change is ready for its translation.
+    // and the replacement box is ready for its translation.
     void replaceAndMoveOn();
-    // The shown row after `row` (going round to the top) that has no replacement and is not a name or
-    // bytes, or -1.
-    int nextRowToTranslate(int row) const;
-    // The shown row selected in ListView_class, or -1.
+    // The shown row selected in the class list, or -1.
     int selectedClassRow() const;
-    // Selects and focuses a shown row and scrolls it into view; runs showSelectedRowText.
+    // Selects and focuses a shown row and scrolls it into view; the replacement box shows its text.
     void selectClassRow(int row);
 
     // Language packs.
     void importLanguagePack();
     void clearLanguagePack();
-    void chooseSelectedSection();
-    void applyTextRowOnDoubleClick();
+    // "汉化该行" and "汉化全部" of the language texts' context menu.
     void applyLanguageTextRow();
     void applyAllLanguageText();
     void saveLanguagePack();
-    // The row selected in ListView_inilist or ListView_text, or -1.
+    // The row selected in the pack's class list or in the language texts, or -1.
     int selectedSectionRow() const;
     int selectedTextRow() const;
-    // Selects a row of ListView_inilist and scrolls it into view, without choosing the section again.
+    // Selects a row of the pack's class list and scrolls it into view, without choosing the section again.
     void selectSectionRow(int row);
-    // Selects and focuses a row of ListView_text and scrolls it into view.
+    // Selects and focuses a row of the language texts and scrolls it into view.
     void selectTextRow(int row);
 
     // Translation aids: the custom dictionary and the web translation.
     void lookUpDictionary();
     void addToDictionary();
     void translateOnWeb();
-    // dictionaryFilePath: the dictionary in programFolder().
+    // The dictionary in programFolder().
     QString dictionaryFilePath() const;
-    const CustomDictionary &dictionary() const { return dictionary_; }
 
     // Mod folders and jars.
     void openModFolder();
     // 打开MOD文件(jar): a jar (or zip) chosen in the file dialog fills the list.
     void openModJar();
-    // Files dropped on ListView_mod: the first, when it is a jar (or zip), fills the list.
-    void openDroppedModJar(const QStringList &paths);
     // Lists the classes of a jar the pack names; a jar the archive refuses, or one without class
     // files, leaves the list as it was, with a box saying why.
     void openModJarFile(const QString &jar);
-    // The jar ListView_mod shows the classes of; empty when it shows a folder's (or nothing).
+    // The jar the mod list shows the classes of; empty when it shows a folder's (or nothing).
     QString modJar() const { return modJar_; }
+    // Opens the class of the selected mod row, after the unsaved-changes question.
     void openSelectedModClass();
+    // "一键汉化": asks, then runs localiseModClasses.
     void askAndLocaliseModClasses();
-    // The one-click run over every row of ListView_mod, after askAndLocaliseModClasses's question.
+    // The one-click run over every row of the mod list.
     void localiseModClasses();
     void extractSelectedClass();
     void extractAllClasses();
+    // "打开所在文件夹" of the mod list, and of the class open in the window.
     void revealModClassInFileManager();
     void revealClassInFileManager();
-    // modClassList: the rows of ListView_mod, first to last.
+    // The rows of the mod list, first to last.
     QList<ModClassEntry> modClassList() const;
-    // Fills ListView_mod; `jar` is the jar the rows are entries of, empty for a folder's files.
+    // Fills the mod list; `jar` is the jar the rows are entries of, empty for a folder's files.
     void showModClassList(const QList<ModClassEntry> &list, const QString &jar = {});
-    // The row selected in ListView_mod, or -1.
+    // The row selected in the mod list, or -1.
     int selectedModRow() const;
 
     // The publisher page: usage counts, the update check and the notice board.
-    // readPublisherPage: Timer2's first tick, about 100 ms after start (unless
+    // readPublisherPage: the start-up timer's first tick, about 100 ms after start (unless
     // Network/ReadNoticePageAtStart is off).
     void readPublisherPage();
     // Loads WebAddresses/NoticePage and hands its markup to `done` on the window's thread; a page that
-    // cannot be loaded, times out or is too large gives empty markup. Nothing of the page runs. The
-    // load ends, without calling `done`, when the window closes.
-    // Reads the notice page; `done` gets its markup, or empty markup and why the page could not be used.
+    // cannot be loaded, times out or is too large gives empty markup and why it could not be used.
+    // Nothing of the page runs. The load ends, without calling `done`, when the window closes.
     void loadPublisherPage(std::function<void(const QString &markup, const QString &failure)> done);
     UpdateOutcome offerUpdate(const QString &markup);
     void checkForUpdate();
+    // Shows the next notice in the link below the log.
     void rotateNotice();
+    // Opens the notice link's page, when it is a web page.
     void openNoticeLink();
     // Whether a page load is still waiting for its answer.
     bool publisherPageLoading() const;
-
-    QString TodayPageViews;
-    QList<NoticeEntry> NoticeEntries;
-    int NoticeIndex = 0;
-    QTimer *Timer1 = nullptr;
-    QTimer *Timer2 = nullptr;
-
-    // The folder Temp goes into: ProgramFolder() unless set otherwise (tests keep it in their own).
-    QString programFolder() const { return programFolder_; }
-    void setProgramFolder(const QString &folder) { programFolder_ = folder; }
-    // The desktop services that show files and folders; null gives back the real ones.
-    void setDesktopPort(DesktopPort *port);
-
-    // Group box "语言包".
-    QGroupBox *GroupBox2 = nullptr;
-    QPushButton *Button_openini = nullptr;
-    QPushButton *Button_clearini = nullptr;
-    QTableWidget *ListView_inilist = nullptr;
-
-    // Group box "Mod Class 列表".
-    QGroupBox *GroupBox4 = nullptr;
-    QPushButton *Button_openmod = nullptr;
-    QPushButton *Button_openjar = nullptr;
-    QTableWidget *ListView_mod = nullptr;
-
-    // Group box "语言文本".
-    QGroupBox *GroupBox3 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QTableView *ListView_text = nullptr;
-    LanguageTextModel *LanguageTextModel1 = nullptr;
-
-    // Group box "记录" and the link label below it.
-    QGroupBox *GroupBox5 = nullptr;
-    ClickLabel *Label7 = nullptr;
-    ClickLabel *Label6 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    ClickLabel *RzURLLabel1 = nullptr;
-    QUrl RzURLLabel1Url;
-
-    // Group box "汉化工具".
-    QGroupBox *GroupBox1 = nullptr;
-    QPushButton *Button_openclass = nullptr;
-    QPushButton *Button_saveclass = nullptr;
-    QPushButton *Button_getclass = nullptr;
-    QPushButton *Button_saveini = nullptr;
-    QPushButton *Button_savetxt = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QCheckBox *CheckBox_textsOnly = nullptr; // 只显示文本, remembered between runs
-    ClassListView *ListView_class = nullptr;
-    ClassListModel *ClassListModel1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *Edit_change = nullptr;
-    QPushButton *Button_change = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *Edit_search = nullptr;
-    QPushButton *Button1_fanyi = nullptr;
-    QPushButton *Button_txt = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
-    QPushButton *Button_search = nullptr;
-
-    QStatusBar *StatusBar1 = nullptr;
-    QLabel *VersionPanel = nullptr;
-    QLabel *DictionaryStatePanel = nullptr;
-    QLabel *StatusMessagePanel = nullptr;
-
-    // MainMenu1.
-    QMenuBar *MainMenu1 = nullptr;
-    QMenu *d1 = nullptr;
-    QAction *Orvane1 = nullptr;
-    QAction *class1 = nullptr;
-    QAction *N17 = nullptr;
-    QMenu *h1 = nullptr;
-    QAction *Patch1 = nullptr;
-    QMenu *N9 = nullptr;
-    QAction *Orvane2 = nullptr;
-    QAction *N11 = nullptr;
-    QAction *Minecraft1 = nullptr;
-    QAction *Minecraft2 = nullptr;
-    QMenu *N10 = nullptr;
-    QAction *N16 = nullptr;
-    QMenu *N12 = nullptr;
-    QAction *N14 = nullptr;
-    QAction *N15 = nullptr;
-    QAction *N13 = nullptr;
-
-    // Context menus of ListView_text, ListView_mod and ListView_class.
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *N8 = nullptr;
-    QMenu *N5 = nullptr;
-    QAction *N6 = nullptr;
-    QAction *N7 = nullptr;
-    QAction *N3 = nullptr;
-    QMenu *PopupMenu3 = nullptr;
-    QAction *N4 = nullptr;
-    QAction *c1 = nullptr;
+    // What the last read of the publisher page found, and the notice the link shows.
+    QString todayPageViews() const { return todayPageViews_; }
+    const QList<NoticeEntry> &notices() const { return noticeEntries_; }
+    void setNotices(const QList<NoticeEntry> &notices) { noticeEntries_ = notices; }
+    int noticeIndex() const { return noticeIndex_; }
+    QUrl noticeUrl() const { return noticeUrl_; }
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -293,6 +195,10 @@ class MainWindow : public QMainWindow, public UserPort
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    // Program start (after the controls are built) and end.
+    void finishStart();
+    void showPartingBox();
+
     void buildLayout();
     void buildStatusBar();
     void buildMenus();
@@ -302,17 +208,30 @@ class MainWindow : public QMainWindow, public UserPort
     void connectModCommands();
     void connectAidCommands();
     void connectNoticeCommands();
-    // The drag and drop events of ListView_mod's viewport: files are taken while the jar command is
+    // The drag and drop events of the mod list's viewport: files are taken while the jar command is
     // enabled, and the drop is over before the jar is read. True when the event was one of them.
     bool takeModListDrop(QEvent *event);
-    // The keyboard shortcuts, and Up and Down in Edit_change (MainWindowKeys.cpp).
+    // The keyboard shortcuts, and Up and Down in the replacement box (MainWindowKeys.cpp).
     void connectKeys();
     // How the controls follow a window bigger than its designed size (MainWindowGrowth.cpp).
     void letLayoutGrow();
-    // Up and Down in Edit_change select the row above or below in ListView_class; true when taken.
+    // Up and Down in the replacement box select the row above or below in the class list; true when taken.
     bool walkClassListByKey(QKeyEvent *event);
-    // How Edit_change shows the selected row's text, for reading it back and writing into it.
+    // How the replacement box shows the selected row's text, for reading it back and writing into it.
     VisibleTextMode replacementEditMode() const;
+
+    // What the class list's drop, selection and filter boxes do.
+    void openDroppedClassFiles(const QStringList &paths);
+    void showSelectedRowText();
+    void applyReplacedOnlyFilter();
+    void applyTextsOnlyFilter();
+    // The shown row after `row` (going round to the top) that has no replacement and is not a name or
+    // bytes, or -1.
+    int nextRowToTranslate(int row) const;
+    // Choosing a row of the pack's class list loads its section.
+    void chooseSelectedSection();
+    // Files dropped on the mod list: the first, when it is a jar (or zip), fills the list.
+    void openDroppedModJar(const QStringList &paths);
 
     // What the session's signals change in the window.
     void enableClassCommands();
@@ -324,6 +243,104 @@ class MainWindow : public QMainWindow, public UserPort
     void showLanguageSections();
     void showMatched(bool matched);
     void enablePackCommands(bool enabled);
+
+    // The controls, built by buildLayout, buildStatusBar and buildMenus. Each carries the objectName
+    // the window has always given it, which never changes: tests find a control by that name.
+
+    // Group box "语言包".
+    QGroupBox *packBox_ = nullptr;
+    QPushButton *importPackButton_ = nullptr;
+    QPushButton *clearPackButton_ = nullptr;
+    QTableWidget *sectionList_ = nullptr;
+
+    // Group box "Mod Class 列表".
+    QGroupBox *modBox_ = nullptr;
+    QPushButton *openModFolderButton_ = nullptr;
+    QPushButton *openModJarButton_ = nullptr;
+    QTableWidget *modList_ = nullptr;
+
+    // Group box "语言文本".
+    QGroupBox *textBox_ = nullptr;
+    QLabel *matchCaption_ = nullptr;
+    QLabel *matchLabel_ = nullptr;
+    QTableView *textList_ = nullptr;
+    LanguageTextModel *textModel_ = nullptr;
+
+    // Group box "记录" and the notice link below it.
+    QGroupBox *logBox_ = nullptr;
+    ClickLabel *copyLogLink_ = nullptr;
+    ClickLabel *clearLogLink_ = nullptr;
+    QPlainTextEdit *logView_ = nullptr;
+    ClickLabel *noticeLink_ = nullptr;
+
+    // Group box "汉化工具".
+    QGroupBox *toolBox_ = nullptr;
+    QPushButton *openClassButton_ = nullptr;
+    QPushButton *saveClassButton_ = nullptr;
+    QPushButton *revealClassButton_ = nullptr;
+    QPushButton *savePackButton_ = nullptr;
+    QPushButton *addToDictionaryButton_ = nullptr;
+    QCheckBox *replacedOnlyBox_ = nullptr;
+    QCheckBox *textsOnlyBox_ = nullptr; // 只显示文本, remembered between runs
+    ClassListView *classList_ = nullptr;
+    ClassListModel *classModel_ = nullptr;
+    QLabel *replacementCaption_ = nullptr;
+    QLineEdit *replacementEdit_ = nullptr;
+    QPushButton *replaceButton_ = nullptr;
+    QLabel *searchCaption_ = nullptr;
+    QLineEdit *searchEdit_ = nullptr;
+    QPushButton *translateButton_ = nullptr;
+    QPushButton *lookUpButton_ = nullptr;
+    QCheckBox *matchCaseBox_ = nullptr;
+    QPushButton *searchButton_ = nullptr;
+
+    QStatusBar *statusBar_ = nullptr;
+    QLabel *versionPanel_ = nullptr;
+    QLabel *dictionaryPanel_ = nullptr;
+    QLabel *messagePanel_ = nullptr;
+
+    // The menu bar.
+    QMenuBar *menuBar_ = nullptr;
+    QMenu *seriesMenu_ = nullptr;
+    QAction *productPageAction_ = nullptr;
+    QAction *siblingToolPageAction_ = nullptr;
+    QAction *languageTextEditorAction_ = nullptr;
+    QMenu *patchMenu_ = nullptr;
+    QAction *languagePatchPageAction_ = nullptr;
+    QMenu *sitesMenu_ = nullptr;
+    QAction *publisherHomeAction_ = nullptr;
+    QAction *forumBoardAction_ = nullptr;
+    QAction *minecraftForumAction_ = nullptr;
+    QAction *minecraftDownloadAction_ = nullptr;
+    QMenu *helpMenu_ = nullptr;
+    QAction *feedbackPageAction_ = nullptr;
+    QMenu *helpDocumentsMenu_ = nullptr;
+    QAction *dictionaryPageAction_ = nullptr;
+    QAction *checkForUpdateAction_ = nullptr;
+    QAction *aboutAction_ = nullptr;
+
+    // The context menus of the language texts, the mod list and the class list.
+    QMenu *textListMenu_ = nullptr;
+    QAction *applyTextRowAction_ = nullptr;
+    QAction *applyAllTextAction_ = nullptr;
+    QMenu *modListMenu_ = nullptr;
+    QAction *localiseModAction_ = nullptr;
+    QMenu *extractMenu_ = nullptr;
+    QAction *extractSelectedClassAction_ = nullptr;
+    QAction *extractAllClassesAction_ = nullptr;
+    QAction *revealInFileManagerAction_ = nullptr;
+    QMenu *classListMenu_ = nullptr;
+    QAction *undoRowAction_ = nullptr;
+    QAction *undoAllAction_ = nullptr;
+
+    // The notice board: the page is read once shortly after start, then the notices take turns.
+    QTimer *pageReadTimer_ = nullptr;
+    QTimer *noticeTimer_ = nullptr;
+    QString todayPageViews_;
+    QList<NoticeEntry> noticeEntries_;
+    int noticeIndex_ = 0;
+    QUrl noticeUrl_;
+    bool showsPartingBox_ = true;
 
     UserPort *modalPort_ = nullptr;
     ClassSession session_;

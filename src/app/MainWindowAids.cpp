@@ -1,4 +1,4 @@
-// The translation aids of the window: "查询词典", "添加到词典" and "谷歌翻译" on Edit_change.
+// The translation aids of the window: "查询词典", "添加到词典" and "谷歌翻译" on replacementEdit_.
 
 #include "LongRun.h"
 #include "MainWindow.h"
@@ -16,9 +16,9 @@ namespace orvane
 
 void MainWindow::connectAidCommands()
 {
-    connect(Button_txt, &QPushButton::clicked, this, &MainWindow::lookUpDictionary);
-    connect(Button_savetxt, &QPushButton::clicked, this, &MainWindow::addToDictionary);
-    connect(Button1_fanyi, &QPushButton::clicked, this, &MainWindow::translateOnWeb);
+    connect(lookUpButton_, &QPushButton::clicked, this, &MainWindow::lookUpDictionary);
+    connect(addToDictionaryButton_, &QPushButton::clicked, this, &MainWindow::addToDictionary);
+    connect(translateButton_, &QPushButton::clicked, this, &MainWindow::translateOnWeb);
 }
 
 QString MainWindow::dictionaryFilePath() const
@@ -30,12 +30,12 @@ void MainWindow::lookUpDictionary()
 {
     // The edit shows the row's invisible characters as marks; the dictionary holds the texts themselves.
     const VisibleTextMode mode = replacementEditMode();
-    const QString text = fromVisible(Edit_change->text(), mode);
+    const QString text = fromVisible(replacementEdit_->text(), mode);
     const LookUpOutcome outcome = dictionary_.LookUpDictionary(dictionaryFilePath(), text);
     if (outcome.text != text)
-        Edit_change->setText(toVisible(outcome.text, mode));
+        replacementEdit_->setText(toVisible(outcome.text, mode));
     if (!outcome.panelText.isEmpty())
-        DictionaryStatePanel->setText(outcome.panelText);
+        dictionaryPanel_->setText(outcome.panelText);
     if (outcome.openDownloadPage)
         OpenWebAddress(WebAddress::DictionaryPage);
 }
@@ -53,7 +53,7 @@ void MainWindow::addToDictionary()
 
 void MainWindow::translateOnWeb()
 {
-    const QString shown = Edit_change->text();
+    const QString shown = replacementEdit_->text();
     if (shown.isEmpty()) {
         setStatus(QStringLiteral("替换编辑框内容为空"));
         return;
@@ -64,7 +64,7 @@ void MainWindow::translateOnWeb()
     clock.start();
 
     // The request runs on a worker thread behind a window-modal dialog with Cancel: the window repaints
-    // and takes no input meanwhile, so nothing changes Edit_change before the answer goes into it.
+    // and takes no input meanwhile, so nothing changes replacementEdit_ before the answer goes into it.
     const QString root = WebAddressUrl(WebAddress::TranslationServiceRoot);
     const WebOptions options = TranslationWebOptions();
     TranslationResult result;
@@ -93,8 +93,8 @@ void MainWindow::translateOnWeb()
         return;
     }
     if (result.translation)
-        Edit_change->setText(toVisible(*result.translation, mode));
-    setStatus(TranslationDoneMessage(Edit_change->text() != shown, clock.elapsed()));
+        replacementEdit_->setText(toVisible(*result.translation, mode));
+    setStatus(TranslationDoneMessage(replacementEdit_->text() != shown, clock.elapsed()));
 }
 
 } // namespace orvane

@@ -17,23 +17,23 @@ namespace orvane
 
 void MainWindow::connectClassCommands()
 {
-    connect(Button_openclass, &QPushButton::clicked, this, &MainWindow::openClass);
-    connect(Button_saveclass, &QPushButton::clicked, this, &MainWindow::saveClass);
+    connect(openClassButton_, &QPushButton::clicked, this, &MainWindow::openClass);
+    connect(saveClassButton_, &QPushButton::clicked, this, &MainWindow::saveClass);
     // The drop is finished first and the files are opened afterwards, so that a question box never
     // holds the file manager's drag open.
-    connect(ListView_class, &ClassListView::filesDropped, this, &MainWindow::openDroppedClassFiles,
+    connect(classList_, &ClassListView::filesDropped, this, &MainWindow::openDroppedClassFiles,
             Qt::QueuedConnection);
-    connect(Button_change, &QPushButton::clicked, this, &MainWindow::replaceSelectedRow);
-    connect(N4, &QAction::triggered, this, &MainWindow::undoSelectedRow);
-    connect(c1, &QAction::triggered, this, &MainWindow::undoAllRows);
+    connect(replaceButton_, &QPushButton::clicked, this, &MainWindow::replaceSelectedRow);
+    connect(undoRowAction_, &QAction::triggered, this, &MainWindow::undoSelectedRow);
+    connect(undoAllAction_, &QAction::triggered, this, &MainWindow::undoAllRows);
     // Ticking the box from code runs the command as a click does.
-    connect(CheckBox1, &QCheckBox::toggled, this, &MainWindow::applyReplacedOnlyFilter);
+    connect(replacedOnlyBox_, &QCheckBox::toggled, this, &MainWindow::applyReplacedOnlyFilter);
     // The remembered state is taken before the box is connected, so starting writes no setting.
-    CheckBox_textsOnly->setChecked(settings::showTextsOnly().value());
-    session_.ShowTextsOnly = CheckBox_textsOnly->isChecked();
-    connect(CheckBox_textsOnly, &QCheckBox::toggled, this, &MainWindow::applyTextsOnlyFilter);
-    connect(Button_search, &QPushButton::clicked, this, &MainWindow::searchNext);
-    connect(ListView_class->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    textsOnlyBox_->setChecked(settings::showTextsOnly().value());
+    session_.ShowTextsOnly = textsOnlyBox_->isChecked();
+    connect(textsOnlyBox_, &QCheckBox::toggled, this, &MainWindow::applyTextsOnlyFilter);
+    connect(searchButton_, &QPushButton::clicked, this, &MainWindow::searchNext);
+    connect(classList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::showSelectedRowText);
 
     connect(&session_, &ClassSession::classOpened, this, &MainWindow::enableClassCommands);
@@ -61,7 +61,7 @@ void MainWindow::openDroppedClassFiles(const QStringList &paths)
 void MainWindow::replaceSelectedRow()
 {
     // What is typed is what is written: the marks in the box stand for the characters they show.
-    session_.ReplaceCommand(selectedClassRow(), fromVisible(Edit_change->text(), replacementEditMode()));
+    session_.ReplaceCommand(selectedClassRow(), fromVisible(replacementEdit_->text(), replacementEditMode()));
 }
 
 VisibleTextMode MainWindow::replacementEditMode() const
@@ -82,25 +82,25 @@ void MainWindow::undoAllRows()
 
 void MainWindow::applyReplacedOnlyFilter()
 {
-    const bool ticked = CheckBox1->isChecked();
+    const bool ticked = replacedOnlyBox_->isChecked();
     const bool keep = session_.ReplacedOnlyCommand(ticked);
     if (keep != ticked)
-        CheckBox1->setChecked(keep);
+        replacedOnlyBox_->setChecked(keep);
 }
 
 void MainWindow::applyTextsOnlyFilter()
 {
-    const bool ticked = CheckBox_textsOnly->isChecked();
+    const bool ticked = textsOnlyBox_->isChecked();
     // A setting that cannot be written is named on the error output; the box still works this run.
     settings::showTextsOnly().setValue(ticked);
     const bool replacedOnly = session_.TextsOnlyCommand(ticked);
-    if (replacedOnly != CheckBox1->isChecked())
-        CheckBox1->setChecked(replacedOnly);
+    if (replacedOnly != replacedOnlyBox_->isChecked())
+        replacedOnlyBox_->setChecked(replacedOnly);
 }
 
 void MainWindow::searchNext()
 {
-    session_.SearchCommand(Edit_search->text(), CheckBox2->isChecked());
+    session_.SearchCommand(searchEdit_->text(), matchCaseBox_->isChecked());
 }
 
 void MainWindow::showSelectedRowText()
@@ -109,39 +109,39 @@ void MainWindow::showSelectedRowText()
     if (entry < 0)
         return;
     const StringEntry &e = session_.StringEntries[entry];
-    Edit_change->setText(toVisible(e.Replaced ? e.Replacement : e.Text, ClassSession::VisibleModeOf(e)));
+    replacementEdit_->setText(toVisible(e.Replaced ? e.Replacement : e.Text, ClassSession::VisibleModeOf(e)));
 }
 
 int MainWindow::selectedClassRow() const
 {
-    return SelectedRow(ListView_class);
+    return SelectedRow(classList_);
 }
 
 void MainWindow::selectClassRow(int row)
 {
     const bool alreadySelected = row >= 0 && selectedClassRow() == row;
-    if (!SelectAndShowRow(ListView_class, row, ClassListModel::NumberColumn, RowFocus::Take))
+    if (!SelectAndShowRow(classList_, row, ClassListModel::NumberColumn, RowFocus::Take))
         return;
     // Selecting the row that is already selected changes nothing the list reports, yet the caller
-    // counts on Edit_change showing the row.
+    // counts on replacementEdit_ showing the row.
     if (alreadySelected)
         showSelectedRowText();
 }
 
 void MainWindow::enableClassCommands()
 {
-    for (QWidget *w : {Button_saveclass, Button_saveini, Button_savetxt})
+    for (QWidget *w : {saveClassButton_, savePackButton_, addToDictionaryButton_})
         w->setEnabled(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{Button_search, CheckBox2, Button1_fanyi, Button_change,
-                                                       Button_txt, Button_getclass})
+    for (QWidget *w : std::initializer_list<QWidget *>{searchButton_, matchCaseBox_, translateButton_,
+                                                       replaceButton_, lookUpButton_, revealClassButton_})
         w->setEnabled(true);
-    Edit_change->clear();
+    replacementEdit_->clear();
 }
 
 void MainWindow::enableSaveCommands()
 {
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{Button_saveclass, Button_saveini, Button_savetxt, CheckBox1})
+    for (QWidget *w : std::initializer_list<QWidget *>{saveClassButton_, savePackButton_,
+                                                       addToDictionaryButton_, replacedOnlyBox_})
         w->setEnabled(true);
 }
 
@@ -149,17 +149,17 @@ void MainWindow::showRestoredEntry(int index)
 {
     // The button follows DataModified: an undo that left the class as last saved has nothing to save.
     if (session_.DataModified)
-        Button_saveclass->setEnabled(true);
+        saveClassButton_->setEnabled(true);
     const StringEntry &e = session_.StringEntries[index];
-    Edit_change->setText(toVisible(e.Text, ClassSession::VisibleModeOf(e)));
+    replacementEdit_->setText(toVisible(e.Text, ClassSession::VisibleModeOf(e)));
 }
 
 void MainWindow::disableSaveCommands(SaveCaller caller)
 {
-    Button_saveclass->setEnabled(false);
+    saveClassButton_->setEnabled(false);
     if (caller == SaveCaller::UnsavedQuestion) {
-        Button_saveini->setEnabled(false);
-        Button_savetxt->setEnabled(false);
+        savePackButton_->setEnabled(false);
+        addToDictionaryButton_->setEnabled(false);
     }
 }
 

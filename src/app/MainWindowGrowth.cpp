@@ -40,40 +40,40 @@ constexpr EdgeShares kBottomRight{1, 1, 1, 1};
 void MainWindow::letLayoutGrow()
 {
     auto *client = new GrowthLayout(centralWidget());
-    client->follow(GroupBox2, {0, 0, kLeftRight, kLeftSplit});
-    client->follow(GroupBox4, {0, kLeftSplit, kLeftRight, 1});
-    client->follow(GroupBox3, {kLeftRight, 0, kMiddleRight, kMiddleSplit});
-    client->follow(GroupBox5, {kLeftRight, kMiddleSplit, kMiddleRight, 1});
-    client->follow(RzURLLabel1, {kLeftRight, 1, kMiddleRight, 1});
-    client->follow(GroupBox1, {kMiddleRight, 0, 1, 1});
+    client->follow(packBox_, {0, 0, kLeftRight, kLeftSplit});
+    client->follow(modBox_, {0, kLeftSplit, kLeftRight, 1});
+    client->follow(textBox_, {kLeftRight, 0, kMiddleRight, kMiddleSplit});
+    client->follow(logBox_, {kLeftRight, kMiddleSplit, kMiddleRight, 1});
+    client->follow(noticeLink_, {kLeftRight, 1, kMiddleRight, 1});
+    client->follow(toolBox_, {kMiddleRight, 0, 1, 1});
 
     // The groups' buttons and labels not named here keep their places by the groups' top left corners.
-    (new GrowthLayout(GroupBox2))->follow(ListView_inilist, kFill);
-    (new GrowthLayout(GroupBox4))->follow(ListView_mod, kFill);
-    (new GrowthLayout(GroupBox3))->follow(ListView_text, kFill);
+    (new GrowthLayout(packBox_))->follow(sectionList_, kFill);
+    (new GrowthLayout(modBox_))->follow(modList_, kFill);
+    (new GrowthLayout(textBox_))->follow(textList_, kFill);
 
-    auto *log = new GrowthLayout(GroupBox5);
-    log->follow(Memo1, kFill);
-    for (QWidget *w : {static_cast<QWidget *>(Label7), static_cast<QWidget *>(Label6)})
+    auto *log = new GrowthLayout(logBox_);
+    log->follow(logView_, kFill);
+    for (QWidget *w : {static_cast<QWidget *>(copyLogLink_), static_cast<QWidget *>(clearLogLink_)})
         log->follow(w, {1, 0, 1, 0});
 
-    auto *tool = new GrowthLayout(GroupBox1);
-    tool->follow(ListView_class, kFill);
+    auto *tool = new GrowthLayout(toolBox_);
+    tool->follow(classList_, kFill);
     // The edit row and the row below it stay under the list; the replacement box takes the width.
-    tool->follow(Edit_change, kBottomWide);
-    for (QWidget *w : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Button1_fanyi),
-                       static_cast<QWidget *>(Button_txt)})
+    tool->follow(replacementEdit_, kBottomWide);
+    for (QWidget *w : {static_cast<QWidget *>(replacementCaption_), static_cast<QWidget *>(translateButton_),
+                       static_cast<QWidget *>(lookUpButton_)})
         tool->follow(w, kBottomLeft);
-    for (QWidget *w : {static_cast<QWidget *>(Button_change), static_cast<QWidget *>(Label2),
-                       static_cast<QWidget *>(Edit_search), static_cast<QWidget *>(CheckBox2),
-                       static_cast<QWidget *>(Button_search)})
+    for (QWidget *w : {static_cast<QWidget *>(replaceButton_), static_cast<QWidget *>(searchCaption_),
+                       static_cast<QWidget *>(searchEdit_), static_cast<QWidget *>(matchCaseBox_),
+                       static_cast<QWidget *>(searchButton_)})
         tool->follow(w, kBottomRight);
 
     // The texts' columns take the lists' new width.
-    GrowColumns(ListView_inilist, {1});
-    GrowColumns(ListView_mod, {1, 0});
-    GrowColumns(ListView_text, {0, 0.5, 0.5});
-    GrowColumns(ListView_class, {0, 0.5, 0.5, 0, 0, 0});
+    GrowColumns(sectionList_, {1});
+    GrowColumns(modList_, {1, 0});
+    GrowColumns(textList_, {0, 0.5, 0.5});
+    GrowColumns(classList_, {0, 0.5, 0.5, 0, 0, 0});
 }
 
 } // namespace orvane

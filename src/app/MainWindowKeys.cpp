@@ -1,5 +1,5 @@
 // The keys a translator works with besides the mouse: the shortcuts of the class commands (named in
-// the buttons' tooltips), Ctrl+Enter to replace and go on, and Up and Down in Edit_change to walk the
+// the buttons' tooltips), Ctrl+Enter to replace and go on, and Up and Down in replacementEdit_ to walk the
 // class list without leaving the box.
 
 #include "MainWindow.h"
@@ -47,46 +47,46 @@ void MainWindow::connectKeys()
     const QKeySequence save(Qt::CTRL | Qt::Key_S);
     const QKeySequence find(Qt::CTRL | Qt::Key_F);
     const QKeySequence undo(Qt::CTRL | Qt::Key_Z);
-    shortcut(open, pressButton(Button_openclass));
-    shortcut(save, pressButton(Button_saveclass));
+    shortcut(open, pressButton(openClassButton_));
+    shortcut(save, pressButton(saveClassButton_));
     shortcut(find, [this] {
-        Edit_search->setFocus(Qt::ShortcutFocusReason);
-        Edit_search->selectAll();
+        searchEdit_->setFocus(Qt::ShortcutFocusReason);
+        searchEdit_->selectAll();
     });
     // An edit box keeps Ctrl+Z for its own typing (it takes the key before any shortcut), so the key
     // undoes a row's translation only from the list and the other controls: an undo too many in the
     // box never loses a translation.
-    N4->setShortcut(undo);
-    N4->setShortcutVisibleInContextMenu(true);
-    addAction(N4);
+    undoRowAction_->setShortcut(undo);
+    undoRowAction_->setShortcutVisibleInContextMenu(true);
+    addAction(undoRowAction_);
 
-    Button_openclass->setToolTip(withKeys(QStringLiteral("打开Class"), open));
-    Button_saveclass->setToolTip(withKeys(QStringLiteral("保存Class"), save));
-    Button_search->setToolTip(withKeys(QStringLiteral("搜索下一个；转到搜索框"), find));
-    Button_change->setToolTip(QStringLiteral("替换 (Enter)；替换并转到下一个未替换的行 (Ctrl+Enter)"));
+    openClassButton_->setToolTip(withKeys(QStringLiteral("打开Class"), open));
+    saveClassButton_->setToolTip(withKeys(QStringLiteral("保存Class"), save));
+    searchButton_->setToolTip(withKeys(QStringLiteral("搜索下一个；转到搜索框"), find));
+    replaceButton_->setToolTip(QStringLiteral("替换 (Enter)；替换并转到下一个未替换的行 (Ctrl+Enter)"));
 }
 
 void MainWindow::replaceAndMoveOn()
 {
     const int row = selectedClassRow();
     const int entry = session_.EntryOfRow(row);
-    if (entry < 0 || !Button_change->isEnabled())
+    if (entry < 0 || !replaceButton_->isEnabled())
         return;
     bool replaced = false;
     const QMetaObject::Connection watch =
         connect(&session_, &ClassSession::entryReplaced, this,
                 [&replaced, entry](int index) { replaced |= index == entry; });
-    Button_change->click();
+    replaceButton_->click();
     disconnect(watch);
     // A refused text stays in the box to be mended.
     if (!replaced)
         return;
     const int next = nextRowToTranslate(row);
     if (next >= 0)
-        SelectAndShowRow(ListView_class, next, ClassListModel::NumberColumn, RowFocus::Leave);
+        SelectAndShowRow(classList_, next, ClassListModel::NumberColumn, RowFocus::Leave);
     // Ready for the next translation: typing replaces the text shown.
-    Edit_change->setFocus(Qt::OtherFocusReason);
-    Edit_change->selectAll();
+    replacementEdit_->setFocus(Qt::OtherFocusReason);
+    replacementEdit_->selectAll();
 }
 
 int MainWindow::nextRowToTranslate(int row) const
@@ -108,12 +108,12 @@ bool MainWindow::walkClassListByKey(QKeyEvent *event)
     const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
     if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
-    const int rows = ClassListModel1->rowCount();
+    const int rows = classModel_->rowCount();
     const int current = selectedClassRow();
     const int row = current < 0 ? 0 : std::clamp(current + step, 0, std::max(rows - 1, 0));
     // The box keeps the focus; the selection shows the row's text in it.
     if (row != current)
-        SelectAndShowRow(ListView_class, row, ClassListModel::NumberColumn, RowFocus::Leave);
+        SelectAndShowRow(classList_, row, ClassListModel::NumberColumn, RowFocus::Leave);
     return true;
 }
 

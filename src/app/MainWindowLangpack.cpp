@@ -31,19 +31,23 @@ void MainWindow::connectLanguagePackCommands()
 {
     // The model goes with the pack it shows; the list is left with no rows rather than a model over
     // a pack that is gone.
-    LanguageTextModel1 = new LanguageTextModel(*langpack_, langpack_.get());
-    LanguageTextModel1->setObjectName(QStringLiteral("LanguageTextModel1"));
-    ListView_text->setModel(LanguageTextModel1);
-    StyleReportList(ListView_text, {29, 100, 105});
+    textModel_ = new LanguageTextModel(*langpack_, langpack_.get());
+    textModel_->setObjectName(QStringLiteral("LanguageTextModel1"));
+    textList_->setModel(textModel_);
+    StyleReportList(textList_, {29, 100, 105});
 
-    connect(Button_openini, &QPushButton::clicked, this, &MainWindow::importLanguagePack);
-    connect(Button_clearini, &QPushButton::clicked, this, &MainWindow::clearLanguagePack);
-    connect(Button_saveini, &QPushButton::clicked, this, &MainWindow::saveLanguagePack);
-    connect(ListView_inilist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(importPackButton_, &QPushButton::clicked, this, &MainWindow::importLanguagePack);
+    connect(clearPackButton_, &QPushButton::clicked, this, &MainWindow::clearLanguagePack);
+    connect(savePackButton_, &QPushButton::clicked, this, &MainWindow::saveLanguagePack);
+    connect(sectionList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::chooseSelectedSection);
-    WatchDoubleClicks(ListView_text->viewport(), [this] { applyTextRowOnDoubleClick(); });
-    connect(N1, &QAction::triggered, this, &MainWindow::applyLanguageTextRow);
-    connect(N2, &QAction::triggered, this, &MainWindow::applyAllLanguageText);
+    // A double click on a row applies it, as "汉化该行" does.
+    WatchDoubleClicks(textList_->viewport(), [this] {
+        if (selectedTextRow() >= 0)
+            applyLanguageTextRow();
+    });
+    connect(applyTextRowAction_, &QAction::triggered, this, &MainWindow::applyLanguageTextRow);
+    connect(applyAllTextAction_, &QAction::triggered, this, &MainWindow::applyAllLanguageText);
 
     LanguagePack *pack = langpack_.get();
     connect(pack, &LanguagePack::sectionsChanged, this, &MainWindow::showLanguageSections);
@@ -76,12 +80,6 @@ void MainWindow::chooseSelectedSection()
         langpack_->SelectLanguageSection(row);
 }
 
-void MainWindow::applyTextRowOnDoubleClick()
-{
-    if (selectedTextRow() >= 0)
-        applyLanguageTextRow();
-}
-
 void MainWindow::applyLanguageTextRow()
 {
     langpack_->ApplyRowCommand(selectedTextRow());
@@ -99,23 +97,23 @@ void MainWindow::saveLanguagePack()
 
 int MainWindow::selectedSectionRow() const
 {
-    return SelectedRow(ListView_inilist);
+    return SelectedRow(sectionList_);
 }
 
 int MainWindow::selectedTextRow() const
 {
-    return SelectedRow(ListView_text);
+    return SelectedRow(textList_);
 }
 
 void MainWindow::selectSectionRow(int row)
 {
     const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
-    SelectAndShowRow(ListView_inilist, row, 0, RowFocus::Leave);
+    SelectAndShowRow(sectionList_, row, 0, RowFocus::Leave);
 }
 
 void MainWindow::selectTextRow(int row)
 {
-    SelectAndShowRow(ListView_text, row, LanguageTextModel::MarkerColumn, RowFocus::Take);
+    SelectAndShowRow(textList_, row, LanguageTextModel::MarkerColumn, RowFocus::Take);
 }
 
 void MainWindow::showLanguageSections()
@@ -123,24 +121,24 @@ void MainWindow::showLanguageSections()
     // Emptying the list removes its selection, which chooses no section.
     const QScopedValueRollback<bool> fromCode(selectingSectionFromCode_, true);
     const QStringList &sections = langpack_->LanguageSections;
-    ListView_inilist->clearContents();
-    ListView_inilist->setRowCount(int(sections.size()));
+    sectionList_->clearContents();
+    sectionList_->setRowCount(int(sections.size()));
     for (int row = 0; row < sections.size(); ++row)
-        ListView_inilist->setItem(row, 0, new QTableWidgetItem(sections[row]));
+        sectionList_->setItem(row, 0, new QTableWidgetItem(sections[row]));
 }
 
 void MainWindow::showMatched(bool matched)
 {
-    Label4->setText(matched ? QStringLiteral("已匹配") : QStringLiteral("未匹配"));
-    SetLabelColor(Label4, matched ? kMatchedColor : kUnmatchedColor);
-    Label4->adjustSize();
+    matchLabel_->setText(matched ? QStringLiteral("已匹配") : QStringLiteral("未匹配"));
+    SetLabelColor(matchLabel_, matched ? kMatchedColor : kUnmatchedColor);
+    matchLabel_->adjustSize();
 }
 
 void MainWindow::enablePackCommands(bool enabled)
 {
-    Button_clearini->setEnabled(enabled);
-    Button_openmod->setEnabled(enabled);
-    Button_openjar->setEnabled(enabled);
+    clearPackButton_->setEnabled(enabled);
+    openModFolderButton_->setEnabled(enabled);
+    openModJarButton_->setEnabled(enabled);
 }
 
 } // namespace orvane

@@ -99,127 +99,126 @@ void MainWindow::buildLayout()
     client->resize(974, 519);
     setCentralWidget(client);
 
-    GroupBox2 = groupBox(client, "GroupBox2", QStringLiteral("语言包"), 6, 7, 156, 258);
-    Button_openini = button(GroupBox2, "Button_openini", QStringLiteral("导入"), 19, 20, 49, 29, true);
-    Button_clearini = button(GroupBox2, "Button_clearini", QStringLiteral("清空"), 87, 21, 49, 25, false);
-    ListView_inilist = reportList(GroupBox2, "ListView_inilist", {QStringLiteral("语言包内class列表")}, {130},
-                                  9, 56, 137, 193);
+    packBox_ = groupBox(client, "GroupBox2", QStringLiteral("语言包"), 6, 7, 156, 258);
+    importPackButton_ = button(packBox_, "Button_openini", QStringLiteral("导入"), 19, 20, 49, 29, true);
+    clearPackButton_ = button(packBox_, "Button_clearini", QStringLiteral("清空"), 87, 21, 49, 25, false);
+    sectionList_ = reportList(packBox_, "ListView_inilist", {QStringLiteral("语言包内class列表")}, {130}, 9,
+                              56, 137, 193);
 
-    GroupBox4 = groupBox(client, "GroupBox4", QStringLiteral("Mod Class 列表"), 6, 272, 155, 241);
+    modBox_ = groupBox(client, "GroupBox4", QStringLiteral("Mod Class 列表"), 6, 272, 155, 241);
     // The two ways to fill the list, one above the other, as wide as the longer caption needs.
-    Button_openmod =
-        button(GroupBox4, "Button_openmod", QStringLiteral("打开MOD文件夹"), 25, 16, 105, 26, false);
-    Button_openjar =
-        button(GroupBox4, "Button_openjar", QStringLiteral("打开MOD文件(jar)"), 25, 45, 105, 26, false);
-    Button_openjar->setToolTip(QStringLiteral("打开MOD的jar或zip文件，也可以把jar文件拖到下面的列表里"));
-    ListView_mod =
-        reportList(GroupBox4, "ListView_mod", {QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径")},
+    openModFolderButton_ =
+        button(modBox_, "Button_openmod", QStringLiteral("打开MOD文件夹"), 25, 16, 105, 26, false);
+    openModJarButton_ =
+        button(modBox_, "Button_openjar", QStringLiteral("打开MOD文件(jar)"), 25, 45, 105, 26, false);
+    openModJarButton_->setToolTip(QStringLiteral("打开MOD的jar或zip文件，也可以把jar文件拖到下面的列表里"));
+    modList_ =
+        reportList(modBox_, "ListView_mod", {QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径")},
                    {130, 1}, 9, 76, 137, 157);
 
-    GroupBox3 = groupBox(client, "GroupBox3", QStringLiteral("语言文本"), 171, 7, 257, 370);
-    Label3 = label(GroupBox3, "Label3", QStringLiteral("语言文本与Class文件匹配情况："), 26, 28);
-    Label4 = label(GroupBox3, "Label4", QStringLiteral("未匹配"), 194, 28);
-    SetLabelColor(Label4, kRed);
+    textBox_ = groupBox(client, "GroupBox3", QStringLiteral("语言文本"), 171, 7, 257, 370);
+    matchCaption_ = label(textBox_, "Label3", QStringLiteral("语言文本与Class文件匹配情况："), 26, 28);
+    matchLabel_ = label(textBox_, "Label4", QStringLiteral("未匹配"), 194, 28);
+    SetLabelColor(matchLabel_, kRed);
     // Its columns come with its model, over the pack's rows (connectLanguagePackCommands).
-    ListView_text = named(new QTableView(GroupBox3), "ListView_text");
-    ListView_text->setGeometry(8, 56, 241, 305);
+    textList_ = named(new QTableView(textBox_), "ListView_text");
+    textList_->setGeometry(8, 56, 241, 305);
 
-    GroupBox5 = groupBox(client, "GroupBox5", QStringLiteral("记录"), 171, 384, 257, 105);
-    Memo1 = named(new QPlainTextEdit(GroupBox5), "Memo1");
-    Memo1->setGeometry(8, 20, 241, 73);
-    Memo1->setReadOnly(true);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logBox_ = groupBox(client, "GroupBox5", QStringLiteral("记录"), 171, 384, 257, 105);
+    logView_ = named(new QPlainTextEdit(logBox_), "Memo1");
+    logView_->setGeometry(8, 20, 241, 73);
+    logView_->setReadOnly(true);
+    logView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // One log line per line: a long path is scrolled to, never broken in the middle.
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    logView_->setLineWrapMode(QPlainTextEdit::NoWrap);
     {
-        QPalette palette = Memo1->palette();
+        QPalette palette = logView_->palette();
         palette.setColor(QPalette::Base, kLogBackground);
-        Memo1->setPalette(palette);
+        logView_->setPalette(palette);
     }
-    Memo1->setPlainText(QStringLiteral("Orvane mod汉化工具 · Pellatra 出品\n官网：") +
-                        QUrl(WebAddressUrl(WebAddress::PublisherHome)).host() +
-                        QStringLiteral("\n更新与教程：菜单“帮助说明”\n意见反馈：菜单“帮助说明→交流反馈”"));
+    logView_->setPlainText(QStringLiteral("Orvane mod汉化工具 · Pellatra 出品\n官网：") +
+                           QUrl(WebAddressUrl(WebAddress::PublisherHome)).host() +
+                           QStringLiteral("\n更新与教程：菜单“帮助说明”\n意见反馈：菜单“帮助说明→交流反馈”"));
     // The two labels sit on the group box's top edge and cover its line, as a caption would.
-    Label7 = named(new ClickLabel(QStringLiteral("复制"), kBlue, kRed, GroupBox5), "Label7");
-    Label6 = named(new ClickLabel(QStringLiteral("清空"), kBlue, kRed, GroupBox5), "Label6");
-    for (QLabel *l : {static_cast<QLabel *>(Label7), static_cast<QLabel *>(Label6)}) {
+    copyLogLink_ = named(new ClickLabel(QStringLiteral("复制"), kBlue, kRed, logBox_), "Label7");
+    clearLogLink_ = named(new ClickLabel(QStringLiteral("清空"), kBlue, kRed, logBox_), "Label6");
+    for (QLabel *l : {static_cast<QLabel *>(copyLogLink_), static_cast<QLabel *>(clearLogLink_)}) {
         l->setAutoFillBackground(true);
         l->adjustSize();
     }
-    Label7->move(192, 0);
-    Label6->move(224, 0);
+    copyLogLink_->move(192, 0);
+    clearLogLink_->move(224, 0);
 
-    RzURLLabel1 =
+    noticeLink_ =
         named(new ClickLabel(QStringLiteral("更多实用工具，请访问 Pellatra 官网"), kRed, kRed, client),
               "RzURLLabel1");
-    RzURLLabel1->setGeometry(171, 497, 257, 13);
-    RzURLLabel1->setAlignment(Qt::AlignCenter);
+    noticeLink_->setGeometry(171, 497, 257, 13);
+    noticeLink_->setAlignment(Qt::AlignCenter);
     // Notice captions come from a web page: shown as they are, never rendered as markup.
-    RzURLLabel1->setTextFormat(Qt::PlainText);
+    noticeLink_->setTextFormat(Qt::PlainText);
     {
-        QFont underlined = RzURLLabel1->font();
+        QFont underlined = noticeLink_->font();
         underlined.setUnderline(true);
-        RzURLLabel1->setFont(underlined);
+        noticeLink_->setFont(underlined);
     }
-    RzURLLabel1Url = QUrl(WebAddressUrl(WebAddress::PublisherHome));
+    noticeUrl_ = QUrl(WebAddressUrl(WebAddress::PublisherHome));
 
-    GroupBox1 = groupBox(client, "GroupBox1", QStringLiteral("汉化工具"), 437, 7, 524, 506);
-    Button_openclass =
-        button(GroupBox1, "Button_openclass", QStringLiteral("打开Class"), 16, 19, 73, 29, true);
-    Button_saveclass =
-        button(GroupBox1, "Button_saveclass", QStringLiteral("保存Class"), 96, 19, 73, 29, false);
-    Button_getclass =
-        button(GroupBox1, "Button_getclass", QStringLiteral("打开所在文件夹"), 197, 19, 96, 29, false);
-    Button_saveini = button(GroupBox1, "Button_saveini", QStringLiteral("保存语言包"), 306, 9, 88, 22, false);
-    Button_savetxt =
-        button(GroupBox1, "Button_savetxt", QStringLiteral("添加到词典"), 306, 32, 88, 22, false);
-    CheckBox1 = checkBox(GroupBox1, "CheckBox1", QStringLiteral("只显示替换项目"), 405, 27, 105, 17);
+    toolBox_ = groupBox(client, "GroupBox1", QStringLiteral("汉化工具"), 437, 7, 524, 506);
+    openClassButton_ =
+        button(toolBox_, "Button_openclass", QStringLiteral("打开Class"), 16, 19, 73, 29, true);
+    saveClassButton_ =
+        button(toolBox_, "Button_saveclass", QStringLiteral("保存Class"), 96, 19, 73, 29, false);
+    revealClassButton_ =
+        button(toolBox_, "Button_getclass", QStringLiteral("打开所在文件夹"), 197, 19, 96, 29, false);
+    savePackButton_ = button(toolBox_, "Button_saveini", QStringLiteral("保存语言包"), 306, 9, 88, 22, false);
+    addToDictionaryButton_ =
+        button(toolBox_, "Button_savetxt", QStringLiteral("添加到词典"), 306, 32, 88, 22, false);
+    replacedOnlyBox_ = checkBox(toolBox_, "CheckBox1", QStringLiteral("只显示替换项目"), 405, 27, 105, 17);
     // A view preference rather than a command on the class: usable before any class is open.
-    CheckBox_textsOnly =
-        checkBox(GroupBox1, "CheckBox_textsOnly", QStringLiteral("只显示文本"), 405, 9, 105, 17);
-    CheckBox_textsOnly->setEnabled(true);
-    CheckBox_textsOnly->setToolTip(
+    textsOnlyBox_ = checkBox(toolBox_, "CheckBox_textsOnly", QStringLiteral("只显示文本"), 405, 9, 105, 17);
+    textsOnlyBox_->setEnabled(true);
+    textsOnlyBox_->setToolTip(
         QStringLiteral("只列出可以翻译的字符串（文本、共用、未用、拼接），隐藏名称和字节"));
 
-    ListView_class = named(new ClassListView(GroupBox1), "ListView_class");
-    ClassListModel1 = named(new ClassListModel(session_, this), "ClassListModel1");
-    ListView_class->setModel(ClassListModel1);
-    ListView_class->setItemDelegate(new VisibleTextDelegate(ClassListModel::MarksRole, ListView_class));
+    classList_ = named(new ClassListView(toolBox_), "ListView_class");
+    classModel_ = named(new ClassListModel(session_, this), "ClassListModel1");
+    classList_->setModel(classModel_);
+    classList_->setItemDelegate(new VisibleTextDelegate(ClassListModel::MarksRole, classList_));
     // 字符串 gave up the room of 类型 and of the vertical scroll bar, so that 类型 is never cut off.
-    StyleReportList(ListView_class, {42, 184, 229, 0, 0, 34});
+    StyleReportList(classList_, {42, 184, 229, 0, 0, 34});
     // 类型 fills what the other columns leave, so a selected row never scrolls the list sideways. With
     // the scroll bar always there, the room is the same with or without rows.
-    ListView_class->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ListView_class->horizontalHeader()->setStretchLastSection(true);
-    ListView_class->setGeometry(8, 56, 505, 361);
+    classList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    classList_->horizontalHeader()->setStretchLastSection(true);
+    classList_->setGeometry(8, 56, 505, 361);
 
-    Label1 = label(GroupBox1, "Label1", QStringLiteral("替换："), 13, 437);
-    Edit_change = lineEdit(GroupBox1, "Edit_change", 52, 428, 241, 32);
+    replacementCaption_ = label(toolBox_, "Label1", QStringLiteral("替换："), 13, 437);
+    replacementEdit_ = lineEdit(toolBox_, "Edit_change", 52, 428, 241, 32);
     // A class string holds up to MaxStringBytes bytes of modified UTF-8, so never more characters, and
     // its visible form has at most four characters for each ("{参数}"); Qt's default of 32,767 would cut
     // a long replacement when the row is selected and replaced again.
-    Edit_change->setMaxLength(4 * MaxStringBytes);
-    Button_change = button(GroupBox1, "Button_change", QStringLiteral("替换"), 302, 426, 58, 35, false);
-    Label2 = label(GroupBox1, "Label2", QStringLiteral("搜索："), 369, 437);
-    Edit_search = lineEdit(GroupBox1, "Edit_search", 407, 428, 105, 32);
-    Button1_fanyi = button(GroupBox1, "Button1_fanyi", QStringLiteral("谷歌翻译"), 88, 469, 78, 29, false);
-    Button1_fanyi->setToolTip(QStringLiteral("使用谷歌翻译"));
-    Button_txt = button(GroupBox1, "Button_txt", QStringLiteral("查询词典"), 192, 469, 78, 29, false);
-    Button_txt->setToolTip(QStringLiteral("第一次点击，自动加载自定义词典"));
-    CheckBox2 = checkBox(GroupBox1, "CheckBox2", QStringLiteral("区分大小写"), 372, 471, 81, 25);
-    Button_search = button(GroupBox1, "Button_search", QStringLiteral("搜索"), 458, 469, 55, 29, false);
+    replacementEdit_->setMaxLength(4 * MaxStringBytes);
+    replaceButton_ = button(toolBox_, "Button_change", QStringLiteral("替换"), 302, 426, 58, 35, false);
+    searchCaption_ = label(toolBox_, "Label2", QStringLiteral("搜索："), 369, 437);
+    searchEdit_ = lineEdit(toolBox_, "Edit_search", 407, 428, 105, 32);
+    translateButton_ = button(toolBox_, "Button1_fanyi", QStringLiteral("谷歌翻译"), 88, 469, 78, 29, false);
+    translateButton_->setToolTip(QStringLiteral("使用谷歌翻译"));
+    lookUpButton_ = button(toolBox_, "Button_txt", QStringLiteral("查询词典"), 192, 469, 78, 29, false);
+    lookUpButton_->setToolTip(QStringLiteral("第一次点击，自动加载自定义词典"));
+    matchCaseBox_ = checkBox(toolBox_, "CheckBox2", QStringLiteral("区分大小写"), 372, 471, 81, 25);
+    searchButton_ = button(toolBox_, "Button_search", QStringLiteral("搜索"), 458, 469, 55, 29, false);
 }
 
 void MainWindow::buildStatusBar()
 {
-    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(19);
-    setStatusBar(StatusBar1);
+    statusBar_ = named(new QStatusBar(this), "StatusBar1");
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->setFixedHeight(19);
+    setStatusBar(statusBar_);
     // The panels are placed here rather than in the bar's own layout, which keeps 5 of the 19 rows
     // empty and leaves too little for a Chinese line: the bottom of "_" and "g" was cut off.
-    StatusBar1->resize(974, 19);
-    auto *growth = new GrowthLayout(StatusBar1);
+    statusBar_->resize(974, 19);
+    auto *growth = new GrowthLayout(statusBar_);
     int x = 2;
 
     const struct {
@@ -234,25 +233,25 @@ void MainWindow::buildStatusBar()
     const int last = int(std::size(kPanels)) - 1;
     for (int i = 0; i <= last; ++i) {
         auto *panel =
-            named(new StatusLabel(QString::fromUtf16(kPanels[i].text), StatusBar1), kPanels[i].name);
+            named(new StatusLabel(QString::fromUtf16(kPanels[i].text), statusBar_), kPanels[i].name);
         // The bar is 19 pixels high; a frame round each panel would leave too little for the text.
         panel->setFrameStyle(QFrame::NoFrame);
         if (i < last) {
-            panel->setGeometry(x, 0, kPanels[i].width, StatusBar1->height());
+            panel->setGeometry(x, 0, kPanels[i].width, statusBar_->height());
             x += kPanels[i].width + 6;
         } else {
             // The message panel takes the rest of the bar, also of a wider one; a long message is
             // cut in the middle, it never widens it.
-            panel->setGeometry(x, 0, StatusBar1->width() - 4 - x, StatusBar1->height());
+            panel->setGeometry(x, 0, statusBar_->width() - 4 - x, statusBar_->height());
             growth->follow(panel, {0, 0, 1, 0});
         }
         panels_.append(panel);
     }
-    VersionPanel = panels_[1];
+    versionPanel_ = panels_[1];
     // The version the update check compares with the publisher page: the project's own, never changed.
-    VersionPanel->setText(QStringLiteral("v" ORVANE_VERSION));
-    DictionaryStatePanel = panels_[3];
-    StatusMessagePanel = panels_[5];
+    versionPanel_->setText(QStringLiteral("v" ORVANE_VERSION));
+    dictionaryPanel_ = panels_[3];
+    messagePanel_ = panels_[5];
 }
 
 } // namespace orvane

@@ -47,16 +47,16 @@ QString NoNamedClassStatus(const QString &mod)
 
 void MainWindow::connectModCommands()
 {
-    connect(Button_openmod, &QPushButton::clicked, this, &MainWindow::openModFolder);
-    connect(Button_openjar, &QPushButton::clicked, this, &MainWindow::openModJar);
+    connect(openModFolderButton_, &QPushButton::clicked, this, &MainWindow::openModFolder);
+    connect(openModJarButton_, &QPushButton::clicked, this, &MainWindow::openModJar);
     // A jar dropped on the list fills it (eventFilter).
-    ListView_mod->viewport()->installEventFilter(this);
-    connect(Button_getclass, &QPushButton::clicked, this, &MainWindow::revealClassInFileManager);
-    WatchDoubleClicks(ListView_mod->viewport(), [this] { openSelectedModClass(); });
-    connect(N8, &QAction::triggered, this, &MainWindow::askAndLocaliseModClasses);
-    connect(N6, &QAction::triggered, this, &MainWindow::extractSelectedClass);
-    connect(N7, &QAction::triggered, this, &MainWindow::extractAllClasses);
-    connect(N3, &QAction::triggered, this, &MainWindow::revealModClassInFileManager);
+    modList_->viewport()->installEventFilter(this);
+    connect(revealClassButton_, &QPushButton::clicked, this, &MainWindow::revealClassInFileManager);
+    WatchDoubleClicks(modList_->viewport(), [this] { openSelectedModClass(); });
+    connect(localiseModAction_, &QAction::triggered, this, &MainWindow::askAndLocaliseModClasses);
+    connect(extractSelectedClassAction_, &QAction::triggered, this, &MainWindow::extractSelectedClass);
+    connect(extractAllClassesAction_, &QAction::triggered, this, &MainWindow::extractAllClasses);
+    connect(revealInFileManagerAction_, &QAction::triggered, this, &MainWindow::revealModClassInFileManager);
 }
 
 void MainWindow::setDesktopPort(DesktopPort *port)
@@ -67,10 +67,10 @@ void MainWindow::setDesktopPort(DesktopPort *port)
 QList<ModClassEntry> MainWindow::modClassList() const
 {
     QList<ModClassEntry> list;
-    list.reserve(ListView_mod->rowCount());
-    for (int row = 0; row < ListView_mod->rowCount(); ++row) {
-        const QTableWidgetItem *name = ListView_mod->item(row, 0);
-        const QTableWidgetItem *path = ListView_mod->item(row, 1);
+    list.reserve(modList_->rowCount());
+    for (int row = 0; row < modList_->rowCount(); ++row) {
+        const QTableWidgetItem *name = modList_->item(row, 0);
+        const QTableWidgetItem *path = modList_->item(row, 1);
         list.append({name ? name->text() : QString(), path ? path->text() : QString()});
     }
     return list;
@@ -79,17 +79,17 @@ QList<ModClassEntry> MainWindow::modClassList() const
 void MainWindow::showModClassList(const QList<ModClassEntry> &list, const QString &jar)
 {
     modJar_ = jar;
-    ListView_mod->clearContents();
-    ListView_mod->setRowCount(int(list.size()));
+    modList_->clearContents();
+    modList_->setRowCount(int(list.size()));
     for (int row = 0; row < list.size(); ++row) {
-        ListView_mod->setItem(row, 0, new QTableWidgetItem(list[row].FileName));
-        ListView_mod->setItem(row, 1, new QTableWidgetItem(list[row].Path));
+        modList_->setItem(row, 0, new QTableWidgetItem(list[row].FileName));
+        modList_->setItem(row, 1, new QTableWidgetItem(list[row].Path));
     }
 }
 
 int MainWindow::selectedModRow() const
 {
-    return SelectedRow(ListView_mod);
+    return SelectedRow(modList_);
 }
 
 void MainWindow::openModFolder()
@@ -155,7 +155,7 @@ void MainWindow::openDroppedModJar(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
-    // Only the first file counts, as on ListView_class.
+    // Only the first file counts, as on classList_.
     const QFileInfo dropped(paths.first());
     if (!dropped.isFile() || !HasJarSuffix(dropped.fileName())) {
         setStatus(QStringLiteral("您拖拽的文件不是jar或zip格式文件"));
@@ -170,7 +170,7 @@ bool MainWindow::takeModListDrop(QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (Button_openjar->isEnabled() && drag->mimeData() && drag->mimeData()->hasUrls())
+        if (openModJarButton_->isEnabled() && drag->mimeData() && drag->mimeData()->hasUrls())
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -181,7 +181,7 @@ bool MainWindow::takeModListDrop(QEvent *event)
         return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (!Button_openjar->isEnabled() || !drop->mimeData() || !drop->mimeData()->hasUrls()) {
+        if (!openModJarButton_->isEnabled() || !drop->mimeData() || !drop->mimeData()->hasUrls()) {
             drop->ignore();
             return true;
         }
@@ -234,7 +234,7 @@ void MainWindow::openSelectedModClass()
 
 void MainWindow::askAndLocaliseModClasses()
 {
-    if (ListView_mod->rowCount() == 0 || selectedModRow() < 0) {
+    if (modList_->rowCount() == 0 || selectedModRow() < 0) {
         setStatus(QStringLiteral("还未打开MOD文件夹"));
         return;
     }
@@ -270,9 +270,8 @@ void MainWindow::localiseModClasses()
                      QStringLiteral("%1 / %2\n%3").arg(row + 1).arg(count).arg(QFileInfo(path).fileName()),
                      true);
         });
-        run.setOnStep([this](int row, int, const QString &) {
-            SelectAndShowRow(ListView_mod, row, 0, RowFocus::Take);
-        });
+        run.setOnStep(
+            [this](int row, int, const QString &) { SelectAndShowRow(modList_, row, 0, RowFocus::Take); });
         run.setOnCancel([&localiser] { localiser.cancel(); });
         QThread *const windowThread = thread();
         localiser.moveToThread(run.thread());
@@ -289,7 +288,7 @@ void MainWindow::localiseModClasses()
     // The row of the last class the run worked on stays selected.
     const int processed = totals.ClassesDone + totals.ClassesSkipped + (totals.Ended ? 1 : 0);
     if (processed > 0)
-        SelectAndShowRow(ListView_mod, processed - 1, 0, RowFocus::Take);
+        SelectAndShowRow(modList_, processed - 1, 0, RowFocus::Take);
     if (localiser.classLoaded()) {
         session_.AdoptClass(localiser.session());
         langpack_->AdoptLanguageText(localiser.pack());
@@ -334,7 +333,7 @@ void MainWindow::extractAllClasses()
 void MainWindow::revealModClassInFileManager()
 {
     const int row = selectedModRow();
-    if (ListView_mod->rowCount() == 0 || row < 0) {
+    if (modList_->rowCount() == 0 || row < 0) {
         setStatus(QStringLiteral("还未打开MOD文件夹"));
         return;
     }

@@ -1,5 +1,5 @@
 // The publisher page in the window: the start-up read (usage line, update offer, notices), "检查更新"
-// and the notice board in RzURLLabel1.
+// and the notice board in noticeLink_.
 
 #include "ClickLabel.h"
 #include "MainWindow.h"
@@ -46,15 +46,15 @@ QString PageFailure(const WebResult &result, const WebOptions &options)
 
 void MainWindow::connectNoticeCommands()
 {
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(100);
-    connect(Timer2, &QTimer::timeout, this, &MainWindow::readPublisherPage);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::rotateNotice);
-    connect(N15, &QAction::triggered, this, &MainWindow::checkForUpdate);
-    connect(RzURLLabel1, &ClickLabel::clicked, this, &MainWindow::openNoticeLink);
+    pageReadTimer_ = new QTimer(this);
+    pageReadTimer_->setObjectName(QStringLiteral("Timer2"));
+    pageReadTimer_->setInterval(100);
+    connect(pageReadTimer_, &QTimer::timeout, this, &MainWindow::readPublisherPage);
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setObjectName(QStringLiteral("Timer1"));
+    connect(noticeTimer_, &QTimer::timeout, this, &MainWindow::rotateNotice);
+    connect(checkForUpdateAction_, &QAction::triggered, this, &MainWindow::checkForUpdate);
+    connect(noticeLink_, &ClickLabel::clicked, this, &MainWindow::openNoticeLink);
 }
 
 void MainWindow::loadPublisherPage(std::function<void(const QString &, const QString &)> done)
@@ -92,25 +92,25 @@ bool MainWindow::publisherPageLoading() const
 
 void MainWindow::readPublisherPage()
 {
-    Timer2->stop();
+    pageReadTimer_->stop();
     loadPublisherPage([this](const QString &markup, const QString &) {
         const PublisherPage page = ReadPublisherMarkers(markup);
         if (page.pageViews)
-            TodayPageViews = *page.pageViews;
+            todayPageViews_ = *page.pageViews;
         if (page.visitors)
-            setStatus(UsageLine(page, TodayPageViews));
+            setStatus(UsageLine(page, todayPageViews_));
         offerUpdate(markup);
-        NoticeEntries = page.notices;
-        NoticeIndex = 0;
+        noticeEntries_ = page.notices;
+        noticeIndex_ = 0;
         // The rotation starts even without notices; it then changes nothing.
-        Timer1->start(5000);
+        noticeTimer_->start(5000);
     });
 }
 
 UpdateOutcome MainWindow::offerUpdate(const QString &markup)
 {
     const std::optional<QString> latest = ReadPublisherMarkers(markup).latestVersion;
-    const UpdateOutcome outcome = CompareVersion(latest, VersionPanel->text());
+    const UpdateOutcome outcome = CompareVersion(latest, versionPanel_->text());
     if (outcome != UpdateOutcome::NewerVersion)
         return outcome;
     setStatus(NewVersionStatus(*latest));
@@ -148,9 +148,9 @@ void MainWindow::checkForUpdate()
 
 void MainWindow::rotateNotice()
 {
-    if (const std::optional<NoticeEntry> entry = orvane::RotateNotice(NoticeEntries, NoticeIndex)) {
-        RzURLLabel1->setText(toOneLine(entry->Caption));
-        RzURLLabel1Url = QUrl(entry->Url);
+    if (const std::optional<NoticeEntry> entry = orvane::RotateNotice(noticeEntries_, noticeIndex_)) {
+        noticeLink_->setText(toOneLine(entry->Caption));
+        noticeUrl_ = QUrl(entry->Url);
     }
 }
 
@@ -158,11 +158,11 @@ void MainWindow::openNoticeLink()
 {
     // The link comes from a web page: only a web address goes to the browser, never a file, a script
     // or a program.
-    if (!IsSafeNoticeLink(RzURLLabel1Url.toString())) {
+    if (!IsSafeNoticeLink(noticeUrl_.toString())) {
         setStatus(QStringLiteral("公告链接不是网页地址，未打开"));
         return;
     }
-    OpenUrl(RzURLLabel1Url);
+    OpenUrl(noticeUrl_);
 }
 
 } // namespace orvane

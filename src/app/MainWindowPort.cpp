@@ -95,26 +95,26 @@ QString remembered(const QString &path, const SettingValue<QString> &lastFolder)
 
 void MainWindow::setStatus(const QString &text)
 {
-    StatusMessagePanel->setText(text);
+    messagePanel_->setText(text);
     if (modalPort_)
         modalPort_->setStatus(text);
 }
 
 QString MainWindow::status() const
 {
-    return StatusMessagePanel->text();
+    return messagePanel_->text();
 }
 
 void MainWindow::appendLog(const QString &line)
 {
-    Memo1->appendPlainText(line);
+    logView_->appendPlainText(line);
     if (modalPort_)
         modalPort_->appendLog(line);
 }
 
 void MainWindow::clearLog()
 {
-    Memo1->clear();
+    logView_->clear();
     if (modalPort_)
         modalPort_->clearLog();
 }

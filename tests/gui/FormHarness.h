@@ -40,7 +40,7 @@ struct FormHarness {
 
     FormHarness()
     {
-        form.ShowExitBox = false;
+        form.setPartingBoxShown(false);
         form.SetUrlOpener([this](const QUrl &url) { openedUrls.append(url); });
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))

@@ -212,7 +212,7 @@ void TestWindowActions::closing()
     const QByteArray original = readFile(path);
 
     FormHarness h;
-    h.form.ShowExitBox = showExitBox;
+    h.form.setPartingBoxShown(showExitBox);
     h.openByDialog(path);
     if (modified) {
         h.clickClassRow(0);

@@ -234,7 +234,8 @@ void TestWindowFlow::shortcuts()
     if (key == Qt::Key_F)
         QCOMPARE(w.find<QLineEdit>("Edit_search")->selectedText(), w.find<QLineEdit>("Edit_search")->text());
     // The list's menu shows the key of its undo.
-    QCOMPARE(w.form.N4->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(w.form.findChild<QAction *>(QStringLiteral("N4"))->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 
 void TestWindowFlow::progressHeader()
@@ -268,7 +269,7 @@ void TestWindowFlow::progressHeader()
     QTest::mouseClick(w.find("CheckBox1"), Qt::LeftButton);
     expect(u"替换文本 (2/4)"_qs);
     w.clickClassRow(3);
-    w.form.N4->trigger(); // 撤销该行汉化
+    w.form.findChild<QAction *>(QStringLiteral("N4"))->trigger(); // 撤销该行汉化
     expect(u"替换文本 (1/4)"_qs);
 
     // A language pack applied as a batch.
@@ -276,7 +277,7 @@ void TestWindowFlow::progressHeader()
     writeFile(pack, "[Menu.class]\nStart=开始\nQuit=退出\n");
     w.importPack(pack);
     w.form.selectTextRow(0);
-    w.form.N2->trigger(); // 汉化全部
+    w.form.findChild<QAction *>(QStringLiteral("N2"))->trigger(); // 汉化全部
     expect(u"替换文本 (3/4)"_qs);
 
     // The names and bytes that 只显示文本 hides are not counted.
@@ -320,7 +321,7 @@ void TestWindowFlow::markerColours()
     QCOMPARE(colours(), QList<QColor>(3, QColor()));
 
     w.form.selectTextRow(0);
-    w.form.N2->trigger(); // 汉化全部: applied, found twice, not found
+    w.form.findChild<QAction *>(QStringLiteral("N2"))->trigger(); // 汉化全部: applied, found twice, not found
     QCOMPARE(w.markers(), (QStringList{u"√"_qs, u"2"_qs, u"×"_qs}));
     QCOMPARE(colours(), (QList<QColor>{LanguageTextModel::AppliedColor(), LanguageTextModel::SeveralColor(),
                                        LanguageTextModel::NotFoundColor()}));

@@ -796,13 +796,13 @@ void TestWindowLangpack::saveDialog()
     writeFile(dir.filePath(u"X.class"_qs), makeClassBytes({"Start", "Quit"}));
 
     MainWindow form;
-    form.ShowExitBox = false;
+    form.setPartingBoxShown(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.session().OpenClassFile(dir.filePath(u"X.class"_qs)), OpenOutcome::Loaded);
     form.selectClassRow(0);
-    form.Edit_change->setText(u"开始"_qs);
-    QTest::mouseClick(form.Button_change, Qt::LeftButton);
+    form.findChild<QLineEdit *>(QStringLiteral("Edit_change"))->setText(u"开始"_qs);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button_change")), Qt::LeftButton);
 
     QStringList shown;
     QStringList nameFilters;
@@ -851,7 +851,7 @@ void TestWindowLangpack::saveDialog()
         }
     });
     answerer.start();
-    QTest::mouseClick(form.Button_saveini, Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button_saveini")), Qt::LeftButton);
     answerer.stop();
 
     QCOMPARE(nameFilters, QStringList{u"语言包文件(*.ini)"_qs});

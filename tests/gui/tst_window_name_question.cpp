@@ -49,7 +49,7 @@ void TestWindowNameQuestion::nameQuestionBox()
     const QString path = copyFixture(QStringLiteral("java/kinds/KindTexts.class"), dir.path());
     QVERIFY(!path.isEmpty());
     MainWindow form;
-    form.ShowExitBox = false;
+    form.setPartingBoxShown(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     ClassSession &session = form.session();
@@ -84,8 +84,8 @@ void TestWindowNameQuestion::nameQuestionBox()
     });
     answerer.start();
     form.selectClassRow(session.RowOfEntry(entry));
-    form.Edit_change->setText(QStringLiteral("金属"));
-    QTest::mouseClick(form.Button_change, Qt::LeftButton);
+    form.findChild<QLineEdit *>(QStringLiteral("Edit_change"))->setText(QStringLiteral("金属"));
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button_change")), Qt::LeftButton);
     answerer.stop();
 
     QCOMPARE(shown, QStringLiteral("该字符串是类、方法或字段的名称，替换后class可能无法运行。仍然替换吗？"));

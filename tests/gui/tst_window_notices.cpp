@@ -84,7 +84,7 @@ class TestWindowNotices : public QObject
 void TestWindowNotices::versionPanel()
 {
     FormHarness h;
-    QCOMPARE(h.form.VersionPanel->text(), u"v3.5"_s);
+    QCOMPARE(h.form.findChild<QLabel *>(QStringLiteral("VersionPanel"))->text(), u"v3.5"_s);
 }
 
 void TestWindowNotices::noReadWhenTurnedOff()
@@ -93,8 +93,8 @@ void TestWindowNotices::noReadWhenTurnedOff()
     QVERIFY(server.listening());
     NoticeEnvironment env(pageAddress(server), false);
     FormHarness h;
-    QVERIFY(!h.form.Timer2->isActive());
-    QVERIFY(!h.form.Timer1->isActive());
+    QVERIFY(!h.form.findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
+    QVERIFY(!h.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     QVERIFY(!h.form.publisherPageLoading());
     QVERIFY(server.targets.isEmpty());
 }
@@ -139,25 +139,25 @@ void TestWindowNotices::startUpRead()
     NoticeEnvironment env(pageAddress(server), true);
     FormHarness h;
     h.port.answers = answers;
-    QVERIFY(h.form.Timer2->isActive());
-    QTRY_VERIFY(h.form.Timer1->isActive());
-    QVERIFY(!h.form.Timer2->isActive());
-    QCOMPARE(h.form.Timer1->interval(), 5000);
+    QVERIFY(h.form.findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
+    QTRY_VERIFY(h.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    QVERIFY(!h.form.findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
+    QCOMPARE(h.form.findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 5000);
     QCOMPARE(server.targets, QList<QByteArray>{"/getOrvane.html"});
     QTEST(h.statusText(), "status");
     QTEST(h.port.questions, "questions");
     QVERIFY(std::all_of(h.port.questionKinds.cbegin(), h.port.questionKinds.cend(),
                         [](QuestionKind k) { return k == QuestionKind::YesNo; }));
-    QTEST(int(h.form.NoticeEntries.size()), "notices");
-    QCOMPARE(h.form.NoticeIndex, 0);
+    QTEST(int(h.form.notices().size()), "notices");
+    QCOMPARE(h.form.noticeIndex(), 0);
     QFETCH(bool, downloadOpened);
     QCOMPARE(h.openedUrls,
              downloadOpened ? QList<QUrl>{QUrl(WebAddressUrl(WebAddress::ProductPage))} : QList<QUrl>{});
     // Until the first tick the label keeps its initial caption.
     QCOMPARE(h.find<QLabel>("RzURLLabel1")->text(), kInitialCaption);
-    if (!h.form.NoticeEntries.isEmpty()) {
-        QCOMPARE(h.form.NoticeEntries.first(), (NoticeEntry{u"New dictionary"_s, u"https://a.example/1"_s}));
-        QCOMPARE(h.form.TodayPageViews, u"40"_s);
+    if (!h.form.notices().isEmpty()) {
+        QCOMPARE(h.form.notices().first(), (NoticeEntry{u"New dictionary"_s, u"https://a.example/1"_s}));
+        QCOMPARE(h.form.todayPageViews(), u"40"_s);
     }
 }
 
@@ -206,9 +206,9 @@ void TestWindowNotices::checkForUpdate()
     QCOMPARE(h.openedUrls,
              downloadOpened ? QList<QUrl>{QUrl(WebAddressUrl(WebAddress::ProductPage))} : QList<QUrl>{});
     // The usage counts and the notices are not read by this command.
-    QVERIFY(h.form.NoticeEntries.isEmpty());
-    QVERIFY(h.form.TodayPageViews.isEmpty());
-    QVERIFY(!h.form.Timer1->isActive());
+    QVERIFY(h.form.notices().isEmpty());
+    QVERIFY(h.form.todayPageViews().isEmpty());
+    QVERIFY(!h.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
 }
 
 void TestWindowNotices::failedPages_data()
@@ -245,15 +245,15 @@ void TestWindowNotices::failedPages()
         server.status = 404;
     NoticeEnvironment env(address, true, "1000");
     FormHarness h;
-    QTRY_VERIFY(h.form.Timer1->isActive());
+    QTRY_VERIFY(h.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     // A page without markers: nothing shown, no question, no notices, the label as it was.
     QVERIFY(h.port.statuses.isEmpty());
     QVERIFY(h.port.questions.isEmpty());
     QVERIFY(h.port.errors.isEmpty());
-    QVERIFY(h.form.NoticeEntries.isEmpty());
+    QVERIFY(h.form.notices().isEmpty());
     h.form.rotateNotice();
     QCOMPARE(h.find<QLabel>("RzURLLabel1")->text(), kInitialCaption);
-    QCOMPARE(h.form.RzURLLabel1Url, QUrl(WebAddressUrl(WebAddress::PublisherHome)));
+    QCOMPARE(h.form.noticeUrl(), QUrl(WebAddressUrl(WebAddress::PublisherHome)));
 
     // "检查更新" on the same page says why it could not tell.
     h.find<QAction>("N15")->trigger();
@@ -291,14 +291,14 @@ void TestWindowNotices::rotationInTheLabel()
 {
     FormHarness h;
     auto *label = h.find<QLabel>("RzURLLabel1");
-    h.form.NoticeEntries = {{u"A"_s, u"https://a.example/"_s},
-                            {u"B"_s, u"https://b.example/"_s},
-                            {u"C"_s, u"https://c.example/"_s}};
+    h.form.setNotices({{u"A"_s, u"https://a.example/"_s},
+                       {u"B"_s, u"https://b.example/"_s},
+                       {u"C"_s, u"https://c.example/"_s}});
     const QStringList captions{u"A"_s, u"B"_s, u"C"_s, u"C"_s, u"A"_s};
     for (const QString &caption : captions) {
         h.form.rotateNotice();
         QCOMPARE(label->text(), caption);
-        QCOMPARE(h.form.RzURLLabel1Url, QUrl(u"https://%1.example/"_s.arg(caption.toLower())));
+        QCOMPARE(h.form.noticeUrl(), QUrl(u"https://%1.example/"_s.arg(caption.toLower())));
     }
     // A click opens the link of the notice shown.
     QTest::mouseClick(label, Qt::LeftButton);
@@ -309,7 +309,7 @@ void TestWindowNotices::captionsArePlainText()
 {
     FormHarness h;
     auto *label = h.find<QLabel>("RzURLLabel1");
-    h.form.NoticeEntries = {{u"<img src=x><b>bold</b>"_s, u"https://a.example/"_s}};
+    h.form.setNotices({{u"<img src=x><b>bold</b>"_s, u"https://a.example/"_s}});
     h.form.rotateNotice();
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), u"<img src=x><b>bold</b>"_s);
@@ -332,7 +332,7 @@ void TestWindowNotices::noticeLinks()
     QFETCH(QString, link);
     QFETCH(bool, opened);
     FormHarness h;
-    h.form.NoticeEntries = {{u"notice"_s, link}};
+    h.form.setNotices({{u"notice"_s, link}});
     h.form.rotateNotice();
     QTest::mouseClick(h.find("RzURLLabel1"), Qt::LeftButton);
     QCOMPARE(h.openedUrls.size(), opened ? 1 : 0);

@@ -123,7 +123,7 @@ void TestWindowOutsideText::noticePage()
     qputenv("ORVANE_URL_NOTICEPAGE", (server.root() + u"/getOrvane.html"_s).toUtf8());
     qputenv("ORVANE_NETWORK_READNOTICEPAGEATSTART", "true");
     OutsideTextWindow w;
-    QTRY_VERIFY(w.form.Timer1->isActive());
+    QTRY_VERIFY(w.form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(w.statusText(), u"【今日使用人数】："_s + image(probe) + u"人  【今日累计使用】：次"_s);
     w.form.rotateNotice();
     QCOMPARE(w.find<QLabel>("RzURLLabel1")->text(), image(probe));
@@ -181,7 +181,7 @@ void TestWindowOutsideText::realBoxes()
     ReadProbe probe;
     // No port: the window shows its own message boxes.
     MainWindow form(nullptr);
-    form.ShowExitBox = false;
+    form.setPartingBoxShown(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QString text =

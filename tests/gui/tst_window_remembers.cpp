@@ -139,7 +139,7 @@ void TestWindowRemembers::dialogFolders()
         QVERIFY(folderSettingOf(secondFilter).setValue(otherFolder));
 
     MainWindow form;
-    form.ShowExitBox = false;
+    form.setPartingBoxShown(false);
     QString chosen;
     const QString firstStart = choose(form, firstFilter, firstSaves, file, &chosen);
     QCOMPARE(QDir::cleanPath(chosen), file);
@@ -175,7 +175,7 @@ void TestWindowRemembers::saveDialogOffersAFile()
     offered.replace(u'@', root);
 
     MainWindow form;
-    form.ShowExitBox = false;
+    form.setPartingBoxShown(false);
     QString shown;
     cancelNextDialog(&shown);
     QCOMPARE(form.chooseSaveFile(kPackFilter, u"ini"_qs, start), QString());
@@ -199,7 +199,7 @@ void TestWindowRemembers::position()
     QPoint centred;
     {
         MainWindow form;
-        form.ShowExitBox = false;
+        form.setPartingBoxShown(false);
         centred = form.pos();
         form.show();
         form.move(left);

@@ -16,7 +16,7 @@ bool ScheduleScreenshot(MainWindow &form)
     const QString target = qEnvironmentVariable("ORVANE_SCREENSHOT");
     if (target.isEmpty())
         return false;
-    form.ShowExitBox = false;
+    form.setPartingBoxShown(false);
     const QString classPath = qEnvironmentVariable("ORVANE_SCREENSHOT_CLASS");
     if (!classPath.isEmpty())
         form.session().OpenClassFile(classPath);
