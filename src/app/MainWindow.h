@@ -91,7 +91,6 @@ class MainWindow : public QMainWindow, public UserPort
     QString chooseSaveFile(const QString &filter, const QString &defaultSuffix,
                            const QString &start) override;
     QString chooseFolder(const QString &prompt) override;
-    void processEvents() override;
 
     // "清空" and "复制" of the log: emptyLog says so on the status line, unlike the port's clearLog.
     void emptyLog();

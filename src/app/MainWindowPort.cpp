@@ -209,9 +209,4 @@ QString MainWindow::chooseFolder(const QString &prompt)
     return QFileDialog::getExistingDirectory(this, prompt, QString());
 }
 
-void MainWindow::processEvents()
-{
-    QCoreApplication::processEvents();
-}
-
 } // namespace orvane
