@@ -73,8 +73,8 @@ ExtractionResult extract(const QList<ModClassEntry> &rows, const QString &Langua
 {
     ExtractionResult result;
     result.Stem = PackStem(LanguagePackFileName);
-    if (const QString refusal = StemRefusal(result.Stem); !refusal.isEmpty()) {
-        port.setStatus(refusal);
+    if (const Outcome usable = CheckStem(result.Stem); !usable) {
+        port.setStatus(usable.reason());
         return result;
     }
     const QString temp = programFolder + QStringLiteral("/Temp");
@@ -197,10 +197,11 @@ QString PackStem(const QString &LanguagePackFileName)
     return dot < 0 ? QString() : name.left(dot);
 }
 
-QString StemRefusal(const QString &stem)
+Outcome CheckStem(const QString &stem)
 {
     if (stem == u"." || stem == u".." || stem.contains(u'/') || stem.contains(u'\\'))
-        return QStringLiteral("【%1】不能用作提取文件夹的名字，请重命名语言包文件，未提取").arg(stem);
+        return Failure{
+            QStringLiteral("【%1】不能用作提取文件夹的名字，请重命名语言包文件，未提取").arg(stem)};
     return {};
 }
 
