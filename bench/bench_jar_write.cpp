@@ -114,8 +114,8 @@ int main()
     out.close();
     JarWriteOptions options;
     options.backup = false;
-    if (const JarError e = WriteJar(path, everyClass, options); !e.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Message));
+    if (const Outcome e = WriteJar(path, everyClass, options); !e.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.reason()));
         return 1;
     }
     std::printf("jar of %d classes and %d resources, %lld bytes\n", classes, resources,
@@ -124,9 +124,10 @@ int main()
     constexpr int runs = 5;
     const double floorMs = bench::medianMs(runs, [&] {
         QFile in(path);
-        QString reason;
-        if (!in.open(QIODevice::ReadOnly) || !WriteFileAtomically(copy, in.readAll(), reason))
-            std::fprintf(stderr, "floor: %s\n", qPrintable(reason));
+        const Outcome written =
+            in.open(QIODevice::ReadOnly) ? WriteFileAtomically(copy, in.readAll()) : Outcome(Failure{});
+        if (!written)
+            std::fprintf(stderr, "floor: %s\n", qPrintable(written.reason()));
     });
     const double readMs = bench::medianMs(runs, [&] {
         JarArchive jar;
@@ -134,7 +135,7 @@ int main()
         if (!jar.open(path).ok())
             std::fprintf(stderr, "open failed\n");
         for (const JarEntry &e : jar.entries()) {
-            if (e.Name.endsWith(QStringLiteral(".class")) && !jar.read(e.Name, bytes, 1 << 20).ok())
+            if (e.Name.endsWith(QStringLiteral(".class")) && !jar.read(e.Name, 1 << 20).ok())
                 std::fprintf(stderr, "read failed\n");
         }
     });

@@ -207,10 +207,11 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         for (const QString &path : std::as_const(mod.paths)) {
-            QString reason;
-            if (CopyFileAtomically(path, path + QStringLiteral(".bak"), reason) != CopyFailure::None ||
-                CopyFileAtomically(path, path, reason) != CopyFailure::None) {
-                std::fprintf(stderr, "bench_mod_folder: %s\n", qPrintable(reason));
+            Result<void, CopyFailure> copied = CopyFileAtomically(path, path + QStringLiteral(".bak"));
+            if (copied)
+                copied = CopyFileAtomically(path, path);
+            if (!copied) {
+                std::fprintf(stderr, "bench_mod_folder: %s\n", qPrintable(copied.reason()));
                 return 1;
             }
         }

@@ -402,10 +402,10 @@ int main(int argc, char **argv)
         if (!written.open(jar.path).ok())
             return 1;
         for (const JarEntry &e : written.entries()) {
-            QByteArray bytes;
-            if (e.Name.endsWith(QStringLiteral(".class")) &&
-                written.read(e.Name, bytes, MaxClassFileSize).ok())
-                changed.insert(e.Name, bytes);
+            if (!e.Name.endsWith(QStringLiteral(".class")))
+                continue;
+            if (const Result<QByteArray> read = written.read(e.Name, MaxClassFileSize); read)
+                changed.insert(e.Name, read.value());
         }
     }
     QList<double> openTimes, writeTimes;

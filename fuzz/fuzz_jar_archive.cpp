@@ -29,7 +29,11 @@ QList<ReadOutcome> readAll(const orvane::JarArchive &jar)
     QList<ReadOutcome> outcomes;
     for (const orvane::JarEntry &e : jar.entries()) {
         ReadOutcome o;
-        o.error = jar.read(e.Name, o.bytes, kReadLimit).Message;
+        const orvane::Result<QByteArray> read = jar.read(e.Name, kReadLimit);
+        if (read)
+            o.bytes = read.value();
+        else
+            o.error = read.reason();
         outcomes.append(o);
     }
     return outcomes;
@@ -74,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     orvane::JarWriteOptions options;
     options.backup = false;
-    if (const orvane::JarError e = orvane::WriteJar(path, {{name, bytes}}, options); !e.ok())
-        fail("an archive that opens is not written:", e.Message);
+    if (const orvane::Outcome e = orvane::WriteJar(path, {{name, bytes}}, options); !e.ok())
+        fail("an archive that opens is not written:", e.reason());
     orvane::JarArchive written;
-    if (const orvane::JarError e = written.open(path); !e.ok())
-        fail("the written archive does not open:", e.Message);
+    if (const orvane::Outcome e = written.open(path); !e.ok())
+        fail("the written archive does not open:", e.reason());
     if (written.entries().size() != entries.size())
         fail("the written archive lists other entries");
     for (int i = 0; i < entries.size(); ++i) {

@@ -29,12 +29,12 @@ LookUpOutcome CustomDictionary::LookUpDictionary(const QString &path, const QStr
         port_.setStatus(QStringLiteral("这是第一次点击，自定义词典文本正在加载……"));
         QElapsedTimer clock;
         clock.start();
-        DictionaryLoad load = LoadDictionary(path);
-        if (!load.ok()) {
-            port_.showError(load.reason);
+        Result<DictionaryEntries, ReadFailure> load = LoadDictionary(path);
+        if (!load) {
+            port_.showError(load.reason());
             return outcome;
         }
-        entries_ = std::move(load.entries);
+        entries_ = std::move(load).value();
         port_.setStatus(QStringLiteral("自定义词典加载完成，耗时：%1毫秒").arg(clock.elapsed()));
         outcome.panelText = QStringLiteral("已加载%1个词条").arg(entries_.size());
     }

@@ -58,11 +58,9 @@ QString decodeDictionary(QByteArrayView bytes)
     return decoder.decode(body);
 }
 
-QString readErrorText(const QString &path, const FileReadResult &read)
+QString readErrorText(const QString &path, const ReadFailure &read)
 {
-    switch (read.error) {
-    case ReadError::None:
-        return {};
+    switch (read.kind) {
     case ReadError::Missing:
         return QStringLiteral("自定义词典【%1】不存在").arg(path);
     case ReadError::Folder:
@@ -139,17 +137,12 @@ std::optional<QString> DictionaryEntries::find(QStringView text) const
     return std::nullopt;
 }
 
-DictionaryLoad LoadDictionary(const QString &path)
+Result<DictionaryEntries, ReadFailure> LoadDictionary(const QString &path)
 {
-    DictionaryLoad load;
-    const FileReadResult read = readWholeFile(path, kDictionarySizeLimit);
-    load.error = read.error;
-    if (!read.ok()) {
-        load.reason = readErrorText(path, read);
-        return load;
-    }
-    load.entries = DictionaryEntries::parse(read.bytes);
-    return load;
+    const Result<QByteArray, ReadFailure> read = readWholeFile(path, kDictionarySizeLimit);
+    if (!read)
+        return ReadFailure{read.failure().kind, read.failure().size, readErrorText(path, read.failure())};
+    return DictionaryEntries::parse(read.value());
 }
 
 std::optional<QString> DictionaryPairProblem(const DictionaryEntry &pair)
@@ -181,16 +174,16 @@ DictionaryAppend AppendToDictionary(const QString &path, const QList<DictionaryE
         return result;
     }
 
-    FileReadResult read = readWholeFile(path, kDictionarySizeLimit);
-    if (read.error == ReadError::Missing) {
+    Result<QByteArray, ReadFailure> read = readWholeFile(path, kDictionarySizeLimit);
+    if (!read && read.failure().kind == ReadError::Missing) {
         result.created = true;
-    } else if (!read.ok()) {
+    } else if (!read) {
         result.written = 0;
-        result.reason = readErrorText(path, read);
+        result.reason = readErrorText(path, read.failure());
         return result;
     }
 
-    QByteArray bytes = std::move(read.bytes);
+    QByteArray bytes = read ? std::move(read).value() : QByteArray();
     const bool utf8 = readsAsUtf8File(bytes);
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         bytes += "\r\n";
@@ -221,11 +214,10 @@ DictionaryAppend AppendToDictionary(const QString &path, const QList<DictionaryE
         return result;
     }
 
-    QString reason;
-    if (!WriteFileAtomically(path, bytes, reason)) {
+    if (const Outcome written = WriteFileAtomically(path, bytes); !written) {
         result.written = 0;
         result.created = false;
-        result.reason = QStringLiteral("无法写入自定义词典【%1】：%2").arg(path, reason);
+        result.reason = QStringLiteral("无法写入自定义词典【%1】：%2").arg(path, written.reason());
         return result;
     }
     result.ok = true;

@@ -8,6 +8,7 @@
 // are skipped.
 
 #include "common/FileIO.h"
+#include "common/Result.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -58,16 +59,9 @@ class DictionaryEntries
     QList<Span> spans_;
 };
 
-struct DictionaryLoad {
-    DictionaryEntries entries;
-    ReadError error = ReadError::None;
-    QString reason; // for the error box, naming the file
-
-    bool ok() const { return error == ReadError::None; }
-};
-
-// LoadDictionary: reads the file whole (up to kDictionarySizeLimit) and parses it in one pass.
-DictionaryLoad LoadDictionary(const QString &path);
+// LoadDictionary: reads the file whole (up to kDictionarySizeLimit) and parses it in one pass. A failure
+// keeps the kind, with a reason for the error box that names the file.
+Result<DictionaryEntries, ReadFailure> LoadDictionary(const QString &path);
 
 // Why a pair cannot stand as one line of the file, or nothing when it can.
 std::optional<QString> DictionaryPairProblem(const DictionaryEntry &pair);

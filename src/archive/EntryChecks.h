@@ -2,6 +2,8 @@
 // What an entry of a jar must be before it is trusted: a name that stays inside the jar, and declared
 // sizes a mod has.
 
+#include "common/Result.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -21,12 +23,12 @@ constexpr qint64 kRatioFromSize = qint64(64) << 10;
 QString shownEntryName(QByteArrayView raw);
 
 // Why an entry of this stored name may not be used: it must be UTF-8 without NUL or backslash, not
-// empty, not absolute ("/x", "C:x") and without a ".." part. Empty when the name is fine; else the
-// text follows the entry's name ("…中的条目【a/../b】" + text). `name` receives the decoded name.
-QString entryNameProblem(QByteArrayView raw, QString &name);
+// empty, not absolute ("/x", "C:x") and without a ".." part. The decoded name when it is fine; else a
+// reason that follows the entry's name ("…中的条目【a/../b】" + reason).
+Result<QString> entryName(QByteArrayView raw);
 
-// Why an entry of these declared sizes and this compression method may not be read; empty when fine.
-// The text follows the entry's name.
-QString entrySizeProblem(qint64 size, qint64 compressedSize, int method);
+// Fails when an entry of these declared sizes and this compression method may not be read. The reason
+// follows the entry's name.
+Outcome checkEntrySize(qint64 size, qint64 compressedSize, int method);
 
 } // namespace orvane

@@ -20,21 +20,23 @@ constexpr int kAesMethod = 99;
 const QString kBroken = QStringLiteral("不是完好的zip文件：");
 
 // Every entry's name, flags and declared sizes, before libzip is let near the archive.
-JarError checkEntries(JarArchiveState &d)
+Outcome checkEntries(JarArchiveState &d)
 {
     qint64 total = 0;
     d.entries.reserve(d.layout.records.size());
     for (int i = 0; i < d.layout.records.size(); ++i) {
         const ZipRecord &r = d.layout.records[i];
         JarEntry e;
-        if (const QString problem = entryNameProblem(r.name, e.Name); !problem.isEmpty())
-            return {d.entryText(i) + problem};
+        Result<QString> name = entryName(r.name);
+        if (!name)
+            return Failure{d.entryText(i) + name.reason()};
+        e.Name = std::move(name).value();
         if (d.indexOf.contains(e.Name))
-            return {d.entryText(i) + QStringLiteral("出现了不止一次")};
+            return Failure{d.entryText(i) + QStringLiteral("出现了不止一次")};
         if ((r.flags | r.localFlags) & (kEncrypted | kStrongEncryption) || r.method == kAesMethod)
-            return {d.entryText(i) + QStringLiteral("已加密，无法读取")};
-        if (const QString problem = entrySizeProblem(r.size, r.compressedSize, r.method); !problem.isEmpty())
-            return {d.entryText(i) + problem};
+            return Failure{d.entryText(i) + QStringLiteral("已加密，无法读取")};
+        if (const Outcome sized = checkEntrySize(r.size, r.compressedSize, r.method); !sized)
+            return Failure{d.entryText(i) + sized.reason()};
         total += r.size;
         e.Size = r.size;
         e.CompressedSize = r.compressedSize;
@@ -43,15 +45,16 @@ JarError checkEntries(JarArchiveState &d)
         d.entries.append(e);
     }
     if (total > kMaxTotalSize)
-        return {d.jarText() +
-                QStringLiteral("的条目声明的大小合计%1字节，超过2 GiB的上限，可能是zip炸弹").arg(total)};
+        return Failure{
+            d.jarText() +
+            QStringLiteral("的条目声明的大小合计%1字节，超过2 GiB的上限，可能是zip炸弹").arg(total)};
     return {};
 }
 
 // libzip reads the archive for itself: it must find what the layout reader found, or one of the two
 // is being misled. Its own consistency checks (ZIP_CHECKCONS) are the layout reader's over again, and
 // read every local header a second time: a third of the time it takes to open a jar of 2,000 classes.
-JarError openWithLibzip(JarArchiveState &d)
+Outcome openWithLibzip(JarArchiveState &d)
 {
     d.source.device = &d.file;
     d.source.size = d.layout.fileSize;
@@ -65,22 +68,23 @@ JarError openWithLibzip(JarArchiveState &d)
         zip_error_fini(&error);
         if (source)
             zip_source_free(source);
-        return {d.jarText() + kBroken + text};
+        return Failure{d.jarText() + kBroken + text};
     }
     zip_error_fini(&error);
     if (zip_get_num_entries(d.zip, 0) != d.layout.records.size())
-        return {d.jarText() + kBroken + QStringLiteral("目录有歧义：不同的程序会读出不同的条目")};
+        return Failure{d.jarText() + kBroken + QStringLiteral("目录有歧义：不同的程序会读出不同的条目")};
     for (int i = 0; i < d.layout.records.size(); ++i) {
         const ZipRecord &r = d.layout.records[i];
         zip_stat_t st;
         if (zip_stat_index(d.zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0)
-            return {d.entryText(i) + QStringLiteral("无法读取：") +
-                    zipErrorText(zip_get_error(d.zip), d.source.reason)};
+            return Failure{d.entryText(i) + QStringLiteral("无法读取：") +
+                           zipErrorText(zip_get_error(d.zip), d.source.reason)};
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            return {d.entryText(i) + QStringLiteral("已加密，无法读取")};
+            return Failure{d.entryText(i) + QStringLiteral("已加密，无法读取")};
         if (!(st.valid & ZIP_STAT_NAME) || QByteArrayView(st.name) != r.name || qint64(st.size) != r.size ||
             qint64(st.comp_size) != r.compressedSize || st.comp_method != r.method)
-            return {d.entryText(i) + QStringLiteral("的目录记录有歧义：不同的程序会读出不同的名称或大小")};
+            return Failure{d.entryText(i) +
+                           QStringLiteral("的目录记录有歧义：不同的程序会读出不同的名称或大小")};
     }
     return {};
 }
@@ -92,29 +96,33 @@ JarArchive::~JarArchive() = default;
 JarArchive::JarArchive(JarArchive &&) noexcept = default;
 JarArchive &JarArchive::operator=(JarArchive &&) noexcept = default;
 
-JarError JarArchive::open(const QString &path)
+Outcome JarArchive::open(const QString &path)
 {
     d.reset();
     auto data = std::make_unique<Data>();
     data->path = path;
     const QFileInfo info(path);
     if (!info.exists())
-        return {QStringLiteral("无法打开【%1】：文件不存在").arg(path)};
+        return Failure{QStringLiteral("无法打开【%1】：文件不存在").arg(path)};
     if (info.isDir())
-        return {QStringLiteral("【%1】是一个文件夹，不是jar").arg(path)};
+        return Failure{QStringLiteral("【%1】是一个文件夹，不是jar").arg(path)};
     // A pipe or a device would block the read or never end.
     if (!FileState::of(path).regular)
-        return {QStringLiteral("【%1】不是普通文件，不是jar").arg(path)};
+        return Failure{QStringLiteral("【%1】不是普通文件，不是jar").arg(path)};
     data->file.setFileName(path);
     if (!data->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {QStringLiteral("无法打开【%1】：%2").arg(path, data->file.errorString())};
+        return Failure{QStringLiteral("无法打开【%1】：%2").arg(path, data->file.errorString())};
     // Taken after the open, so a file put in its place meanwhile is not mistaken for the one read.
     data->state = FileState::of(path);
-    if (const ZipLayoutError e = readZipLayout(data->file, data->file.size(), data->layout); !e.ok())
-        return {(e.entry >= 0 ? data->entryText(e.entry) : data->jarText()) + e.reason};
-    if (JarError e = checkEntries(*data); !e.ok())
+    if (const Result<void, ZipLayoutFailure> laidOut =
+            readZipLayout(data->file, data->file.size(), data->layout);
+        !laidOut) {
+        const ZipLayoutFailure &e = laidOut.failure();
+        return Failure{(e.entry >= 0 ? data->entryText(e.entry) : data->jarText()) + e.reason};
+    }
+    if (Outcome e = checkEntries(*data); !e)
         return e;
-    if (JarError e = openWithLibzip(*data); !e.ok())
+    if (Outcome e = openWithLibzip(*data); !e)
         return e;
     d = std::move(data);
     return {};
@@ -151,18 +159,17 @@ int JarArchive::indexOf(const QString &name) const
     return d ? d->indexOf.value(name, -1) : -1;
 }
 
-JarError JarArchive::read(const QString &name, QByteArray &bytes, qint64 limit) const
+Result<QByteArray> JarArchive::read(const QString &name, qint64 limit) const
 {
-    bytes.clear();
     if (!d)
-        return {QStringLiteral("无法读取条目【%1】：jar没有打开").arg(name)};
+        return Failure{QStringLiteral("无法读取条目【%1】：jar没有打开").arg(name)};
     const int index = indexOf(name);
     if (index < 0)
-        return {d->jarText() + QStringLiteral("中没有条目【%1】").arg(name)};
+        return Failure{d->jarText() + QStringLiteral("中没有条目【%1】").arg(name)};
     const QString entry = d->entryText(index);
     const qint64 size = d->entries[index].Size;
     if (size > limit)
-        return {entry + QStringLiteral("有%1字节，超过读取的上限%2字节").arg(size).arg(limit)};
+        return Failure{entry + QStringLiteral("有%1字节，超过读取的上限%2字节").arg(size).arg(limit)};
     // What the data itself gets wrong, as against a file that cannot be read or a lack of memory.
     const auto damage = [](const zip_error_t *error) {
         switch (zip_error_code_zip(error)) {
@@ -176,10 +183,10 @@ JarError JarArchive::read(const QString &name, QByteArray &bytes, qint64 limit) 
             return false;
         }
     };
-    const auto refused = [&](const QString &problem, bool damaged) -> JarError {
+    const auto refused = [&](const QString &problem, bool damaged) -> Failure {
         if (damaged && !d->damaged.contains(index))
             d->damaged.append(index);
-        return {entry + problem};
+        return Failure{entry + problem};
     };
     zip_file_t *file = zip_fopen_index(d->zip, zip_uint64_t(index), 0);
     if (!file) {
@@ -212,8 +219,7 @@ JarError JarArchive::read(const QString &name, QByteArray &bytes, qint64 limit) 
     zip_fclose(file);
     if (!problem.isEmpty())
         return refused(problem, damaged);
-    bytes = std::move(out);
-    return {};
+    return out;
 }
 
 QStringList JarArchive::damagedEntries() const

@@ -4,6 +4,7 @@
 // is copied exactly as it was.
 
 #include "common/FileWrite.h"
+#include "common/Result.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -25,13 +26,6 @@ struct JarEntry {
     bool IsFolder = false;     // a name ending in "/"
 };
 
-// Why a jar or one of its entries cannot be used. The message names the jar and, where there is one,
-// the entry, in the window's language. Empty when all went well.
-struct JarError {
-    QString Message;
-    bool ok() const { return Message.isEmpty(); }
-};
-
 struct JarWriteOptions;
 
 class JarArchive
@@ -47,8 +41,8 @@ class JarArchive
     // absolute paths or backslashes, encrypted entries, unknown compression, declared sizes or
     // compression ratios no mod has (the limits are in archive/EntryChecks.h). On refusal nothing
     // stays open. The file stays open while the archive is, and the archive is read by one thread at
-    // a time.
-    JarError open(const QString &path);
+    // a time. A failure's reason names the jar and, where there is one, the entry.
+    Outcome open(const QString &path);
     // Lets go of the file (where an open file cannot be replaced, before WriteJar).
     void close();
     bool isOpen() const;
@@ -61,7 +55,7 @@ class JarArchive
 
     // Reads one entry whole. Refuses an entry over `limit` bytes, and one whose bytes do not match
     // its declared size or its CRC.
-    JarError read(const QString &name, QByteArray &bytes, qint64 limit) const;
+    Result<QByteArray> read(const QString &name, qint64 limit) const;
     // The entries read() refused for damaged data (it does not unpack, or unpacks to another size or
     // CRC than the directory declares), in the archive's order; not those refused for their size or a
     // failed read of the file.
@@ -76,10 +70,10 @@ class JarArchive
     std::unique_ptr<Data> d;
 
     // The writer copies the unchanged entries from the open file, as the checks saw it.
-    friend JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
-                             const JarWriteOptions &options);
-    friend JarError WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
-                             const JarWriteOptions &options);
+    friend Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                            const JarWriteOptions &options);
+    friend Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                            const JarWriteOptions &options);
 };
 
 struct JarWriteOptions {
@@ -107,13 +101,13 @@ struct JarWriteOptions {
 // at any point, another program's change meanwhile included, leaves the jar as it was. Every name in
 // `changed` must be an existing file entry. Callers that check stateAtOpen() first hold a FileLock of
 // the jar from that check to the end of the write, as a class save does.
-JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
-                  const JarWriteOptions &options = {});
+Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                 const JarWriteOptions &options = {});
 
 // The same for the jar `opened` was opened from, without opening and checking it again: the unchanged
 // entries are copied from the file as it was opened, which must still be the jar at its path (else
 // nothing is written). Takes the archive, and lets go of its file before the jar is replaced.
-JarError WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
-                  const JarWriteOptions &options = {});
+Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                 const JarWriteOptions &options = {});
 
 } // namespace orvane

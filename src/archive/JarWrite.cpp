@@ -219,20 +219,28 @@ class JarWriter
         return size;
     }
 
-    bool write(const WritePiece &write, QString &reason)
+    Outcome write(const WritePiece &write)
     {
+        QString reason;
+        // One piece to the new file; false, with the reason, when it cannot be written.
+        const auto send = [&](QByteArrayView piece) {
+            const Outcome sent = write(piece);
+            if (!sent)
+                reason = sent.reason();
+            return sent.ok();
+        };
         const ZipLayout &layout = d_.layout;
         QList<quint32> offsets(layout.records.size());
         qint64 written = 0;
         out_.reserve(kCopyPiece + (64 << 10));
         const auto put = [&](QByteArrayView bytes) {
             if (out_.size() + bytes.size() > kCopyPiece && !out_.isEmpty()) {
-                if (!write(out_, reason))
+                if (!send(out_))
                     return false;
                 out_.clear();
             }
             if (bytes.size() >= kCopyPiece)
-                return write(bytes, reason);
+                return send(bytes);
             out_.append(bytes);
             return true;
         };
@@ -261,19 +269,19 @@ class JarWriter
                 continue;
             }
             if (!copy(rawFrom, rawTo))
-                return false;
+                return Failure{reason};
             const char *old = view(r.localOffset, r.dataOffset - r.localOffset, reason);
             if (!old)
-                return false;
+                return Failure{reason};
             QByteArray header(old, r.dataOffset - r.localOffset);
             patchForNewData(header.data() + 4, r.localFlags, *data);
             if (!put(header) || !put(data->deflated))
-                return false;
+                return Failure{reason};
             written += header.size() + data->deflated.size();
             rawFrom = rawTo = r.spanEnd;
         }
         if (!copy(rawFrom, rawTo))
-            return false;
+            return Failure{reason};
 
         QByteArray central = layout.central;
         for (int index = 0; index < layout.records.size(); ++index) {
@@ -285,12 +293,11 @@ class JarWriter
         }
         QByteArray end = layout.endRecord;
         zipPut32(end.data() + 16, quint32(written));
-        if (!put(central) || !put(end) || (!out_.isEmpty() && !write(out_, reason)))
-            return false;
+        if (!put(central) || !put(end) || (!out_.isEmpty() && !send(out_)))
+            return Failure{reason};
         // The raw pieces came from the file as it was opened: the jar must still be that file.
         if (!FileState::of(d_.path).sameVersion(d_.state)) {
-            reason = QStringLiteral("jar在写入时被其他程序修改了");
-            return false;
+            return Failure{QStringLiteral("jar在写入时被其他程序修改了")};
         }
         // Everything is read: the old file is let go before the new one is renamed over it, as a
         // system that keeps open files from being replaced would refuse the rename.
@@ -299,7 +306,7 @@ class JarWriter
             d_.zip = nullptr;
         }
         d_.file.close();
-        return true;
+        return {};
     }
 
   private:
@@ -328,8 +335,8 @@ class JarWriter
 };
 
 // The write of an archive that is open, whichever way it was opened.
-JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &changed,
-                      const JarWriteOptions &options)
+Outcome writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &changed,
+                     const JarWriteOptions &options)
 {
     const QString &path = d.path;
     const QString notWritten = QStringLiteral("，jar未改动");
@@ -338,8 +345,8 @@ JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chan
     // is made. Opened for writing (nothing is written), it is judged as the system judges this
     // process, not by its permission bits alone.
     if (QFile probe(path); !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        return {QStringLiteral("无法写入【%1】：这个文件是只读的，或没有写入它的权限").arg(path) +
-                notWritten};
+        return Failure{QStringLiteral("无法写入【%1】：这个文件是只读的，或没有写入它的权限").arg(path) +
+                       notWritten};
 
     qint64 total = 0;
     for (const JarEntry &e : d.entries)
@@ -349,13 +356,13 @@ JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chan
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
         const int index = d.indexOf.value(it.key(), -1);
         if (index < 0)
-            return {d.jarText() + QStringLiteral("中没有条目【%1】").arg(it.key()) + notWritten};
+            return Failure{d.jarText() + QStringLiteral("中没有条目【%1】").arg(it.key()) + notWritten};
         if (d.entries[index].IsFolder)
-            return {d.entryText(index) + QStringLiteral("是文件夹，不能写入内容") + notWritten};
+            return Failure{d.entryText(index) + QStringLiteral("是文件夹，不能写入内容") + notWritten};
         if (it->size() > kMaxEntrySize)
-            return {d.entryText(index) +
-                    QStringLiteral("的新内容有%1字节，超过每个条目256 MiB的上限").arg(it->size()) +
-                    notWritten};
+            return Failure{d.entryText(index) +
+                           QStringLiteral("的新内容有%1字节，超过每个条目256 MiB的上限").arg(it->size()) +
+                           notWritten};
         indices.append(index);
         inputs.append(*it);
         total += it->size() - d.entries[index].Size;
@@ -365,39 +372,36 @@ JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chan
     for (int k = 0; k < indices.size(); ++k) {
         const PackedEntry &p = packed[k];
         if (p.deflated.isEmpty())
-            return {d.entryText(indices[k]) + QStringLiteral("无法压缩（内存不足）") + notWritten};
-        if (const QString problem = entrySizeProblem(p.size, p.deflated.size(), kDeflated);
-            !problem.isEmpty())
-            return {d.entryText(indices[k]) + QStringLiteral("写入后") + problem + notWritten};
+            return Failure{d.entryText(indices[k]) + QStringLiteral("无法压缩（内存不足）") + notWritten};
+        if (const Outcome sized = checkEntrySize(p.size, p.deflated.size(), kDeflated); !sized)
+            return Failure{d.entryText(indices[k]) + QStringLiteral("写入后") + sized.reason() + notWritten};
         news.insert(indices[k], p);
     }
     // The jar written must open again.
     if (total > kMaxTotalSize)
-        return {d.jarText() + QStringLiteral("写入后条目的大小合计%1字节，超过2 GiB的上限").arg(total) +
-                notWritten};
+        return Failure{d.jarText() +
+                       QStringLiteral("写入后条目的大小合计%1字节，超过2 GiB的上限").arg(total) + notWritten};
     std::optional<CopyCheck> check;
     if (options.damagedCopies)
         check.emplace(d.layout, news);
     JarWriter writer(d, news, check ? &*check : nullptr);
     if (writer.newSize() > kZip32Limit)
-        return {d.jarText() + QStringLiteral("写入后将超过4 GiB，需要zip64格式，不支持") + notWritten};
+        return Failure{d.jarText() + QStringLiteral("写入后将超过4 GiB，需要zip64格式，不支持") + notWritten};
 
     if (options.backup) {
-        const QString error =
+        Outcome backedUp =
             backUpFile(path, FileState::of(path), path + QStringLiteral(".bak"), QFileInfo(path).fileName());
-        if (!error.isEmpty())
-            return {error};
+        if (!backedUp)
+            return backedUp;
     }
     if (options.beforeWriting)
         options.beforeWriting();
-    QString reason;
     WriteOptions writeOptions;
     writeOptions.failAfterBytes = options.failAfterBytes;
-    const bool written = writeFileInPieces(
-        path, [&writer](const WritePiece &write, QString &why) { return writer.write(write, why); }, reason,
-        writeOptions);
+    const Outcome written = writeFileInPieces(
+        path, [&writer](const WritePiece &write) { return writer.write(write); }, writeOptions);
     if (!written)
-        return {QStringLiteral("无法写入【%1】：%2").arg(path, reason) + notWritten};
+        return Failure{QStringLiteral("无法写入【%1】：%2").arg(path, written.reason()) + notWritten};
     if (check) {
         options.damagedCopies->clear();
         for (const int index : check->damaged())
@@ -408,24 +412,24 @@ JarError writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chan
 
 } // namespace
 
-JarError WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
-                  const JarWriteOptions &options)
+Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
+                 const JarWriteOptions &options)
 {
     JarArchive jar;
-    if (JarError e = jar.open(path); !e.ok())
-        return e;
+    if (Outcome opened = jar.open(path); !opened)
+        return opened;
     return writeOpenJar(*jar.d, changed, options);
 }
 
-JarError WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
-                  const JarWriteOptions &options)
+Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                 const JarWriteOptions &options)
 {
     JarArchive jar = std::move(opened);
     if (!jar.isOpen())
-        return {QStringLiteral("无法写入jar：jar没有打开")};
+        return Failure{QStringLiteral("无法写入jar：jar没有打开")};
     JarArchiveState &d = *jar.d;
     if (!FileState::of(d.path).sameVersion(d.state))
-        return {d.jarText() + QStringLiteral("在打开后已被其他程序修改，jar未改动")};
+        return Failure{d.jarText() + QStringLiteral("在打开后已被其他程序修改，jar未改动")};
     return writeOpenJar(d, changed, options);
 }
 

@@ -62,18 +62,18 @@ qint64 findEndRecord(const QByteArray &tail)
     return -1;
 }
 
-ZipLayoutError readCentralRecords(ZipLayout &layout, int count)
+Result<void, ZipLayoutFailure> readCentralRecords(ZipLayout &layout, int count)
 {
     const QByteArray &cd = layout.central;
     qsizetype at = 0;
     layout.records.reserve(count);
     for (int i = 0; i < count; ++i) {
         if (cd.size() - at < kCentralRecordSize || zipU32(cd.constData() + at) != kCentralSignature)
-            return {kBroken + QStringLiteral("第%1个目录记录已损坏").arg(i + 1)};
+            return ZipLayoutFailure{kBroken + QStringLiteral("第%1个目录记录已损坏").arg(i + 1)};
         const char *p = cd.constData() + at;
         const qsizetype length = kCentralRecordSize + zipU16(p + 28) + zipU16(p + 30) + zipU16(p + 32);
         if (cd.size() - at < length)
-            return {kBroken + QStringLiteral("第%1个目录记录已损坏").arg(i + 1)};
+            return ZipLayoutFailure{kBroken + QStringLiteral("第%1个目录记录已损坏").arg(i + 1)};
         ZipRecord r;
         r.centralAt = at;
         r.centralLength = length;
@@ -89,13 +89,13 @@ ZipLayoutError readCentralRecords(ZipLayout &layout, int count)
         const int entry = layout.records.size() - 1;
         if (r.compressedSize == kZip64Value || r.size == kZip64Value || r.localOffset == kZip64Value ||
             disk == kZip64Count)
-            return {QStringLiteral("使用zip64格式，不支持"), entry};
+            return ZipLayoutFailure{QStringLiteral("使用zip64格式，不支持"), entry};
         if (disk != 0)
-            return {QStringLiteral("属于分卷压缩包的另一卷，不支持"), entry};
+            return ZipLayoutFailure{QStringLiteral("属于分卷压缩包的另一卷，不支持"), entry};
         at += length;
     }
     if (at != cd.size())
-        return {kBroken + QStringLiteral("目录中的记录数与结尾记录不符")};
+        return ZipLayoutFailure{kBroken + QStringLiteral("目录中的记录数与结尾记录不符")};
     return {};
 }
 
@@ -153,7 +153,7 @@ bool descriptorAgrees(const ZipRecord &r, const char *p, qint64 available)
     return false;
 }
 
-ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
+Result<void, ZipLayoutFailure> readLocalHeaders(QIODevice &file, ZipLayout &layout)
 {
     QList<int> &order = layout.fileOrder;
     order.resize(layout.records.size());
@@ -183,7 +183,7 @@ ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
         r.spanEnd = spanEndOf(k);
         const qint64 headerSize = kLocalHeaderSize + r.name.size();
         if (r.localOffset + headerSize > r.spanEnd)
-            return {QStringLiteral("的本地文件头与其他条目或目录重叠，压缩包已损坏"), entry};
+            return ZipLayoutFailure{QStringLiteral("的本地文件头与其他条目或目录重叠，压缩包已损坏"), entry};
         if (r.localOffset < windowAt || r.localOffset + headerSize > windowAt + window.size()) {
             qint64 end = r.localOffset + headerSize;
             for (int j = k + 1; j < order.size(); ++j) {
@@ -194,23 +194,24 @@ ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
             }
             QString reason;
             if (!readAt(file, r.localOffset, end - r.localOffset, window, reason))
-                return {reason};
+                return ZipLayoutFailure{reason};
             windowAt = r.localOffset;
         }
         const char *p = window.constData() + (r.localOffset - windowAt);
         if (zipU32(p) != kLocalSignature)
-            return {QStringLiteral("的本地文件头已损坏"), entry};
+            return ZipLayoutFailure{QStringLiteral("的本地文件头已损坏"), entry};
         if (zipU32(p + 18) == kZip64Value || zipU32(p + 22) == kZip64Value)
-            return {QStringLiteral("使用zip64格式，不支持"), entry};
+            return ZipLayoutFailure{QStringLiteral("使用zip64格式，不支持"), entry};
         const LocalAgreement agrees = agreement(r, p);
         if (zipU16(p + 26) != r.name.size() ||
             QByteArrayView(p + kLocalHeaderSize, r.name.size()) != r.name ||
             agrees == LocalAgreement::Disagrees)
-            return {QStringLiteral("的本地文件头与目录记录不一致，压缩包已损坏"), entry};
+            return ZipLayoutFailure{QStringLiteral("的本地文件头与目录记录不一致，压缩包已损坏"), entry};
         r.localFlags = zipU16(p + 6);
         r.dataOffset = r.localOffset + headerSize + zipU16(p + 28);
         if (r.dataOffset + r.compressedSize > r.spanEnd)
-            return {QStringLiteral("的数据与其他条目或目录重叠，压缩包已损坏或是zip炸弹"), entry};
+            return ZipLayoutFailure{QStringLiteral("的数据与其他条目或目录重叠，压缩包已损坏或是zip炸弹"),
+                                    entry};
         if (agrees == LocalAgreement::DescriptorDecides) {
             // The descriptor lies between the data and the next record: in the window when the next
             // header is, else read on its own.
@@ -222,11 +223,12 @@ ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
             } else {
                 QString reason;
                 if (!readAt(file, at, available, descriptorBytes, reason))
-                    return {reason};
+                    return ZipLayoutFailure{reason};
                 descriptor = descriptorBytes.constData();
             }
             if (!descriptorAgrees(r, descriptor, available))
-                return {QStringLiteral("的数据描述符缺失或与目录记录不一致，压缩包已损坏"), entry};
+                return ZipLayoutFailure{QStringLiteral("的数据描述符缺失或与目录记录不一致，压缩包已损坏"),
+                                        entry};
         }
     }
     return {};
@@ -234,7 +236,7 @@ ZipLayoutError readLocalHeaders(QIODevice &file, ZipLayout &layout)
 
 } // namespace
 
-ZipLayoutError readZipLayout(QIODevice &file, qint64 size, ZipLayout &layout)
+Result<void, ZipLayoutFailure> readZipLayout(QIODevice &file, qint64 size, ZipLayout &layout)
 {
     layout = ZipLayout();
     layout.fileSize = size;
@@ -242,10 +244,11 @@ ZipLayoutError readZipLayout(QIODevice &file, qint64 size, ZipLayout &layout)
     QByteArray tail;
     QString reason;
     if (!readAt(file, size - tailSize, tailSize, tail, reason))
-        return {reason};
+        return ZipLayoutFailure{reason};
     const qint64 endAt = findEndRecord(tail);
     if (endAt < 0)
-        return {kBroken + QStringLiteral("找不到zip的结尾记录（文件不完整，或不是zip压缩包）")};
+        return ZipLayoutFailure{kBroken +
+                                QStringLiteral("找不到zip的结尾记录（文件不完整，或不是zip压缩包）")};
     const char *end = tail.constData() + endAt;
     const quint16 disk = zipU16(end + 4);
     const quint16 centralDisk = zipU16(end + 6);
@@ -256,20 +259,20 @@ ZipLayoutError readZipLayout(QIODevice &file, qint64 size, ZipLayout &layout)
     if ((endAt >= kZip64LocatorSize && zipU32(end - kZip64LocatorSize) == kZip64LocatorSignature) ||
         disk == kZip64Count || centralDisk == kZip64Count || entriesHere == kZip64Count ||
         entries == kZip64Count || centralSize == kZip64Value || centralOffset == kZip64Value)
-        return {QStringLiteral("使用zip64格式，不支持")};
+        return ZipLayoutFailure{QStringLiteral("使用zip64格式，不支持")};
     if (disk != 0 || centralDisk != 0 || entriesHere != entries)
-        return {QStringLiteral("是分卷压缩包的一部分，不支持")};
+        return ZipLayoutFailure{QStringLiteral("是分卷压缩包的一部分，不支持")};
     const qint64 endOffset = size - tailSize + endAt;
     if (qint64(centralOffset) + qint64(centralSize) != endOffset)
-        return {kBroken + QStringLiteral("目录的位置或大小与结尾记录不符")};
+        return ZipLayoutFailure{kBroken + QStringLiteral("目录的位置或大小与结尾记录不符")};
     if (centralSize > kMaxCentralDirectory)
-        return {QStringLiteral("的目录有%1字节，超过64 MiB的上限").arg(centralSize)};
+        return ZipLayoutFailure{QStringLiteral("的目录有%1字节，超过64 MiB的上限").arg(centralSize)};
     layout.centralOffset = centralOffset;
     layout.endRecord = tail.mid(endAt);
     if (!readAt(file, centralOffset, centralSize, layout.central, reason))
-        return {reason};
-    if (ZipLayoutError e = readCentralRecords(layout, entries); !e.ok())
-        return e;
+        return ZipLayoutFailure{reason};
+    if (Result<void, ZipLayoutFailure> records = readCentralRecords(layout, entries); !records)
+        return records;
     return readLocalHeaders(file, layout);
 }
 

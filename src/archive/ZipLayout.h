@@ -3,6 +3,8 @@
 // each entry's central record, local header and data, so that an unchanged entry can be copied byte
 // for byte and a lying archive is refused before anything is read from it.
 
+#include "common/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -43,10 +45,9 @@ struct ZipLayout {
 
 // Why the layout cannot be trusted: `reason` follows the archive's name ("【mod.jar】" + reason) or,
 // when `entry` is not negative, the name of that entry of ZipLayout::records.
-struct ZipLayoutError {
+struct ZipLayoutFailure {
     QString reason;
     int entry = -1;
-    bool ok() const { return reason.isEmpty(); }
 };
 
 // The central directory may not be larger than this: a mod with 65,535 entries of long names needs a
@@ -56,7 +57,7 @@ constexpr qint64 kMaxCentralDirectory = 64 << 20;
 // Reads the layout of the `size` bytes of `file` (open for reading, seekable). Zip64 archives and
 // archives spread over several disks are refused, as are records that overlap, lie outside the file or
 // disagree between the central directory and the local header.
-ZipLayoutError readZipLayout(QIODevice &file, qint64 size, ZipLayout &layout);
+Result<void, ZipLayoutFailure> readZipLayout(QIODevice &file, qint64 size, ZipLayout &layout);
 
 // Little-endian fields as zip stores them.
 inline quint16 zipU16(const char *p)

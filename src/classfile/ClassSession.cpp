@@ -40,13 +40,14 @@ int ClassSession::RowOfEntry(int entry) const
 
 bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QString &error)
 {
-    FileReadResult read = readWholeFile(path, MaxClassFileSize);
+    Result<QByteArray, ReadFailure> read = readWholeFile(path, MaxClassFileSize);
     const QFileInfo info(path);
     const QString name = info.fileName().isEmpty() ? path : info.fileName();
-    switch (read.error) {
-    case ReadError::None:
-        image = HexImage(std::move(read.bytes));
+    if (read) {
+        image = HexImage(std::move(read).value());
         return true;
+    }
+    switch (read.failure().kind) {
     case ReadError::Missing:
         image = HexImage();
         return true;
@@ -57,18 +58,18 @@ bool ClassSession::ReadClassHexText(const QString &path, HexImage &image, QStrin
         error = QStringLiteral("无法打开【%1】：这不是普通文件，不是class文件").arg(name);
         return false;
     case ReadError::TooBig:
-        if (read.size < 0)
+        if (read.failure().size < 0)
             error = QStringLiteral("无法打开【%1】：文件过大，class文件不会超过 %2 字节")
                         .arg(name)
                         .arg(MaxClassFileSize);
         else
             error = QStringLiteral("无法打开【%1】：文件过大（%2 字节），class文件不会超过 %3 字节")
                         .arg(name)
-                        .arg(read.size)
+                        .arg(read.failure().size)
                         .arg(MaxClassFileSize);
         return false;
     case ReadError::Unreadable:
-        error = QStringLiteral("无法读取【%1】：%2").arg(name, read.reason);
+        error = QStringLiteral("无法读取【%1】：%2").arg(name, read.reason());
         return false;
     }
     return false;
@@ -95,8 +96,8 @@ OpenOutcome ClassSession::OpenClassAt(const ClassLocation &where)
     if (!where.inJar())
         return OpenClassFile(where.File);
     JarArchive jar;
-    if (const JarError error = jar.open(where.File); !error.ok()) {
-        port_.showError(error.Message);
+    if (const Outcome error = jar.open(where.File); !error) {
+        port_.showError(error.reason());
         return OpenOutcome::Failed;
     }
     return OpenJarClass(jar, where.Entry);
@@ -110,10 +111,12 @@ OpenOutcome ClassSession::OpenJarClass(const JarArchive &jar, const QString &ent
         return OpenOutcome::NotAClass;
     QByteArray bytes = changedBytes;
     if (bytes.isEmpty()) {
-        if (const JarError error = jar.read(entry, bytes, MaxClassFileSize); !error.ok()) {
-            port_.showError(error.Message);
+        Result<QByteArray> read = jar.read(entry, MaxClassFileSize);
+        if (!read) {
+            port_.showError(read.reason());
             return OpenOutcome::Failed;
         }
+        bytes = std::move(read).value();
     }
     HexImage image(std::move(bytes));
     if (!image.hasClassMagic())
@@ -186,7 +189,8 @@ void ClassSession::classifyEntries()
 
 QString ClassSession::backUpClassFile(const FileState &now, const QString &backup)
 {
-    return backUpFile(ClassFileName, now, backup, ClassName());
+    const Outcome backedUp = backUpFile(ClassFileName, now, backup, ClassName());
+    return backedUp ? QString() : backedUp.reason();
 }
 
 bool ClassSession::SaveClassFile(SaveCaller caller)
@@ -219,12 +223,11 @@ bool ClassSession::SaveClassFile(SaveCaller caller)
     QString error = now.exists ? backUpClassFile(now, backup) : QString();
     FileState written;
     if (error.isEmpty()) {
-        QString reason;
         WriteOptions options;
         options.inPlaceFallback = true;
         options.written = &written;
-        if (!WriteFileAtomically(ClassFileName, ClassHexText.bytes(), reason, options)) {
-            error = QStringLiteral("无法保存【%1】：%2").arg(ClassFileName, reason);
+        if (const Outcome saved = WriteFileAtomically(ClassFileName, ClassHexText.bytes(), options); !saved) {
+            error = QStringLiteral("无法保存【%1】：%2").arg(ClassFileName, saved.reason());
             if (now.exists)
                 error += QStringLiteral("（保存前的文件在【%1】）").arg(backup);
         }
@@ -264,11 +267,11 @@ bool ClassSession::saveIntoJar(SaveCaller caller)
     }
     // The other entries are copied from the jar as it is now, so a change another program made to
     // them is kept; only this class's entry gets the new bytes.
-    const JarError error = WriteJar(jar, {{location_.Entry, ClassHexText.bytes()}});
+    const Outcome error = WriteJar(jar, {{location_.Entry, ClassHexText.bytes()}});
     const FileState written = FileState::of(jar);
     lock.release();
-    if (!error.ok()) {
-        port_.showError(QStringLiteral("无法保存【%1】：%2").arg(named, error.Message));
+    if (!error) {
+        port_.showError(QStringLiteral("无法保存【%1】：%2").arg(named, error.reason()));
         return false;
     }
     return saved(written, caller);

@@ -65,8 +65,8 @@ bool packAndTarget(const QList<QByteArray> &args, QString &packPath, Target &tar
 bool indexTarget(Target &target, const QStringList &sections, ProgressLine &progress)
 {
     if (target.kind == Target::Jar) {
-        if (const JarError error = target.archive.open(target.path); !error.ok()) {
-            printErr(QStringLiteral("orvane-cli: ") + error.Message + u'\n');
+        if (const Outcome error = target.archive.open(target.path); !error) {
+            printErr(QStringLiteral("orvane-cli: ") + error.reason() + u'\n');
             return false;
         }
         const ModIndexResult index = IndexModJar(target.archive, sections);
@@ -126,9 +126,9 @@ bool localiseJarOfFolder(ModLocaliser &localiser, const QString &jar, LocaliseTo
     const QString name = QFileInfo(jar).fileName();
     // Opened once, for its index and for the run.
     JarArchive archive;
-    if (const JarError error = archive.open(jar); !error.ok()) {
+    if (const Outcome error = archive.open(jar); !error) {
         std::fflush(stdout);
-        printErr(QStringLiteral("orvane-cli: ") + error.Message + u'\n');
+        printErr(QStringLiteral("orvane-cli: ") + error.reason() + u'\n');
         return false;
     }
     const ModIndexResult index = IndexModJar(archive, localiser.pack().LanguageSections);

@@ -8,34 +8,23 @@
 namespace orvane
 {
 
-FileReadResult readWholeFile(const QString &path, qint64 limit)
+Result<QByteArray, ReadFailure> readWholeFile(const QString &path, qint64 limit)
 {
-    FileReadResult result;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        result.error = ReadError::Missing;
-        return result;
-    }
-    if (info.isDir()) {
-        result.error = ReadError::Folder;
-        return result;
-    }
-    if (!info.isFile()) {
-        result.error = ReadError::NotRegularFile;
-        return result;
-    }
+    if (!info.exists())
+        return ReadFailure{ReadError::Missing};
+    if (info.isDir())
+        return ReadFailure{ReadError::Folder};
+    if (!info.isFile())
+        return ReadFailure{ReadError::NotRegularFile};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         // Gone between the look and the open.
-        result.error = file.exists() ? ReadError::Unreadable : ReadError::Missing;
-        result.reason = file.errorString();
-        return result;
+        return ReadFailure{file.exists() ? ReadError::Unreadable : ReadError::Missing, -1,
+                           file.errorString()};
     }
-    if (file.size() > limit) {
-        result.error = ReadError::TooBig;
-        result.size = file.size();
-        return result;
-    }
+    if (file.size() > limit)
+        return ReadFailure{ReadError::TooBig, file.size()};
     // Read what the file says it holds, then on in small pieces in case it grows meanwhile. A buffer
     // of the whole limit for every read would cost more than reading a small file.
     QByteArray bytes = file.read(std::min(file.size(), limit) + 1);
@@ -46,17 +35,11 @@ FileReadResult readWholeFile(const QString &path, qint64 limit)
             break;
         bytes.append(chunk, got);
     }
-    if (file.error() != QFileDevice::NoError) {
-        result.error = ReadError::Unreadable;
-        result.reason = file.errorString();
-        return result;
-    }
-    if (bytes.size() > limit) {
-        result.error = ReadError::TooBig;
-        return result;
-    }
-    result.bytes = std::move(bytes);
-    return result;
+    if (file.error() != QFileDevice::NoError)
+        return ReadFailure{ReadError::Unreadable, -1, file.errorString()};
+    if (bytes.size() > limit)
+        return ReadFailure{ReadError::TooBig};
+    return bytes;
 }
 
 } // namespace orvane

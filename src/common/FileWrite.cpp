@@ -192,50 +192,58 @@ bool FileState::sameVersion(const FileState &other) const
                        inode == other.inode);
 }
 
-bool WriteFileAtomically(const QString &path, QByteArrayView bytes, QString &reason,
-                         const WriteOptions &options)
+Outcome WriteFileAtomically(const QString &path, QByteArrayView bytes, const WriteOptions &options)
 {
     AtomicWrite out(path, options);
-    return out.open(reason) && out.write(bytes.data(), bytes.size(), reason) && out.commit(reason);
+    QString reason;
+    if (out.open(reason) && out.write(bytes.data(), bytes.size(), reason) && out.commit(reason))
+        return {};
+    return Failure{reason};
 }
 
-bool writeFileInPieces(const QString &path,
-                       const std::function<bool(const WritePiece &write, QString &reason)> &produce,
-                       QString &reason, const WriteOptions &options)
+Outcome writeFileInPieces(const QString &path, const std::function<Outcome(const WritePiece &write)> &produce,
+                          const WriteOptions &options)
 {
     AtomicWrite out(path, options);
+    QString reason;
     if (!out.open(reason))
-        return false;
-    const WritePiece write = [&out](QByteArrayView piece, QString &why) {
-        return out.write(piece.data(), piece.size(), why);
+        return Failure{reason};
+    const WritePiece write = [&out](QByteArrayView piece) -> Outcome {
+        QString why;
+        if (out.write(piece.data(), piece.size(), why))
+            return {};
+        return Failure{why};
     };
-    return produce(write, reason) && out.commit(reason);
+    if (Outcome produced = produce(write); !produced)
+        return produced;
+    if (!out.commit(reason))
+        return Failure{reason};
+    return {};
 }
 
-CopyFailure CopyFileAtomically(const QString &from, const QString &to, QString &reason,
-                               const WriteOptions &options)
+Result<void, CopyFailure> CopyFileAtomically(const QString &from, const QString &to,
+                                             const WriteOptions &options)
 {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        reason = in.errorString();
-        return CopyFailure::Read;
-    }
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return CopyFailure{CopyFailure::Read, in.errorString()};
     AtomicWrite out(to, options);
+    QString reason;
     if (!out.open(reason))
-        return CopyFailure::Write;
+        return CopyFailure{CopyFailure::Write, reason};
     char chunk[64 * 1024];
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
-        if (got < 0) {
-            reason = in.errorString();
-            return CopyFailure::Read;
-        }
+        if (got < 0)
+            return CopyFailure{CopyFailure::Read, in.errorString()};
         if (got == 0)
             break;
         if (!out.write(chunk, got, reason))
-            return CopyFailure::Write;
+            return CopyFailure{CopyFailure::Write, reason};
     }
-    return out.commit(reason) ? CopyFailure::None : CopyFailure::Write;
+    if (!out.commit(reason))
+        return CopyFailure{CopyFailure::Write, reason};
+    return {};
 }
 
 } // namespace orvane

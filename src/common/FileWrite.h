@@ -2,6 +2,8 @@
 // Whole-file writes that never leave a half-written file where a temporary file can be made, and what
 // a file looks like on disk (to notice another program's change, and to hand on its permissions).
 
+#include "common/Result.h"
+
 #include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>
@@ -51,23 +53,25 @@ struct WriteOptions {
 // Writes a temporary file beside `path` and renames it over `path`, keeping the replaced file's
 // permission bits and owner (where the system lets us set it). When `path` is a symbolic link, its
 // target gets the bytes and the link stays. On failure the old file is untouched (except after an
-// in-place fallback) and `reason` holds the system's reason.
-bool WriteFileAtomically(const QString &path, QByteArrayView bytes, QString &reason,
-                         const WriteOptions &options = {});
+// in-place fallback) and the failure holds the system's reason.
+Outcome WriteFileAtomically(const QString &path, QByteArrayView bytes, const WriteOptions &options = {});
 
-enum class CopyFailure { None, Read, Write };
-
-// Takes one piece of the file being written; false (with the reason) when the write failed.
-using WritePiece = std::function<bool(QByteArrayView piece, QString &reason)>;
+// Takes one piece of the file being written; fails with the reason when the write failed.
+using WritePiece = std::function<Outcome(QByteArrayView piece)>;
 
 // WriteFileAtomically with the bytes `produce` hands to `write` piece by piece, so a big file need not
-// be held whole. When `produce` returns false (with the reason), the old file stays as it was.
-bool writeFileInPieces(const QString &path,
-                       const std::function<bool(const WritePiece &write, QString &reason)> &produce,
-                       QString &reason, const WriteOptions &options = {});
+// be held whole. When `produce` fails, the old file stays as it was and its failure is handed on.
+Outcome writeFileInPieces(const QString &path, const std::function<Outcome(const WritePiece &write)> &produce,
+                          const WriteOptions &options = {});
+
+// Why a copy failed: the caller words a failed read of the source apart from a failed write.
+struct CopyFailure {
+    enum Kind { Read, Write } kind;
+    QString reason; // the system's reason
+};
 
 // WriteFileAtomically with the bytes of the file `from`, read piece by piece.
-CopyFailure CopyFileAtomically(const QString &from, const QString &to, QString &reason,
-                               const WriteOptions &options = {});
+Result<void, CopyFailure> CopyFileAtomically(const QString &from, const QString &to,
+                                             const WriteOptions &options = {});
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <concepts>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -16,6 +17,10 @@ namespace orvane
 struct Failure {
     QString reason;
 };
+
+// A failure that carries its words in `reason`, as Failure does.
+template <class E>
+concept HasReason = std::convertible_to<decltype(E::reason), QString>;
 
 // The value of a step, or the failure that stopped it. `E` is Failure unless a caller needs more than
 // the words to decide what to do next (which kind of failure, which entry).
@@ -34,6 +39,8 @@ template <class T, class E = Failure> class [[nodiscard]] Result
     T &&value() && { return std::get<0>(std::move(state_)); }
     // Only when !ok().
     const E &failure() const { return std::get<1>(state_); }
+    // The failure's words; empty when ok(), so a message may be built before the outcome is looked at.
+    QString reason() const requires HasReason<E> { return ok() ? QString() : failure().reason; }
 
   private:
     std::variant<T, E> state_;
@@ -50,6 +57,8 @@ template <class E> class [[nodiscard]] Result<void, E>
     explicit operator bool() const { return ok(); }
     // Only when !ok().
     const E &failure() const { return *failure_; }
+    // The failure's words; empty when ok(), so a message may be built before the outcome is looked at.
+    QString reason() const requires HasReason<E> { return ok() ? QString() : failure().reason; }
 
   private:
     std::optional<E> failure_;

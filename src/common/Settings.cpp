@@ -21,31 +21,32 @@ namespace
 // Settings files are a few lines; anything this big was put there by mistake and is not read.
 constexpr qint64 kMaxSettingsFileSize = 1 << 20;
 
-// Why the settings file at `path` can be neither trusted nor rewritten; empty when it can (a missing
+// Fails, saying why, when the settings file at `path` can be neither trusted nor rewritten (a missing
 // file can). QSettings would read binary junk as keys and, on the next save, replace the file with what
 // it made of it, so such a file is left alone rather than lost. A pipe or a device is never opened: its
 // open alone can wait for ever.
-QString settingsFileProblem(const QString &path)
+Outcome checkSettingsFile(const QString &path)
 {
-    const FileReadResult read = readWholeFile(path, kMaxSettingsFileSize);
-    switch (read.error) {
-    case ReadError::None:
-        break;
-    case ReadError::Missing:
-        return {};
-    case ReadError::Folder:
-        return QStringLiteral("is a folder");
-    case ReadError::NotRegularFile:
-        return QStringLiteral("is not a regular file");
-    case ReadError::TooBig:
-        return QStringLiteral("is larger than 1 MiB");
-    case ReadError::Unreadable:
-        return QStringLiteral("cannot be read: ") + read.reason;
+    const Result<QByteArray, ReadFailure> read = readWholeFile(path, kMaxSettingsFileSize);
+    if (!read) {
+        switch (read.failure().kind) {
+        case ReadError::Missing:
+            return {};
+        case ReadError::Folder:
+            return Failure{QStringLiteral("is a folder")};
+        case ReadError::NotRegularFile:
+            return Failure{QStringLiteral("is not a regular file")};
+        case ReadError::TooBig:
+            return Failure{QStringLiteral("is larger than 1 MiB")};
+        case ReadError::Unreadable:
+            return Failure{QStringLiteral("cannot be read: ") + read.failure().reason};
+        }
     }
+    const QByteArray &bytes = read.value();
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(read.bytes);
-    if (utf8.hasError() || read.bytes.contains('\0'))
-        return QStringLiteral("is not a UTF-8 text file");
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError() || bytes.contains('\0'))
+        return Failure{QStringLiteral("is not a UTF-8 text file")};
     return {};
 }
 
@@ -72,8 +73,8 @@ void warnUnusableFile(const QString &path, const QString &problem)
 // The key's text in an INI file, if the file gives it a non-empty value.
 std::optional<QString> textInFile(const QString &path, const QString &key)
 {
-    if (const QString problem = settingsFileProblem(path); !problem.isEmpty()) {
-        warnUnusableFile(path, problem);
+    if (const Outcome usable = checkSettingsFile(path); !usable) {
+        warnUnusableFile(path, usable.reason());
         return std::nullopt;
     }
     const QSettings file(path, QSettings::IniFormat);
@@ -195,9 +196,9 @@ bool writeUserSettingText(const QString &key, const QString &text)
         qWarning("Orvane: this system names no folder for settings; %s is not saved.", qUtf8Printable(key));
         return false;
     }
-    if (const QString problem = settingsFileProblem(path); !problem.isEmpty()) {
+    if (const Outcome usable = checkSettingsFile(path); !usable) {
         qWarning("Orvane: the settings file %s %s; %s is not saved.", qUtf8Printable(path),
-                 qUtf8Printable(problem), qUtf8Printable(key));
+                 qUtf8Printable(usable.reason()), qUtf8Printable(key));
         return false;
     }
     QSettings file(path, QSettings::IniFormat);

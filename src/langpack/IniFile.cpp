@@ -75,38 +75,37 @@ struct IniFile::Data {
     }
 };
 
-IniReadResult IniFile::read(const QString &path, qint64 limit)
+Result<IniFile, ReadFailure> IniFile::read(const QString &path, qint64 limit)
 {
-    FileReadResult read = readWholeFile(path, limit);
-    IniReadResult result;
-    result.error = read.error;
+    const Result<QByteArray, ReadFailure> read = readWholeFile(path, limit);
+    if (read)
+        return parse(read.value());
+    const ReadFailure &failure = read.failure();
     const QString shown = QDir::toNativeSeparators(path);
     const QString failed = QStringLiteral("无法读取语言包【%1】：%2");
-    switch (read.error) {
-    case ReadError::None:
-        result.file = parse(read.bytes);
-        break;
+    QString text;
+    switch (failure.kind) {
     case ReadError::Missing:
-        result.errorText = failed.arg(shown, QStringLiteral("文件不存在"));
+        text = failed.arg(shown, QStringLiteral("文件不存在"));
         break;
     case ReadError::Folder:
-        result.errorText = failed.arg(shown, QStringLiteral("这是一个文件夹，不是语言包"));
+        text = failed.arg(shown, QStringLiteral("这是一个文件夹，不是语言包"));
         break;
     case ReadError::NotRegularFile:
-        result.errorText = failed.arg(shown, QStringLiteral("这不是普通文件，不是语言包"));
+        text = failed.arg(shown, QStringLiteral("这不是普通文件，不是语言包"));
         break;
     case ReadError::TooBig:
-        result.errorText = failed.arg(
+        text = failed.arg(
             shown,
-            read.size < 0
+            failure.size < 0
                 ? QStringLiteral("文件过大，语言包不会超过 %1 字节").arg(limit)
-                : QStringLiteral("文件过大（%1 字节），语言包不会超过 %2 字节").arg(read.size).arg(limit));
+                : QStringLiteral("文件过大（%1 字节），语言包不会超过 %2 字节").arg(failure.size).arg(limit));
         break;
     case ReadError::Unreadable:
-        result.errorText = failed.arg(shown, read.reason);
+        text = failed.arg(shown, failure.reason);
         break;
     }
-    return result;
+    return ReadFailure{failure.kind, failure.size, text};
 }
 
 IniFile IniFile::parse(QByteArrayView bytes)
@@ -296,39 +295,35 @@ QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const
     return out;
 }
 
-bool WriteIniValues(const QString &path, const QString &section, const IniPairs &pairs, QString &error)
+Outcome WriteIniValues(const QString &path, const QString &section, const IniPairs &pairs)
 {
     if (pairs.isEmpty())
-        return true;
+        return {};
     const QString shown = QDir::toNativeSeparators(path);
-    FileReadResult read = readWholeFile(path, MaxIniFileSize);
-    switch (read.error) {
-    case ReadError::None:
-    case ReadError::Missing:
-        break;
-    case ReadError::Folder:
-        error = QStringLiteral("无法写入【%1】：这是一个文件夹，不是语言包").arg(shown);
-        return false;
-    case ReadError::NotRegularFile:
-        error = QStringLiteral("无法写入【%1】：这不是一个普通文件").arg(shown);
-        return false;
-    case ReadError::TooBig:
-        error =
-            QStringLiteral("无法写入【%1】：文件过大，语言包不会超过 %2 字节").arg(shown).arg(MaxIniFileSize);
-        return false;
-    case ReadError::Unreadable:
-        error = QStringLiteral("无法读取【%1】：%2").arg(shown, read.reason);
-        return false;
+    const Result<QByteArray, ReadFailure> read = readWholeFile(path, MaxIniFileSize);
+    if (!read) {
+        switch (read.failure().kind) {
+        case ReadError::Missing:
+            break;
+        case ReadError::Folder:
+            return Failure{QStringLiteral("无法写入【%1】：这是一个文件夹，不是语言包").arg(shown)};
+        case ReadError::NotRegularFile:
+            return Failure{QStringLiteral("无法写入【%1】：这不是一个普通文件").arg(shown)};
+        case ReadError::TooBig:
+            return Failure{QStringLiteral("无法写入【%1】：文件过大，语言包不会超过 %2 字节")
+                               .arg(shown)
+                               .arg(MaxIniFileSize)};
+        case ReadError::Unreadable:
+            return Failure{QStringLiteral("无法读取【%1】：%2").arg(shown, read.reason())};
+        }
     }
-    const QByteArray updated = UpdateIniBytes(read.bytes, section, pairs);
-    if (read.ok() && updated == read.bytes)
-        return true;
-    QString reason;
-    if (!WriteFileAtomically(path, updated, reason)) {
-        error = QStringLiteral("无法写入【%1】：%2").arg(shown, reason);
-        return false;
-    }
-    return true;
+    const QByteArray original = read ? read.value() : QByteArray();
+    const QByteArray updated = UpdateIniBytes(original, section, pairs);
+    if (read && updated == original)
+        return {};
+    if (const Outcome written = WriteFileAtomically(path, updated); !written)
+        return Failure{QStringLiteral("无法写入【%1】：%2").arg(shown, written.reason())};
+    return {};
 }
 
 } // namespace orvane

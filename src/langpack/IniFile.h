@@ -11,6 +11,7 @@
 //     section of that name only, and the writer writes into that one.
 
 #include "common/FileIO.h"
+#include "common/Result.h"
 #include "common/TextLines.h"
 
 #include <QByteArray>
@@ -30,16 +31,15 @@ using IniEncoding = TextEncoding;
 // The biggest pack that is read or updated; real packs hold a few megabytes of text at most.
 constexpr qint64 MaxIniFileSize = 512 * 1024 * 1024;
 
-struct IniReadResult;
-
 using IniPairs = QList<std::pair<QString, QString>>;
 
 class IniFile
 {
   public:
     // Reads the pack at `path` whole. A file that is not there, is no regular file, is bigger than
-    // `limit` or that the system will not read gives no pack but its error, with a text naming it.
-    static IniReadResult read(const QString &path, qint64 limit = MaxIniFileSize);
+    // `limit` or that the system will not read gives no pack but its kind of failure, with a reason
+    // naming the file.
+    static Result<IniFile, ReadFailure> read(const QString &path, qint64 limit = MaxIniFileSize);
     // Any bytes give a pack, in time proportional to their length.
     static IniFile parse(QByteArrayView bytes);
 
@@ -62,14 +62,6 @@ class IniFile
     EncodingDecision decision_;
 };
 
-struct IniReadResult {
-    IniFile file; // without sections unless the pack was read
-    ReadError error = ReadError::None;
-    QString errorText; // names the file and the reason; empty when the pack was read
-
-    bool ok() const { return error == ReadError::None; }
-};
-
 // The file's bytes with the pairs written into the named section (its first occurrence): an existing
 // key gets the new value on its first line, a missing key is added after the last key line of the
 // section, a missing section is added at the end of the file. When two pairs carry the same key, the
@@ -82,8 +74,8 @@ struct IniReadResult {
 QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const IniPairs &pairs);
 
 // Applies UpdateIniBytes to the file at `path` (created when missing) through a temporary file beside
-// it that is renamed over it. On failure returns false with `error` naming the file and the reason;
-// the file is then as it was. No pairs, or pairs the file already holds, leave the file untouched.
-bool WriteIniValues(const QString &path, const QString &section, const IniPairs &pairs, QString &error);
+// it that is renamed over it. A failure names the file and the reason; the file is then as it was. No
+// pairs, or pairs the file already holds, leave the file untouched.
+Outcome WriteIniValues(const QString &path, const QString &section, const IniPairs &pairs);
 
 } // namespace orvane

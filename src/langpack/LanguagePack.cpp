@@ -32,14 +32,15 @@ bool LanguagePack::IsClassSection(const QString &name)
 
 std::optional<IniFile> LanguagePack::readPack(const QString &path)
 {
-    IniReadResult read = IniFile::read(path);
+    Result<IniFile, ReadFailure> read = IniFile::read(path);
+    if (read)
+        return std::move(read).value();
     // A pack that is not there reads as one without sections, as the Windows profile functions read it;
     // one that is there but cannot be read is never taken for an empty one.
-    if (!read.ok() && read.error != ReadError::Missing) {
-        port_.showError(read.errorText);
-        return std::nullopt;
-    }
-    return std::move(read.file);
+    if (read.failure().kind == ReadError::Missing)
+        return IniFile();
+    port_.showError(read.reason());
+    return std::nullopt;
 }
 
 bool LanguagePack::warnOfMixedEncoding(const IniFile &file, const QString &path)
@@ -396,9 +397,8 @@ void LanguagePack::SaveLanguagePack()
         port_.setStatus(QStringLiteral("保存语言包失败"));
         return;
     }
-    QString error;
-    if (!WriteIniValues(path, session_.ClassName(), pairs, error)) {
-        port_.showError(error);
+    if (const Outcome written = WriteIniValues(path, session_.ClassName(), pairs); !written) {
+        port_.showError(written.reason());
         return;
     }
     port_.setStatus(QStringLiteral("语言包保存成功"));

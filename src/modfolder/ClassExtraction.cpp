@@ -19,31 +19,34 @@ namespace
 
 const QDir::Filters kEveryEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
+// A class file copied whole; a failed read and a failed write are told alike, by the system's reason.
+Outcome copiedFile(const QString &from, const QString &to)
+{
+    const Result<void, CopyFailure> copied = CopyFileAtomically(from, to);
+    if (copied)
+        return {};
+    return Failure{copied.reason()};
+}
+
 // Copies classes out of jars, each jar opened once for all its rows.
 class JarReader
 {
   public:
-    bool copy(const ClassLocation &where, const QString &target, QString &reason)
+    Outcome copy(const ClassLocation &where, const QString &target)
     {
         if (jarPath_ != where.File) {
             jarPath_ = where.File;
             jar_ = JarArchive();
-            openError_ = jar_.open(where.File).Message;
+            openError_ = jar_.open(where.File).reason();
         }
-        if (!openError_.isEmpty()) {
-            reason = openError_;
-            return false;
-        }
-        if (jar_.indexOf(where.Entry) < 0) {
-            reason = QStringLiteral("jar中没有这个文件");
-            return false;
-        }
-        QByteArray bytes;
-        if (const JarError error = jar_.read(where.Entry, bytes, MaxClassFileSize); !error.ok()) {
-            reason = error.Message;
-            return false;
-        }
-        return WriteFileAtomically(target, bytes, reason);
+        if (!openError_.isEmpty())
+            return Failure{openError_};
+        if (jar_.indexOf(where.Entry) < 0)
+            return Failure{QStringLiteral("jar中没有这个文件")};
+        const Result<QByteArray> read = jar_.read(where.Entry, MaxClassFileSize);
+        if (!read)
+            return read.failure();
+        return WriteFileAtomically(target, read.value());
     }
 
   private:
@@ -70,8 +73,8 @@ ExtractionResult extract(const QList<ModClassEntry> &rows, const QString &Langua
 {
     ExtractionResult result;
     result.Stem = PackStem(LanguagePackFileName);
-    if (const QString refusal = StemRefusal(result.Stem); !refusal.isEmpty()) {
-        port.setStatus(refusal);
+    if (const Outcome usable = CheckStem(result.Stem); !usable) {
+        port.setStatus(usable.reason());
         return result;
     }
     const QString temp = programFolder + QStringLiteral("/Temp");
@@ -111,12 +114,11 @@ ExtractionResult extract(const QList<ModClassEntry> &rows, const QString &Langua
         // A copy never goes through a link that stands at its name.
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
-        QString reason;
         const ClassLocation where = ClassLocation::fromPath(row.Path);
-        const bool copied = where.inJar() ? jars.copy(where, target, reason)
-                                          : CopyFileAtomically(row.Path, target, reason) == CopyFailure::None;
+        const Outcome copied = where.inJar() ? jars.copy(where, target) : copiedFile(row.Path, target);
         if (!copied) {
-            port.appendLog(QStringLiteral("复制【%1】到【%2】失败：%3").arg(row.Path, target, reason));
+            port.appendLog(
+                QStringLiteral("复制【%1】到【%2】失败：%3").arg(row.Path, target, copied.reason()));
             continue;
         }
         ++result.Copied;
@@ -195,10 +197,11 @@ QString PackStem(const QString &LanguagePackFileName)
     return dot < 0 ? QString() : name.left(dot);
 }
 
-QString StemRefusal(const QString &stem)
+Outcome CheckStem(const QString &stem)
 {
     if (stem == u"." || stem == u".." || stem.contains(u'/') || stem.contains(u'\\'))
-        return QStringLiteral("【%1】不能用作提取文件夹的名字，请重命名语言包文件，未提取").arg(stem);
+        return Failure{
+            QStringLiteral("【%1】不能用作提取文件夹的名字，请重命名语言包文件，未提取").arg(stem)};
     return {};
 }
 

@@ -2,6 +2,7 @@
 // Copying the mod's listed classes (files, or entries of a jar) into one flat work folder named after
 // the language pack, in Temp in the program's folder, and clearing that folder first.
 
+#include "common/Result.h"
 #include "common/UserPort.h"
 #include "modfolder/DesktopPort.h"
 #include "modfolder/ModIndex.h"
@@ -15,10 +16,10 @@ namespace orvane
 // The file name part of the pack's path, cut before its last "."; empty when the name has no ".".
 QString PackStem(const QString &LanguagePackFileName);
 
-// Why a stem cannot name a folder of its own inside Temp, or an empty text when it can. "." and ".."
+// Fails, saying why, when a stem cannot name a folder of its own inside Temp. "." and ".."
 // (packs named "..ini" and "...ini") would make the clearing step empty Temp or the program's folder,
 // and a separator would lead elsewhere. The empty stem is Temp itself, as it has always been.
-QString StemRefusal(const QString &stem);
+Outcome CheckStem(const QString &stem);
 
 // Program folder + "/Temp/" + stem; with the empty stem, Temp itself (ending with "/").
 QString ExtractionFolderOf(const QString &programFolder, const QString &stem);

@@ -68,9 +68,9 @@ ModIndexResult IndexModFolder(const QString &folder, const QStringList &Language
 ModIndexResult IndexModJar(const QString &jar, const QStringList &LanguageSections)
 {
     JarArchive archive;
-    if (const JarError error = archive.open(jar); !error.ok()) {
+    if (const Outcome error = archive.open(jar); !error) {
         ModIndexResult result;
-        result.refusal = error.Message;
+        result.refusal = error.reason();
         return result;
     }
     return IndexModJar(archive, LanguageSections);

@@ -238,10 +238,10 @@ LocaliseTotals ModLocaliser::runJar(const QString &jar, const QStringList &entri
     // Other runs on this jar wait until this one has written it.
     FileLock lock(jar);
     JarArchive archive;
-    if (const JarError error = archive.open(jar); !error.ok()) {
+    if (const Outcome error = archive.open(jar); !error) {
         LocaliseTotals totals;
         totals.ClassCount = int(entries.size());
-        runPort_->showError(error.Message);
+        runPort_->showError(error.reason());
         totals.Ended = true;
         return totals;
     }
@@ -357,14 +357,14 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
     JarWriteOptions options;
     options.damagedCopies = &damagedCopies;
     const bool sameArchive = archive.isOpen();
-    const JarError error =
+    const Outcome error =
         sameArchive ? WriteJar(std::move(archive), changed, options) : WriteJar(jar, changed, options);
     const FileState written = FileState::of(jar);
     lock.release();
-    if (!error.ok()) {
+    if (!error) {
         runPort_->setStatus(
             QStringLiteral("【%1】写入失败，本次汉化的%2个class都未保存").arg(name).arg(changed.size()));
-        runPort_->showError(error.Message +
+        runPort_->showError(error.reason() +
                             QStringLiteral("\n本次一键汉化的%1个class都未保存，【%2】保持原样")
                                 .arg(changed.size())
                                 .arg(name));

@@ -136,10 +136,10 @@ void TestDictionary::loadRefusals()
     QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(200LL * 1024 * 1024)); // sparse
     huge.close();
     const QString path = dir_.filePath(name);
-    const DictionaryLoad load = LoadDictionary(path);
-    QCOMPARE(int(load.error), error);
-    QVERIFY(load.entries.isEmpty());
-    QVERIFY2(load.reason.contains(path), qPrintable(load.reason));
+    const Result<DictionaryEntries, ReadFailure> load = LoadDictionary(path);
+    QVERIFY(!load.ok());
+    QCOMPARE(int(load.failure().kind), error);
+    QVERIFY2(load.reason().contains(path), qPrintable(load.reason()));
 }
 
 void TestDictionary::append_data()
@@ -181,7 +181,7 @@ void TestDictionary::append()
     QCOMPARE(result.written, 2);
     QCOMPARE(readFile(path), after);
     // What was written reads back as the same entries.
-    const DictionaryEntries back = LoadDictionary(path).entries;
+    const DictionaryEntries back = LoadDictionary(path).value();
     QCOMPARE(back.find(u"Smile"), std::optional<QString>(u"😀"_s));
 }
 
@@ -222,7 +222,7 @@ void TestDictionary::appendReadsBackAsWritten()
     QVERIFY2(result.ok, qPrintable(result.reason));
     QCOMPARE(result.written, 1);
     QCOMPARE(readFile(path), after);
-    const DictionaryEntries back = LoadDictionary(path).entries;
+    const DictionaryEntries back = LoadDictionary(path).value();
     QCOMPARE(back.find(word), std::optional<QString>(translation));
     // The entries that were there read as before.
     if (before != "-") {

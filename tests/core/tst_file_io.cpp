@@ -51,10 +51,9 @@ void TestFileIO::readsWholeFiles()
     const QString path = dir.filePath(QStringLiteral("file"));
     QVERIFY(writeFile(path, bytes));
 
-    const FileReadResult read = readWholeFile(path, kLimit);
-    QCOMPARE(read.error, ReadError::None);
+    const Result<QByteArray, ReadFailure> read = readWholeFile(path, kLimit);
     QVERIFY(read.ok());
-    QCOMPARE(read.bytes, bytes);
+    QCOMPARE(read.value(), bytes);
 }
 
 void TestFileIO::readErrors_data()
@@ -79,21 +78,20 @@ void TestFileIO::readErrors()
     if (!cannot.isEmpty())
         QSKIP(qPrintable(cannot));
 
-    const FileReadResult read = readWholeFile(path, kLimit);
-    QCOMPARE(read.error, error);
+    const Result<QByteArray, ReadFailure> read = readWholeFile(path, kLimit);
     QVERIFY(!read.ok());
-    QVERIFY(read.bytes.isEmpty());
+    QCOMPARE(read.failure().kind, error);
     // The size is told when the file said it before it was read; the system's reason when it refused.
-    QCOMPARE(read.size, kind == BadFile::TooBig ? kLimit + 1 : -1);
-    QCOMPARE(read.reason.isEmpty(), kind != BadFile::Unreadable);
+    QCOMPARE(read.failure().size, kind == BadFile::TooBig ? kLimit + 1 : -1);
+    QCOMPARE(read.reason().isEmpty(), kind != BadFile::Unreadable);
 }
 
 void TestFileIO::fileLongerThanItsSize_data()
 {
     QTest::addColumn<qint64>("limit");
-    QTest::addColumn<ReadError>("error");
-    QTest::newRow("within the limit") << qint64(1 << 20) << ReadError::None;
-    QTest::newRow("past the limit") << qint64(16) << ReadError::TooBig;
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("within the limit") << qint64(1 << 20) << true;
+    QTest::newRow("past the limit") << qint64(16) << false;
 }
 
 // A file may hold more than its size says (as the files of /proc do, or one that grows while it is
@@ -101,19 +99,19 @@ void TestFileIO::fileLongerThanItsSize_data()
 void TestFileIO::fileLongerThanItsSize()
 {
     QFETCH(qint64, limit);
-    QFETCH(ReadError, error);
+    QFETCH(bool, fits);
     const QString path = QStringLiteral("/proc/self/status");
     if (!QFile::exists(path) || QFileInfo(path).size() != 0)
         QSKIP("no /proc files that say they are empty here");
 
-    const FileReadResult read = readWholeFile(path, limit);
-    QCOMPARE(read.error, error);
-    if (error == ReadError::None) {
-        QVERIFY(read.bytes.startsWith("Name:"));
-        QVERIFY(read.bytes.endsWith('\n'));
+    const Result<QByteArray, ReadFailure> read = readWholeFile(path, limit);
+    QCOMPARE(read.ok(), fits);
+    if (fits) {
+        QVERIFY(read.value().startsWith("Name:"));
+        QVERIFY(read.value().endsWith('\n'));
     } else {
-        QVERIFY(read.bytes.isEmpty());
-        QCOMPARE(read.size, -1);
+        QCOMPARE(read.failure().kind, ReadError::TooBig);
+        QCOMPARE(read.failure().size, -1);
     }
 }
 

@@ -224,9 +224,9 @@ void TestIniFile::importFixtures()
 {
     QFETCH(QString, file);
     QFETCH(IniEncoding, encoding);
-    const IniReadResult read = IniFile::read(test::dataPath(u"ini/"_s + file));
-    QVERIFY2(read.ok(), qPrintable(read.errorText));
-    const IniFile &ini = read.file;
+    const Result<IniFile, ReadFailure> read = IniFile::read(test::dataPath(u"ini/"_s + file));
+    QVERIFY2(read.ok(), qPrintable(read ? QString() : read.reason()));
+    const IniFile &ini = read.value();
     QCOMPARE(ini.encoding(), encoding);
     QCOMPARE(ini.sectionNames(), (QStringList{u"General"_s, u"ModTexts.class"_s, u"RgmcpTexts.class"_s}));
     for (const Expected &e : fixtureContent())
@@ -688,17 +688,16 @@ void TestIniFile::readFailures()
     if (!cannot.isEmpty())
         QSKIP(qPrintable(cannot));
 
-    const IniReadResult read = IniFile::read(path, 100);
-    QCOMPARE(read.error, error);
+    const Result<IniFile, ReadFailure> read = IniFile::read(path, 100);
     QVERIFY(!read.ok());
-    QVERIFY2(read.errorText.startsWith(u"无法读取语言包【" + QDir::toNativeSeparators(path) + u"】："),
-             qPrintable(read.errorText));
+    QCOMPARE(read.failure().kind, error);
+    const QString &errorText = read.reason();
+    QVERIFY2(errorText.startsWith(u"无法读取语言包【" + QDir::toNativeSeparators(path) + u"】："),
+             qPrintable(errorText));
     if (reason.isEmpty())
-        QVERIFY2(read.errorText.size() > read.errorText.indexOf(u"】：") + 2, qPrintable(read.errorText));
+        QVERIFY2(errorText.size() > errorText.indexOf(u"】：") + 2, qPrintable(errorText));
     else
-        QVERIFY2(read.errorText.endsWith(reason), qPrintable(read.errorText));
-    QCOMPARE(read.file.sectionNames(), QStringList());
-    QCOMPARE(read.file.value(u"A.class"_s, u"Start"_s), QString());
+        QVERIFY2(errorText.endsWith(reason), qPrintable(errorText));
 }
 
 void TestIniFile::writeCreatesAndUpdates()
@@ -706,18 +705,16 @@ void TestIniFile::writeCreatesAndUpdates()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"pack.ini"_s);
-    QString error;
-    QVERIFY(WriteIniValues(path, u"A.class"_s, {{u"Start"_s, u"开始"_s}}, error));
+    QVERIFY(WriteIniValues(path, u"A.class"_s, {{u"Start"_s, u"开始"_s}}).ok());
     QCOMPARE(test::readFile(path), raw("[A.class]\nStart=开始\n"));
-    QVERIFY(WriteIniValues(path, u"B.class"_s, {{u"Quit"_s, u"退出"_s}}, error));
-    QVERIFY(WriteIniValues(path, u"A.class"_s, {{u"Start"_s, u"开始游戏"_s}}, error));
+    QVERIFY(WriteIniValues(path, u"B.class"_s, {{u"Quit"_s, u"退出"_s}}).ok());
+    QVERIFY(WriteIniValues(path, u"A.class"_s, {{u"Start"_s, u"开始游戏"_s}}).ok());
     QCOMPARE(test::readFile(path), raw("[A.class]\nStart=开始游戏\n[B.class]\nQuit=退出\n"));
-    QVERIFY(error.isEmpty());
     // Nothing is left beside the pack.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              QStringList{u"pack.ini"_s});
     // No pairs create no file.
-    QVERIFY(WriteIniValues(dir.filePath(u"none.ini"_s), u"A.class"_s, {}, error));
+    QVERIFY(WriteIniValues(dir.filePath(u"none.ini"_s), u"A.class"_s, {}).ok());
     QVERIFY(!QFile::exists(dir.filePath(u"none.ini"_s)));
 }
 
@@ -756,8 +753,9 @@ void TestIniFile::writeFailures()
         QVERIFY(test::writeFile(dir.filePath(u"file"_s), old));
         path = dir.filePath(u"file/pack.ini"_s);
     }
-    QString error;
-    QVERIFY(!WriteIniValues(path, u"A.class"_s, {{u"Start"_s, u"开始游戏"_s}}, error));
+    const Outcome written = WriteIniValues(path, u"A.class"_s, {{u"Start"_s, u"开始游戏"_s}});
+    QVERIFY(!written.ok());
+    const QString &error = written.reason();
     QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
     QVERIFY2(!error.endsWith(u"："), qPrintable(error));
     if (kind == u"too big")

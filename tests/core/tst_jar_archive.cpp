@@ -78,8 +78,8 @@ void TestJarArchive::listsAndReadsEveryEntry()
     QVERIFY(writeFile(path, buildZip(recipe).bytes));
 
     JarArchive jar;
-    const JarError error = jar.open(path);
-    QVERIFY2(error.ok(), qPrintable(error.Message));
+    const Outcome error = jar.open(path);
+    QVERIFY2(error.ok(), qPrintable(error.reason()));
     QVERIFY(jar.isOpen());
     QCOMPARE(jar.path(), path);
     QVERIFY(jar.stateAtOpen().sameVersion(FileState::of(path)));
@@ -91,10 +91,9 @@ void TestJarArchive::listsAndReadsEveryEntry()
         QCOMPARE(listed.Size, e.data.size());
         QCOMPARE(listed.IsFolder, e.name.endsWith('/'));
         QCOMPARE(jar.indexOf(listed.Name), i);
-        QByteArray bytes;
-        const JarError read = jar.read(listed.Name, bytes, e.data.size());
-        QVERIFY2(read.ok(), qPrintable(read.Message));
-        QCOMPARE(bytes, e.data);
+        const Result<QByteArray> read = jar.read(listed.Name, e.data.size());
+        QVERIFY2(read.ok(), qPrintable(read.reason()));
+        QCOMPARE(read.value(), e.data);
     }
     QCOMPARE(jar.indexOf(QStringLiteral("a/b/Missing.class")), -1);
     QVERIFY(jar.signatureFiles().isEmpty());
@@ -267,18 +266,18 @@ void TestJarArchive::refusesHostileArchives()
     QVERIFY(writeFile(path, bytes));
 
     JarArchive jar;
-    const JarError error = jar.open(path);
+    const Outcome error = jar.open(path);
     QVERIFY(!error.ok());
     const QString named = entry.isEmpty() ? QStringLiteral("【%1】").arg(path)
                                           : QStringLiteral("【%1】中的条目【%2】").arg(path, entry);
-    QVERIFY2(error.Message.startsWith(named), qPrintable(error.Message));
-    QVERIFY2(error.Message.contains(why), qPrintable(error.Message));
+    QVERIFY2(error.reason().startsWith(named), qPrintable(error.reason()));
+    QVERIFY2(error.reason().contains(why), qPrintable(error.reason()));
     QVERIFY(!jar.isOpen());
     QVERIFY(jar.entries().isEmpty());
 
     // Writing it is refused the same way, before anything is written: no backup, no temporary file.
-    const JarError write = WriteJar(path, {{QStringLiteral("a/Good.class"), "changed"}});
-    QCOMPARE(write.Message, error.Message);
+    const Outcome write = WriteJar(path, {{QStringLiteral("a/Good.class"), "changed"}});
+    QCOMPARE(write.reason(), error.reason());
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(folderContents(dir.path()), QStringList{QStringLiteral("mod.jar")});
 }
@@ -303,8 +302,8 @@ void TestJarArchive::refusesZip64FromPython()
     QVERIFY2(made.exitCode == 0, made.err.constData());
 
     JarArchive jar;
-    const JarError error = jar.open(path);
-    QCOMPARE(error.Message, QStringLiteral("【%1】中的条目【a/Big.class】使用zip64格式，不支持").arg(path));
+    const Outcome error = jar.open(path);
+    QCOMPARE(error.reason(), QStringLiteral("【%1】中的条目【a/Big.class】使用zip64格式，不支持").arg(path));
 }
 
 void TestJarArchive::readRefusesDamagedEntries_data()
@@ -358,15 +357,13 @@ void TestJarArchive::readRefusesDamagedEntries()
     const QString path = dir.filePath(QStringLiteral("mod.jar"));
     QVERIFY(writeFile(path, bytes));
     JarArchive jar;
-    const JarError opened = jar.open(path);
-    QVERIFY2(opened.ok(), qPrintable(opened.Message));
+    const Outcome opened = jar.open(path);
+    QVERIFY2(opened.ok(), qPrintable(opened.reason()));
 
-    QByteArray read = "left over";
-    const JarError error = jar.read(name, read, limit);
+    const Result<QByteArray> error = jar.read(name, limit);
     QVERIFY(!error.ok());
-    QVERIFY2(error.Message.startsWith(QStringLiteral("【%1】").arg(path)), qPrintable(error.Message));
-    QVERIFY2(error.Message.contains(why), qPrintable(error.Message));
-    QVERIFY(read.isEmpty());
+    QVERIFY2(error.reason().startsWith(QStringLiteral("【%1】").arg(path)), qPrintable(error.reason()));
+    QVERIFY2(error.reason().contains(why), qPrintable(error.reason()));
 }
 
 void TestJarArchive::findsSignatureFiles_data()

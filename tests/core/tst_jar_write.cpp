@@ -128,18 +128,17 @@ void compareWritten(const QByteArray &before, const QByteArray &after, const Cha
     QCOMPARE(now.endRecord.mid(20), old.endRecord.mid(20));
 
     JarArchive jar;
-    const JarError opened = jar.open(path);
-    QVERIFY2(opened.ok(), qPrintable(opened.Message));
+    const Outcome opened = jar.open(path);
+    QVERIFY2(opened.ok(), qPrintable(opened.reason()));
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        QByteArray bytes;
-        const JarError read = jar.read(it.key(), bytes, 1 << 20);
-        QVERIFY2(read.ok(), qPrintable(read.Message));
-        QCOMPARE(bytes, *it);
+        const Result<QByteArray> read = jar.read(it.key(), 1 << 20);
+        QVERIFY2(read.ok(), qPrintable(read.reason()));
+        QCOMPARE(read.value(), *it);
     }
     checkWithPython(path, changes);
 }
 
-enum class Failure {
+enum class WriteTrouble {
     BackupFolder,
     BackupLink,
     BackupPipe,
@@ -169,7 +168,7 @@ bool putModContent(const QString &content, const QByteArray &foo, int langCopies
 
 } // namespace
 
-Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(WriteTrouble)
 
 class TestJarWrite : public QObject
 {
@@ -253,8 +252,8 @@ void TestJarWrite::keepsUnchangedEntriesRaw()
 
     JarWriteOptions options;
     options.backup = backup;
-    const JarError error = WriteJar(path, changes, options);
-    QVERIFY2(error.ok(), qPrintable(error.Message));
+    const Outcome error = WriteJar(path, changes, options);
+    QVERIFY2(error.ok(), qPrintable(error.reason()));
 
     const QByteArray after = readFile(path);
     if (changes.isEmpty())
@@ -272,40 +271,40 @@ void TestJarWrite::keepsUnchangedEntriesRaw()
 
 void TestJarWrite::failureLeavesJarAsItWas_data()
 {
-    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<WriteTrouble>("failure");
     QTest::addColumn<QString>("why"); // %1 the jar, %2 its backup
     const QString notWritten = QStringLiteral("。【mod.jar】未保存");
     QTest::newRow("backup is a folder")
-        << Failure::BackupFolder << QStringLiteral("备份位置【%2】是一个文件夹，不会写入") + notWritten;
+        << WriteTrouble::BackupFolder << QStringLiteral("备份位置【%2】是一个文件夹，不会写入") + notWritten;
     QTest::newRow("backup is a link")
-        << Failure::BackupLink << QStringLiteral("备份位置【%2】是一个链接，不会写入") + notWritten;
+        << WriteTrouble::BackupLink << QStringLiteral("备份位置【%2】是一个链接，不会写入") + notWritten;
     QTest::newRow("backup is a pipe")
-        << Failure::BackupPipe << QStringLiteral("备份位置【%2】不是普通文件，不会写入") + notWritten;
+        << WriteTrouble::BackupPipe << QStringLiteral("备份位置【%2】不是普通文件，不会写入") + notWritten;
     const QString diskFull = QStringLiteral("无法写入【%1】：磁盘已满");
-    QTest::newRow("disk full at once") << Failure::DiskFullAtOnce << diskFull;
-    QTest::newRow("disk full midway") << Failure::DiskFullMidway << diskFull;
-    QTest::newRow("disk full at the last byte") << Failure::DiskFullAtTheEnd << diskFull;
-    QTest::newRow("folder gone") << Failure::FolderGone << QStringLiteral("无法打开【%1】：文件不存在");
+    QTest::newRow("disk full at once") << WriteTrouble::DiskFullAtOnce << diskFull;
+    QTest::newRow("disk full midway") << WriteTrouble::DiskFullMidway << diskFull;
+    QTest::newRow("disk full at the last byte") << WriteTrouble::DiskFullAtTheEnd << diskFull;
+    QTest::newRow("folder gone") << WriteTrouble::FolderGone << QStringLiteral("无法打开【%1】：文件不存在");
     QTest::newRow("folder moved just before writing")
-        << Failure::FolderMovedBeforeWriting << QStringLiteral("无法写入【%1】：");
-    QTest::newRow("no such entry") << Failure::NoSuchEntry
+        << WriteTrouble::FolderMovedBeforeWriting << QStringLiteral("无法写入【%1】：");
+    QTest::newRow("no such entry") << WriteTrouble::NoSuchEntry
                                    << QStringLiteral("【%1】中没有条目【a/b/Missing.class】，jar未改动");
-    QTest::newRow("a folder entry") << Failure::FolderEntry
+    QTest::newRow("a folder entry") << WriteTrouble::FolderEntry
                                     << QStringLiteral(
                                            "【%1】中的条目【a/】是文件夹，不能写入内容，jar未改动");
     QTest::newRow("new bytes pack over 1000 to 1")
-        << Failure::NewBytesPackTooWell
+        << WriteTrouble::NewBytesPackTooWell
         << QStringLiteral("【%1】中的条目【a/b/Foo.class】写入后声明的大小为10485760字节，是压缩后");
     QTest::newRow("replaced after the archive was opened")
-        << Failure::ReplacedAfterOpen << QStringLiteral("【%1】在打开后已被其他程序修改，jar未改动");
-    QTest::newRow("read-only jar") << Failure::ReadOnlyJar
+        << WriteTrouble::ReplacedAfterOpen << QStringLiteral("【%1】在打开后已被其他程序修改，jar未改动");
+    QTest::newRow("read-only jar") << WriteTrouble::ReadOnlyJar
                                    << QStringLiteral(
                                           "无法写入【%1】：这个文件是只读的，或没有写入它的权限，jar未改动");
 }
 
 void TestJarWrite::failureLeavesJarAsItWas()
 {
-    QFETCH(Failure, failure);
+    QFETCH(WriteTrouble, failure);
     QFETCH(QString, why);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -326,26 +325,26 @@ void TestJarWrite::failureLeavesJarAsItWas()
     bool backupMade = false;
     bool asNobody = false;
     switch (failure) {
-    case Failure::BackupFolder:
+    case WriteTrouble::BackupFolder:
         QVERIFY(QDir().mkpath(backup));
         break;
-    case Failure::BackupLink:
+    case WriteTrouble::BackupLink:
         QVERIFY(writeFile(dir.filePath(QStringLiteral("elsewhere")), "not to be touched"));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), backup));
         break;
-    case Failure::BackupPipe:
+    case WriteTrouble::BackupPipe:
         if (const QString cannot = makeBadFile(BadFile::Fifo, backup, {}); !cannot.isEmpty())
             QSKIP(qPrintable(cannot));
         break;
-    case Failure::DiskFullAtOnce:
+    case WriteTrouble::DiskFullAtOnce:
         options.failAfterBytes = 0;
         backupMade = true;
         break;
-    case Failure::DiskFullMidway:
+    case WriteTrouble::DiskFullMidway:
         options.failAfterBytes = before.size() / 2;
         backupMade = true;
         break;
-    case Failure::DiskFullAtTheEnd: {
+    case WriteTrouble::DiskFullAtTheEnd: {
         // The size the new jar has: written once to a copy.
         const QString copy = dir.filePath(QStringLiteral("copy.jar"));
         QVERIFY(writeFile(copy, before));
@@ -357,40 +356,40 @@ void TestJarWrite::failureLeavesJarAsItWas()
         backupMade = true;
         break;
     }
-    case Failure::FolderGone:
+    case WriteTrouble::FolderGone:
         QVERIFY(QDir().rename(folder, moved));
         jarNow = moved + QStringLiteral("/mod.jar");
         expectedFiles = QStringList{QStringLiteral("mod.jar")};
         break;
-    case Failure::FolderMovedBeforeWriting:
+    case WriteTrouble::FolderMovedBeforeWriting:
         options.beforeWriting = [&]() { QVERIFY(QDir().rename(folder, moved)); };
         jarNow = moved + QStringLiteral("/mod.jar");
         backupMade = true;
         break;
-    case Failure::NoSuchEntry:
+    case WriteTrouble::NoSuchEntry:
         changes = {{QStringLiteral("a/b/Missing.class"), "x"}};
         expectedFiles = QStringList{QStringLiteral("mod.jar")};
         break;
-    case Failure::FolderEntry:
+    case WriteTrouble::FolderEntry:
         changes = {{QStringLiteral("a/"), "x"}};
         expectedFiles = QStringList{QStringLiteral("mod.jar")};
         break;
-    case Failure::NewBytesPackTooWell:
+    case WriteTrouble::NewBytesPackTooWell:
         changes = {{QStringLiteral("a/b/Foo.class"), QByteArray(10 << 20, '\0')}};
         expectedFiles = QStringList{QStringLiteral("mod.jar")};
         break;
-    case Failure::ReplacedAfterOpen: {
+    case WriteTrouble::ReplacedAfterOpen: {
         QVERIFY(opened.open(path).ok());
         // Saved as most programs save: a new file renamed over the jar, which the archive still reads.
         ZipRecipe theirs = sampleJarRecipe();
         theirs.entries.removeLast();
         bytesNow = buildZip(theirs).bytes;
-        QString reason;
-        QVERIFY2(WriteFileAtomically(path, bytesNow, reason), qPrintable(reason));
+        const Outcome written = WriteFileAtomically(path, bytesNow);
+        QVERIFY2(written, qPrintable(written ? QString() : written.reason()));
         expectedFiles = QStringList{QStringLiteral("mod.jar")};
         break;
     }
-    case Failure::ReadOnlyJar:
+    case WriteTrouble::ReadOnlyJar:
 #ifdef Q_OS_UNIX
         if (!AccessAsNobody::possible())
             QSKIP("the superuser may write any file here");
@@ -407,7 +406,7 @@ void TestJarWrite::failureLeavesJarAsItWas()
         QSKIP("permission bits are a Unix matter");
 #endif
     }
-    JarError error;
+    Outcome error;
     {
 #ifdef Q_OS_UNIX
         std::optional<AccessAsNobody> user;
@@ -420,13 +419,13 @@ void TestJarWrite::failureLeavesJarAsItWas()
     QVERIFY(!error.ok());
     const QString expected =
         QString(why).replace(QStringLiteral("%1"), path).replace(QStringLiteral("%2"), backup);
-    QVERIFY2(error.Message.startsWith(expected), qPrintable(error.Message));
+    QVERIFY2(error.reason().startsWith(expected), qPrintable(error.reason()));
     QCOMPARE(readFile(jarNow), bytesNow);
     // No temporary file stays behind, and a backup only where one was made.
     QCOMPARE(folderContents(QFileInfo(jarNow).path()), expectedFiles);
     if (backupMade)
         QCOMPARE(readFile(jarNow + QStringLiteral(".bak")), before);
-    if (failure == Failure::BackupLink)
+    if (failure == WriteTrouble::BackupLink)
         QCOMPARE(readFile(dir.filePath(QStringLiteral("elsewhere"))), QByteArray("not to be touched"));
 }
 
@@ -447,8 +446,8 @@ void TestJarWrite::jarToolArchive()
     const QByteArray before = readFile(path);
 
     const Changes changes{{QStringLiteral("a/b/Foo.class"), makeClassBytes({"你好", "世界"})}};
-    const JarError error = WriteJar(path, changes);
-    QVERIFY2(error.ok(), qPrintable(error.Message));
+    const Outcome error = WriteJar(path, changes);
+    QVERIFY2(error.ok(), qPrintable(error.reason()));
     compareWritten(before, readFile(path), changes, path);
     QCOMPARE(readFile(path + QStringLiteral(".bak")), before);
 }
@@ -498,16 +497,15 @@ void TestJarWrite::infoZipArchive()
     QCOMPARE(u32At(fooRecord->span, 22), quint32(foo.size()));
 
     JarArchive opened;
-    const JarError open = opened.open(path);
-    QVERIFY2(open.ok(), qPrintable(open.Message));
-    QByteArray bytes;
-    const JarError read = opened.read(QStringLiteral("a/b/Foo.class"), bytes, 1 << 20);
-    QVERIFY2(read.ok(), qPrintable(read.Message));
-    QCOMPARE(bytes, foo);
+    const Outcome open = opened.open(path);
+    QVERIFY2(open.ok(), qPrintable(open.reason()));
+    const Result<QByteArray> read = opened.read(QStringLiteral("a/b/Foo.class"), 1 << 20);
+    QVERIFY2(read.ok(), qPrintable(read.reason()));
+    QCOMPARE(read.value(), foo);
 
     const Changes changes{{QStringLiteral("a/b/Foo.class"), makeClassBytes({"你好", "世界"})}};
-    const JarError error = WriteJar(std::move(opened), changes);
-    QVERIFY2(error.ok(), qPrintable(error.Message));
+    const Outcome error = WriteJar(std::move(opened), changes);
+    QVERIFY2(error.ok(), qPrintable(error.reason()));
     compareWritten(before, readFile(path), changes, path);
     QCOMPARE(readFile(path + QStringLiteral(".bak")), before);
 }
@@ -585,8 +583,8 @@ void TestJarWrite::namesDamagedCopies()
     QStringList found{QStringLiteral("left over")};
     JarWriteOptions options;
     options.damagedCopies = &found;
-    const JarError error = WriteJar(path, changes, options);
-    QVERIFY2(error.ok(), qPrintable(error.Message));
+    const Outcome error = WriteJar(path, changes, options);
+    QVERIFY2(error.ok(), qPrintable(error.reason()));
     QCOMPARE(found, damaged);
     QList<QByteArray> changedNames;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)

@@ -1066,7 +1066,7 @@ void TestLanguagePack::saveNewPack()
     QVERIFY(QFileInfo::exists(saved));
     QVERIFY(d.port.questions.isEmpty());
     QCOMPARE(d.port.status(), QStringLiteral("语言包保存成功"));
-    const IniFile ini = IniFile::read(saved).file;
+    const IniFile ini = IniFile::read(saved).value();
     QCOMPARE(ini.sectionNames(), QStringList{QStringLiteral("X.class")});
     QCOMPARE(ini.keys(QStringLiteral("X.class")),
              (QStringList{QStringLiteral("Quit"), QStringLiteral("Menu")}));
@@ -1194,7 +1194,7 @@ void TestLanguagePack::savedPackAppliesTheSameReplacements()
     first.port.saveChoices = {pack};
     first.pack.SaveLanguagePack();
     QCOMPARE(first.port.status(), QStringLiteral("语言包保存成功"));
-    const IniFile saved = IniFile::read(pack).file;
+    const IniFile saved = IniFile::read(pack).value();
     QVERIFY(saved.keys(QStringLiteral("X.class")).contains(QStringLiteral("Erased")));
     QCOMPARE(saved.value(QStringLiteral("X.class"), QStringLiteral("Erased")), QString());
 

@@ -270,9 +270,8 @@ void TestModJar::saveTroubles()
     ZipRecipe recipe = modRecipe();
     recipe.entries.append(zipEntry("added.txt", "added by another program"));
     const QByteArray theirs = modJar(recipe);
-    QString reason;
     if (trouble == u"rewritten")
-        QVERIFY(WriteFileAtomically(jar, theirs, reason));
+        QVERIFY(WriteFileAtomically(jar, theirs).ok());
     else if (trouble == u"gone")
         QVERIFY(QFile::remove(jar));
     else
@@ -466,9 +465,10 @@ void TestModJar::jarReplacedDuringTheRun()
     ModLocaliser localiser(port);
     QVERIFY(localiser.importPack(pack));
     localiser.setProgress([&](int row, int, const QString &) {
-        QString reason;
-        if (row == 1)
-            QVERIFY2(WriteFileAtomically(jar, theirs, reason), qPrintable(reason));
+        if (row == 1) {
+            const Outcome written = WriteFileAtomically(jar, theirs);
+            QVERIFY2(written, qPrintable(written ? QString() : written.reason()));
+        }
     });
     const LocaliseTotals totals = localiser.runJar(jar, entries);
 

@@ -754,7 +754,7 @@ void TestWindowLangpack::savePack()
     QCOMPARE(w.port.saveFilters, QStringList{u"语言包文件(*.ini)|*.ini"_qs});
     QCOMPARE(w.port.questions, asked ? QStringList{u"该文件已存在，是否覆盖？"_qs} : QStringList());
     QCOMPARE(w.statusText(), status);
-    const IniFile pack = IniFile::read(w.dir.filePath(written)).file;
+    const IniFile pack = IniFile::read(w.dir.filePath(written)).value();
     QStringList found;
     for (const QString &key : pack.keys(u"X.class"_qs))
         found.append(key + u'=' + pack.value(u"X.class"_qs, key));
@@ -859,7 +859,7 @@ void TestWindowLangpack::saveDialog()
     QCOMPARE(defaultSuffix, u"ini"_qs);
     QCOMPARE(shown, questions);
     QCOMPARE(form.status(), status);
-    const IniFile pack = IniFile::read(target).file;
+    const IniFile pack = IniFile::read(target).value();
     QCOMPARE(pack.value(u"X.class"_qs, u"Start"_qs), yes ? u"开始"_qs : u"旧"_qs);
     QVERIFY(!QFileInfo::exists(dir.filePath(u"chosen"_qs)));
 }

@@ -48,10 +48,10 @@ inline QString unchangedEntriesDiffer(const QByteArray &before, const QByteArray
 inline QByteArray jarEntryBytes(const QString &jar, const QString &entry)
 {
     JarArchive archive;
-    QByteArray bytes;
-    if (!archive.open(jar).ok() || !archive.read(entry, bytes, MaxClassFileSize).ok())
+    if (!archive.open(jar).ok())
         return {};
-    return bytes;
+    Result<QByteArray> read = archive.read(entry, MaxClassFileSize);
+    return read ? std::move(read).value() : QByteArray();
 }
 
 } // namespace orvane::test
