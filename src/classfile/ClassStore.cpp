@@ -94,8 +94,7 @@ OpenedClass OpenClassAt(const ClassLocation &where)
 Result<FileState, WriteStop> GuardedWrite(FileLock &lock, const QString &path, const FileState &known,
                                           Overwrite overwrite, bool writeWhenGone, const FileWriter &write)
 {
-    if (!lock.held())
-        lock.acquire();
+    lock.acquire(); // a caller that asked released it; one that holds it keeps holding it
     const FileState now = FileState::of(path);
     if (!now.exists && !writeWhenGone) {
         lock.release();
