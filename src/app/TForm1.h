@@ -84,7 +84,6 @@ class TForm1 : public QMainWindow, public UserPort
     QString chooseSaveFile(const QString &filter, const QString &defaultSuffix,
                            const QString &start) override;
     QString chooseFolder(const QString &prompt) override;
-    void processEvents() override;
 
     // Program start and end.
     void FormCreate();

@@ -209,9 +209,4 @@ QString TForm1::chooseFolder(const QString &prompt)
     return QFileDialog::getExistingDirectory(this, prompt, QString());
 }
 
-void TForm1::processEvents()
-{
-    QCoreApplication::processEvents();
-}
-
 } // namespace orvane

@@ -25,8 +25,6 @@ class FileLock
     void release();
     void acquire();
 
-    bool held() const { return held_; }
-
   private:
     QString lockPath_;
     bool held_ = false;

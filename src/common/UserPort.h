@@ -49,9 +49,6 @@ class UserPort
                                    const QString &start) = 0;
     // A folder, asked for with `prompt`.
     virtual QString chooseFolder(const QString &prompt) = 0;
-
-    // Lets pending window events run; nothing to do without a window.
-    virtual void processEvents() {}
 };
 
 // A port for runs without a user: it keeps the status line and log, answers No, chooses nothing.

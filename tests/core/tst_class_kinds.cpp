@@ -3,6 +3,7 @@
 // any order, the question before a name is replaced, and what is refused (stray bytes, a recipe that
 // loses its marks, a full pool) — typed, one at a time and in the one-pass batch alike.
 
+#include "ClassBytes.h"
 #include "FixtureCopy.h"
 #include "KindClass.h"
 #include "RecordingPort.h"
@@ -44,11 +45,6 @@ int entryOf(const ClassSession &s, const QString &text)
         }
     }
     return found;
-}
-
-QByteArray withLength(const QByteArray &text)
-{
-    return QByteArray(1, char((text.size() >> 8) & 0xFF)) + char(text.size() & 0xFF) + text;
 }
 
 // The first row of the session whose bytes in the class are not its two length bytes and its

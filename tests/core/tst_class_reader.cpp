@@ -2,6 +2,7 @@
 // classed by what refers to it, and damaged classes refused with a reason instead of misread.
 
 #include "ClassBuilder.h"
+#include "ClassBytes.h"
 #include "TestSupport.h"
 #include "classfile/ClassReader.h"
 #include "classfile/HexImage.h"
@@ -24,16 +25,6 @@ namespace
 QByteArray fixture(const QString &relative)
 {
     return readFile(dataPath(relative));
-}
-
-// The Utf8 entry whose text decodes to `text`, or -1.
-int entryOfText(const ClassStructure &s, const QByteArray &bytes, const QString &text)
-{
-    for (const int index : s.utf8Indexes) {
-        if (DecodeModifiedUtf8(s.utf8Bytes(bytes, index)) == text)
-            return index;
-    }
-    return -1;
 }
 
 QList<qsizetype> openedOffsets(const QList<StringEntry> &rows)

@@ -1,6 +1,7 @@
 // The loaded class: opening and its refusals, saving with a backup, dropped files, the open dialog,
 // and the commands of the string list (replace, undo, replaced-only view, search).
 
+#include "ClassBytes.h"
 #include "OrdinaryUser.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
@@ -86,21 +87,6 @@ void compareSnapshots(const Snapshot &now, const Snapshot &before)
         if (QTest::currentTestFailed())                                                                      \
             return;                                                                                          \
     } while (false)
-
-// The bytes a string occupies in the class now: its two length bytes and its text.
-QByteArray stringBytesAt(const ClassSession &s, int index)
-{
-    const StringEntry &e = s.StringEntries[index];
-    return s.ClassHexText.bytes().mid(ByteOffsetOf(e.Position) - 1, e.Length + 2);
-}
-
-QByteArray withLength(const QByteArray &text)
-{
-    QByteArray out;
-    out.append(char((text.size() >> 8) & 0xFF));
-    out.append(char(text.size() & 0xFF));
-    return out + text;
-}
 
 QStringList entriesOf(const QDir &dir)
 {

@@ -33,11 +33,6 @@ QByteArray patched(QByteArray bytes, qint64 at, QByteArrayView with)
     return bytes;
 }
 
-QStringList folderContents(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 class TestJarArchive : public QObject

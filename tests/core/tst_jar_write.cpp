@@ -28,11 +28,6 @@ namespace
 
 using Changes = QHash<QString, QByteArray>;
 
-QStringList folderContents(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
 // The central record with its local header offset (bytes 42 to 45) blanked: the one field an entry
 // after a changed one must change.
 QByteArray withoutOffset(QByteArray central)

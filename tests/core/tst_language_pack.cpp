@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,12 +26,6 @@ namespace
 
 const QString kRefused =
     QStringLiteral("Class或语言包文件未打开 或 语言文本与Class文件未匹配 或 汉化文本内容为空");
-
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("GB18030");
-    return encoder.encode(text);
-}
 
 LanguageTextRow row(const QString &original, const QString &translation)
 {
@@ -916,15 +909,18 @@ void TestLanguagePack::importTellsOfMixedEncoding_data()
     const QString warning =
         QStringLiteral("语言包【p.ini】不是有效的UTF-8：第%1行不是UTF-8编码，整个文件已按GB18030读取，"
                        "请检查该文件的编码");
-    const QString gb18030 = QStringLiteral("语言包【p.ini】已按GB18030编码读取");
+    const QString readAsGb18030 = QStringLiteral("语言包【p.ini】已按GB18030编码读取");
     QTest::newRow("a UTF-8 pack with one GBK line")
-        << QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n").toUtf8() + gbk(QStringLiteral("Load=载入\n"))
-        << QStringList{warning.arg(4)} << gb18030;
-    QTest::newRow("a GBK pack") << gbk(QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n")) << QStringList()
+        << QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n").toUtf8() +
+               gb18030(QStringLiteral("Load=载入\n"))
+        << QStringList{warning.arg(4)} << readAsGb18030;
+    QTest::newRow("a GBK pack") << gb18030(QStringLiteral("[X.class]\nStart=开始\nQuit=退出\n"))
+                                << QStringList()
                                 << QStringLiteral("打开【p.ini】语言包成功，自动选择【X.class】语言文本");
     QTest::newRow("a mixed pack without class sections")
-        << QStringLiteral("[General]\nName=测试\nAuthor=作者\n").toUtf8() + gbk(QStringLiteral("Note=注释\n"))
-        << QStringList{QStringLiteral("an earlier line"), warning.arg(4)} << gb18030;
+        << QStringLiteral("[General]\nName=测试\nAuthor=作者\n").toUtf8() +
+               gb18030(QStringLiteral("Note=注释\n"))
+        << QStringList{QStringLiteral("an earlier line"), warning.arg(4)} << readAsGb18030;
 }
 
 // A pack read as GB18030 whole although most of its lines are UTF-8 is told in the log, naming the
@@ -953,7 +949,7 @@ void TestLanguagePack::mixedEncodingIsToldWhenThePackIsReadAgain()
     QVERIFY(d.pack.ImportLanguagePackFile(pack));
     QVERIFY(d.port.log.isEmpty());
 
-    d.put(QStringLiteral("p.ini"), gbk(QStringLiteral("; 注释\n")) + utf8);
+    d.put(QStringLiteral("p.ini"), gb18030(QStringLiteral("; 注释\n")) + utf8);
     QVERIFY(d.open(QStringLiteral("X.class"), {QStringLiteral("Start")}));
     QCOMPARE(d.port.log, QStringList{QStringLiteral("语言包【p.ini】不是有效的UTF-8：第1行不是UTF-8编码，"
                                                     "整个文件已按GB18030读取，请检查该文件的编码")});

@@ -30,6 +30,9 @@ Q_DECLARE_METATYPE(orvane::WebAddress)
 namespace
 {
 
+// The publisher's home page when no file and no variable names another.
+const QString kPublisherHome = QStringLiteral("https://www.pellatra.example/");
+
 // "key=value" under [group], or nothing for a null value.
 QByteArray iniWith(const QString &group, const QString &name, const QString &value)
 {
@@ -134,7 +137,7 @@ void TestSettings::precedence_data()
     QTest::addColumn<SettingSource>("source");
 
     const QString none;
-    const QString byDefault = WebAddressDefault(WebAddress::PublisherHome);
+    const QString byDefault = kPublisherHome;
     QTest::newRow("nothing set") << none << none << false << none << byDefault << SettingSource::Default;
     QTest::newRow("user file") << none << none << false << u"http://user/"_s << u"http://user/"_s
                                << SettingSource::UserFile;
@@ -392,7 +395,7 @@ void TestSettings::unusableFile()
         setVariable(u"ORVANE_SETTINGS"_s, path);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path) + u".*ignored"_s));
-    QCOMPARE(WebAddressUrl(WebAddress::PublisherHome), WebAddressDefault(WebAddress::PublisherHome));
+    QCOMPARE(WebAddressUrl(WebAddress::PublisherHome), kPublisherHome);
     if (userFile) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"PublisherHome is not saved"_s));
         QVERIFY(!webAddressSetting(WebAddress::PublisherHome).setValue(u"http://new/"_s));
@@ -436,7 +439,7 @@ void TestSettings::filesThatAreNoSettingsFile()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(path + u' ' + warning)));
     QTest::failOnWarning(QRegularExpression(u"."_s));
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(WebAddressUrl(WebAddress::PublisherHome), WebAddressDefault(WebAddress::PublisherHome));
+        QCOMPARE(WebAddressUrl(WebAddress::PublisherHome), kPublisherHome);
     QCOMPARE(settings::requestTimeout().value(), std::chrono::milliseconds(20000));
 }
 
@@ -450,7 +453,7 @@ void TestSettings::unreadableUserFileIsNotReplaced()
     QVERIFY(QFile::setPermissions(userSettingsPath(), QFileDevice::WriteOwner));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be read.*ignored"_s));
-    QCOMPARE(WebAddressUrl(WebAddress::PublisherHome), WebAddressDefault(WebAddress::PublisherHome));
+    QCOMPARE(WebAddressUrl(WebAddress::PublisherHome), kPublisherHome);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"ProductPage is not saved"_s));
     QVERIFY(!webAddressSetting(WebAddress::ProductPage).setValue(u"http://new/"_s));
 

@@ -2,6 +2,7 @@
 // theirs, the join gives the original bytes back, and the split class runs on a real JVM.
 
 #include "ClassBuilder.h"
+#include "ClassBytes.h"
 #include "FixtureCopy.h"
 #include "TestSupport.h"
 #include "classfile/ClassReader.h"
@@ -18,15 +19,6 @@ using namespace orvane::test;
 
 namespace
 {
-
-int entryOfText(const ClassStructure &s, const QByteArray &bytes, const QString &text)
-{
-    for (const int index : s.utf8Indexes) {
-        if (DecodeModifiedUtf8(s.utf8Bytes(bytes, index)) == text)
-            return index;
-    }
-    return -1;
-}
 
 int u2At(const QByteArray &bytes, qsizetype offset)
 {

@@ -2,9 +2,9 @@
 // encoding decision with what a reader is told about a UTF-8 file that holds a few lines of another
 // encoding.
 
+#include "TestSupport.h"
 #include "common/TextLines.h"
 
-#include <QStringEncoder>
 #include <QTest>
 
 using namespace orvane;
@@ -21,8 +21,7 @@ QByteArray utf8(const char16_t *text)
 
 QByteArray gbk(const char16_t *text)
 {
-    QStringEncoder encoder("GB18030");
-    return encoder.encode(QString::fromUtf16(text));
+    return orvane::test::gb18030(QString::fromUtf16(text));
 }
 
 } // namespace

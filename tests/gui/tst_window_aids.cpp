@@ -82,7 +82,7 @@ void TestWindowAids::lookUp_data()
     QTest::newRow("letter case counts") << u"iron sword"_s << u"iron sword"_s << none;
     QTest::newRow("blank counts") << u"x"_s << u"x"_s << none;
     // Edit_change marks blanks at a text's ends.
-    QTest::newRow("blank kept") << u"x "_s << toVisible(u" y"_s) << found;
+    QTest::newRow("blank kept") << u"x "_s << u"·y"_s << found;
     QTest::newRow("itself reports none") << u"Same"_s << u"Same"_s << none;
     QTest::newRow("empty translation empties") << u"Gone"_s << QString() << found;
 }

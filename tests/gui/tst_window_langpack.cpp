@@ -7,7 +7,6 @@
 #include "ClickLabel.h"
 #include "FormHarness.h"
 #include "langpack/IniFile.h"
-#include "text/VisibleText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -199,13 +198,12 @@ void TestWindowLangpack::import_data()
         << QStringList{u"X.CLASS"_qs, u"Y.class"_qs} << 0 << QStringList{u"Start"_qs, u"Empty"_qs}
         << QStringList{u"开始"_qs, QString()} << false << u"打开【pack.ini】语言包成功"_qs << QString();
     // One line saved as GBK makes the whole pack read as GB18030: its other texts come out garbled.
-    QStringEncoder gbk("GB18030");
     const auto garbled = [](const QString &text) {
         QStringDecoder decoder("GB18030");
         return QString(decoder.decode(text.toUtf8()));
     };
     QTest::newRow("a UTF-8 pack with one GBK line")
-        << kPack + QByteArray(gbk.encode(u"Load=载入\n")) << u"X.class"_qs
+        << kPack + gb18030(QStringLiteral("Load=载入\n")) << u"X.class"_qs
         << QStringList{u"Other.class"_qs, u"X.class"_qs} << 1
         << QStringList{u"Start"_qs, u"Quit"_qs, u"Load"_qs}
         << QStringList{garbled(u"开始"_qs), garbled(u"退出"_qs), u"载入"_qs} << true
@@ -485,16 +483,18 @@ void TestWindowLangpack::applyRow_data()
     QTest::addColumn<int>("textRow");
     QTest::addColumn<int>("classRow");
     QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("shown");   // the replacement as the list and Edit_change show it
     QTest::addColumn<QString>("warning"); // how the replacement differs from the string; empty: it does not
 
     const QStringList plain{u"Hello"_qs, u"Start"_qs, u"Quit"_qs};
-    QTest::newRow("menu, same text") << false << plain << 0 << 1 << u"开始"_qs << QString();
-    QTest::newRow("double click, same text") << true << plain << 1 << 2 << u"退出"_qs << QString();
-    QTest::newRow("menu, leading blanks")
-        << false << QStringList{u"Hello"_qs, u"  Start"_qs} << 0 << 1 << u"  开始"_qs << QString();
+    QTest::newRow("menu, same text") << false << plain << 0 << 1 << u"开始"_qs << u"开始"_qs << QString();
+    QTest::newRow("double click, same text")
+        << true << plain << 1 << 2 << u"退出"_qs << u"退出"_qs << QString();
+    QTest::newRow("menu, leading blanks") << false << QStringList{u"Hello"_qs, u"  Start"_qs} << 0 << 1
+                                          << u"  开始"_qs << u"··开始"_qs << QString();
     // The tabs the string ended with come back as one space.
     QTest::newRow("double click, blanks at both ends")
-        << true << QStringList{u" Start\t\t"_qs, u"Quit"_qs} << 0 << 0 << u" 开始 "_qs
+        << true << QStringList{u" Start\t\t"_qs, u"Quit"_qs} << 0 << 0 << u" 开始 "_qs << u"·开始·"_qs
         << u"首尾空白不一致：原文结尾有2个制表符，译文有1个空格"_qs;
 }
 
@@ -505,6 +505,7 @@ void TestWindowLangpack::applyRow()
     QFETCH(int, textRow);
     QFETCH(int, classRow);
     QFETCH(QString, replacement);
+    QFETCH(QString, shown);
     QFETCH(QString, warning);
 
     PackWindow w;
@@ -521,10 +522,10 @@ void TestWindowLangpack::applyRow()
     // The blanks reach the class; the list and Edit_change show them as marks.
     QCOMPARE(w.form.session().StringEntries[classRow].Replacement, replacement);
     const QModelIndex cell = w.classModel()->index(classRow, ClassListModel::ReplacementColumn);
-    QCOMPARE(cell.data().toString(), (warning.isEmpty() ? QString() : u"⚠ "_qs) + toVisible(replacement));
+    QCOMPARE(cell.data().toString(), (warning.isEmpty() ? QString() : u"⚠ "_qs) + shown);
     QCOMPARE(cell.data(Qt::ToolTipRole).toString(), warning);
     QCOMPARE(w.selectedClassRow(), classRow);
-    QCOMPARE(w.editChange()->text(), toVisible(replacement));
+    QCOMPARE(w.editChange()->text(), shown);
     QCOMPARE(w.statusText(), u"【"_qs + classTexts[classRow] + u"】 替换为 【"_qs + replacement + u"】"_qs);
     QVERIFY(w.form.session().DataModified);
     for (const char *name : {"Button_saveclass", "Button_saveini", "Button_savetxt", "CheckBox1"})

@@ -2,6 +2,7 @@
 // its grey rows, the "只显示文本" box with the replaced-only view and the search, its state kept
 // between runs, and texts shown and typed with visible marks.
 
+#include "ClassBytes.h"
 #include "FormHarness.h"
 #include "classfile/StringKind.h"
 #include "common/Settings.h"
@@ -26,18 +27,6 @@ const QList<QByteArray> kKindTexts = {"Alpha text",    "Beta name",        "Gamm
 const QList<StringKind> kEveryKind = {StringKind::Text,   StringKind::Name,  StringKind::Shared,
                                       StringKind::Unused, StringKind::Stray, StringKind::Recipe,
                                       StringKind::Unknown};
-
-QByteArray withLength(const QByteArray &text)
-{
-    return QByteArray(1, char((text.size() >> 8) & 0xFF)) + char(text.size() & 0xFF) + text;
-}
-
-// The length bytes and the bytes of entry `index` as they stand in the class now.
-QByteArray stringBytesAt(const ClassSession &s, int index)
-{
-    const StringEntry &e = s.StringEntries[index];
-    return s.ClassHexText.bytes().mid(ByteOffsetOf(e.Position) - 1, e.Length + 2);
-}
 
 void tick(QCheckBox *box)
 {
@@ -116,21 +105,30 @@ void TestWindowView::kindColumn_data()
 {
     QTest::addColumn<StringKind>("kind");
     QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("tip");
     QTest::addColumn<bool>("grey");
 
-    QTest::newRow("text") << StringKind::Text << u"文本"_qs << false;
-    QTest::newRow("name") << StringKind::Name << u"名称"_qs << true;
-    QTest::newRow("shared") << StringKind::Shared << u"共用"_qs << false;
-    QTest::newRow("unused") << StringKind::Unused << u"未用"_qs << false;
-    QTest::newRow("stray") << StringKind::Stray << u"字节"_qs << true;
-    QTest::newRow("recipe") << StringKind::Recipe << u"拼接"_qs << false;
-    QTest::newRow("unknown") << StringKind::Unknown << u"未知"_qs << false;
+    QTest::newRow("text") << StringKind::Text << u"文本"_qs << u"文本：游戏中显示的字符串常量，可以翻译"_qs
+                          << false;
+    QTest::newRow("name") << StringKind::Name << u"名称"_qs
+                          << u"名称：类、方法或字段的名称或描述符，翻译会让class无法运行"_qs << true;
+    QTest::newRow("shared") << StringKind::Shared << u"共用"_qs
+                            << u"共用：既是显示文本又是名称，替换时只改文本"_qs << false;
+    QTest::newRow("unused") << StringKind::Unused << u"未用"_qs << u"未用：常量池中没有被引用的字符串"_qs
+                            << false;
+    QTest::newRow("stray") << StringKind::Stray << u"字节"_qs
+                           << u"字节：不是常量池字符串，而是代码或其他数据中的字节，不能替换"_qs << true;
+    QTest::newRow("recipe") << StringKind::Recipe << u"拼接"_qs
+                            << u"拼接：字符串拼接的模板，\\u0001 和 \\u0002 是参数位置"_qs << false;
+    QTest::newRow("unknown") << StringKind::Unknown << u"未知"_qs << u"未知：无法解析该class的结构"_qs
+                             << false;
 }
 
 void TestWindowView::kindColumn()
 {
     QFETCH(StringKind, kind);
     QFETCH(QString, label);
+    QFETCH(QString, tip);
     QFETCH(bool, grey);
 
     FormHarness h;
@@ -144,7 +142,7 @@ void TestWindowView::kindColumn()
 
     const QModelIndex kindCell = model->index(0, ClassListModel::KindColumn);
     QCOMPARE(kindCell.data().toString(), label);
-    QCOMPARE(kindCell.data(Qt::ToolTipRole).toString(), StringKindToolTip(kind));
+    QCOMPARE(kindCell.data(Qt::ToolTipRole).toString(), tip);
     QVERIFY(!h.find<QTableView>("ListView_class")->isColumnHidden(ClassListModel::KindColumn));
     // The whole row is grey, or none of it; the other row keeps the list's colour.
     for (int c = 0; c < ClassListModel::ColumnCount; ++c) {

@@ -77,10 +77,7 @@ inline QStringList runJar(const Jdk &jdk, const QString &jar)
         qWarning("java ended with %d: %s", r.exitCode, r.err.constData());
         return {};
     }
-    QString text = QString::fromUtf8(r.out);
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.split(u'\n');
+    return linesOf(r.out);
 }
 
 } // namespace orvane::test

@@ -27,6 +27,11 @@ QByteArray makeClassBytes(const QList<QByteArray> &constants)
     return bytes;
 }
 
+QStringList folderContents(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 QString TempTree::put(const QString &relative, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(at(relative)).absolutePath());

@@ -29,6 +29,9 @@ QList<QByteArray> utf8(const QStringList &texts);
 // The lines a program printed, without the empty text after the last line break.
 QStringList linesOf(const QByteArray &bytes);
 
+// The names in `folder`, hidden ones too, to see what a step left there.
+QStringList folderContents(const QString &folder);
+
 // A temporary folder that tests fill with files by their paths below it.
 class TempTree
 {

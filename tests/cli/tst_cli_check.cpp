@@ -7,24 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvane::test;
-
-namespace
-{
-
-QStringList lines(const QByteArray &out)
-{
-    QString text = QString::fromUtf8(out);
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
-}
-
-} // namespace
 
 class TestCliCheck : public QObject
 {
@@ -144,7 +130,7 @@ void TestCliCheck::findings()
     QStringList expected;
     for (const QString &f : std::as_const(found))
         expected.append(file + u'\t' + name + u'\t' + f);
-    QCOMPARE(lines(r.out), expected);
+    QCOMPARE(linesOf(r.out), expected);
     QCOMPARE(readFile(file), original);
     QCOMPARE(readFile(packPath), pack);
     QCOMPARE(folder(), before);
@@ -169,12 +155,12 @@ void TestCliCheck::severalClassesInOrder()
 
     QCOMPARE(r.exitCode, 1);
     // A row in several strings is still checked against its own text.
-    QCOMPARE(lines(r.out), (QStringList{
-                               files[0] + u"\tTwice.class\tDup\t匹配到2个字符串"_qs,
-                               files[0] + u"\tTwice.class\tDup\t格式符不一致：原文 无，译文 %s"_qs,
-                               files[1] + u"\t\t\t语言包中没有这个class的语言文本"_qs,
-                           }));
-    const QStringList errors = lines(r.err);
+    QCOMPARE(linesOf(r.out), (QStringList{
+                                 files[0] + u"\tTwice.class\tDup\t匹配到2个字符串"_qs,
+                                 files[0] + u"\tTwice.class\tDup\t格式符不一致：原文 无，译文 %s"_qs,
+                                 files[1] + u"\t\t\t语言包中没有这个class的语言文本"_qs,
+                             }));
+    const QStringList errors = linesOf(r.err);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(u"Broken.class"_qs), r.err.constData());
     QCOMPARE(readFile(files[0]), twice);
@@ -183,7 +169,7 @@ void TestCliCheck::severalClassesInOrder()
     // Without the unreadable class, findings alone give their own status.
     const ProcessResult found = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, files[0]});
     QCOMPARE(found.exitCode, 3);
-    QCOMPARE(lines(found.out).size(), 2);
+    QCOMPARE(linesOf(found.out).size(), 2);
 }
 
 void TestCliCheck::arguments_data()
@@ -250,7 +236,7 @@ void TestCliCheck::packThatCannotBeRead()
 
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QByteArray());
-    const QStringList err = lines(r.err);
+    const QStringList err = linesOf(r.err);
     QCOMPARE(err.size(), 1);
     QVERIFY2(err.first().startsWith(u"orvane-cli: 无法读取语言包【"_qs + QDir::toNativeSeparators(pack) +
                                     u"】："_qs),
@@ -261,17 +247,16 @@ void TestCliCheck::packThatCannotBeRead()
 void TestCliCheck::mixedEncodingIsToldOnStderr()
 {
     const QString file = put(QStringLiteral("A.class"), makeClassBytes({"Start", "Quit", "Load", "Save"}));
-    QStringEncoder gbk("GB18030");
-    const QString pack = put(QStringLiteral("p.ini"), QByteArray("[A.class]\nStart=%s开始\nQuit=退出\n") +
-                                                          QByteArray(gbk.encode(u"Load=载入\n"_qs)) +
-                                                          QByteArray("Save=保存\n"));
+    const QString pack =
+        put(QStringLiteral("p.ini"), QByteArray("[A.class]\nStart=%s开始\nQuit=退出\n") +
+                                         gb18030(u"Load=载入\n"_qs) + QByteArray("Save=保存\n"));
 
     const ProcessResult r = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, file});
 
     QCOMPARE(r.exitCode, 3);
-    QCOMPARE(lines(r.out), QStringList{file + u"\tA.class\tStart\t格式符不一致：原文 无，译文 %s"_qs});
-    QCOMPARE(lines(r.err), QStringList{u"orvane-cli: 语言包【p.ini】不是有效的UTF-8：第4行不是UTF-8编码，"
-                                       u"整个文件已按GB18030读取，请检查该文件的编码"_qs});
+    QCOMPARE(linesOf(r.out), QStringList{file + u"\tA.class\tStart\t格式符不一致：原文 无，译文 %s"_qs});
+    QCOMPARE(linesOf(r.err), QStringList{u"orvane-cli: 语言包【p.ini】不是有效的UTF-8：第4行不是UTF-8编码，"
+                                         u"整个文件已按GB18030读取，请检查该文件的编码"_qs});
 }
 
 QTEST_GUILESS_MAIN(TestCliCheck)

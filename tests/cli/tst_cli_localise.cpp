@@ -18,14 +18,6 @@ using namespace orvane::test;
 namespace
 {
 
-QStringList lines(const QByteArray &out)
-{
-    QString text = QString::fromUtf8(out);
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
-}
-
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
@@ -86,10 +78,10 @@ void TestCliLocalise::indexListsTheMod()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
     // Bar.class in the mod folder itself comes before the one below it.
-    QCOMPARE(lines(r.out), (QStringList{u"Foo.class\t"_qs + at(u"mod/a/Foo.class"_qs),
-                                        u"Bar.class\t"_qs + at(u"mod/Bar.class"_qs),
-                                        u"Bar.class\t"_qs + at(u"mod/a/b/Bar.class"_qs),
-                                        u"Tab\\tName.class\t"_qs + at(u"mod/Tab\\tName.class"_qs)}));
+    QCOMPARE(linesOf(r.out), (QStringList{u"Foo.class\t"_qs + at(u"mod/a/Foo.class"_qs),
+                                          u"Bar.class\t"_qs + at(u"mod/Bar.class"_qs),
+                                          u"Bar.class\t"_qs + at(u"mod/a/b/Bar.class"_qs),
+                                          u"Tab\\tName.class\t"_qs + at(u"mod/Tab\\tName.class"_qs)}));
     for (const QString &file : {u"mod/a/Foo.class"_qs, u"mod/Bar.class"_qs})
         QCOMPARE(readFile(at(file)), kOriginal);
 }
@@ -134,7 +126,7 @@ void TestCliLocalise::localiseRuns()
 
     QCOMPARE(r.exitCode, exitCode);
     out.replaceInStrings(u"@"_qs, at(u"mod"_qs));
-    QCOMPARE(lines(r.out), out);
+    QCOMPARE(linesOf(r.out), out);
     QCOMPARE(readFile(a), kLocalised);
     QCOMPARE(readFile(a + u".bak"_qs), kOriginal);
     QCOMPARE(readFile(b), bAfter);
@@ -142,7 +134,7 @@ void TestCliLocalise::localiseRuns()
     QCOMPARE(readFile(c), ended ? kOriginal : kLocalised);
     QCOMPARE(QFileInfo::exists(c + u".bak"_qs), !ended);
     if (ended) {
-        QCOMPARE(lines(r.err).size(), 1);
+        QCOMPARE(linesOf(r.err).size(), 1);
         QVERIFY2(r.err.contains("B.class.bak"), r.err.constData());
     } else {
         QCOMPARE(r.err, QByteArray()); // not a terminal: no progress
@@ -161,9 +153,9 @@ void TestCliLocalise::secondRunKeepsTheBackups()
     const ProcessResult r = runCli(args);
 
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(lines(r.out), (QStringList{u"【A.class】未找到 Start"_qs, u"【A.class】没有变化，未保存"_qs,
-                                        u"【B.class】未找到 Start"_qs, u"【B.class】没有变化，未保存"_qs,
-                                        u"语言文本总计2处，其中汉化成功0处！"_qs}));
+    QCOMPARE(linesOf(r.out), (QStringList{u"【A.class】未找到 Start"_qs, u"【A.class】没有变化，未保存"_qs,
+                                          u"【B.class】未找到 Start"_qs, u"【B.class】没有变化，未保存"_qs,
+                                          u"语言文本总计2处，其中汉化成功0处！"_qs}));
     for (const QString &file : {a, b}) {
         QCOMPARE(readFile(file), kLocalised);
         QCOMPARE(readFile(file + u".bak"_qs), kOriginal);
@@ -203,9 +195,9 @@ void TestCliLocalise::passedOverPlacesAreNamed()
 
     QCOMPARE(r.exitCode, 1);
     out.replaceInStrings(u"@"_qs, mod);
-    QCOMPARE(lines(r.out), out);
+    QCOMPARE(linesOf(r.out), out);
     const QString tooLong = u"路径过长（%1字节，系统最多能打开%2字节的路径），无法打开"_qs;
-    QStringList err = lines(r.err);
+    QStringList err = linesOf(r.err);
     err.sort();
     QCOMPARE(err, (QStringList{u"orvane-cli: 已跳过【"_qs + mod +
                                    u"/bad\\xFE】：文件夹名不是有效的UTF-8，无法打开，其中的文件都未搜索"_qs,
@@ -296,8 +288,8 @@ void TestCliLocalise::localisedModRunsOnTheJvm()
 
     const ProcessResult localised = runCli({u"localise"_qs, u"--pack"_qs, pack, at(u"mod"_qs)});
     QCOMPARE(localised.exitCode, 0);
-    QCOMPARE(lines(localised.out), (QStringList{u"【ModTexts.class】未找到 Not in the class"_qs,
-                                                u"语言文本总计5处，其中汉化成功4处！"_qs}));
+    QCOMPARE(linesOf(localised.out), (QStringList{u"【ModTexts.class】未找到 Not in the class"_qs,
+                                                  u"语言文本总计5处，其中汉化成功4处！"_qs}));
 
     const auto run = [&](const QString &folder, const QString &className) {
         const ProcessResult r =
@@ -305,7 +297,7 @@ void TestCliLocalise::localisedModRunsOnTheJvm()
                               u"-Dstdout.encoding=UTF-8"_qs, u"-cp"_qs, at(folder), className});
         if (r.exitCode != 0)
             qWarning("java: %s", r.err.constData());
-        return lines(r.out);
+        return linesOf(r.out);
     };
     const QStringList mod = run(u"mod/assets/deep"_qs, u"ModTexts"_qs);
     QCOMPARE(mod.size(), 9);

@@ -18,14 +18,6 @@ using namespace orvane::test;
 namespace
 {
 
-QStringList lines(const QByteArray &out)
-{
-    QString text = QString::fromUtf8(out);
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
-}
-
 const QByteArray kOriginal = makeClassBytes({"Start", "Quit"});
 const QByteArray kLocalised = makeClassBytes({QStringLiteral("开始").toUtf8(), "Quit"});
 
@@ -98,17 +90,17 @@ void TestCliJar::indexListsJars()
     const ProcessResult one = runCli({u"index"_qs, u"--pack"_qs, pack, a});
     QCOMPARE(one.exitCode, 0);
     QCOMPARE(one.err, QByteArray());
-    QCOMPARE(lines(one.out), (QStringList{u"Bar.class\t"_qs + a + u"!/a/gui/Bar.class"_qs,
-                                          u"Foo.class\t"_qs + a + u"!/a/Foo.class"_qs}));
+    QCOMPARE(linesOf(one.out), (QStringList{u"Bar.class\t"_qs + a + u"!/a/gui/Bar.class"_qs,
+                                            u"Foo.class\t"_qs + a + u"!/a/Foo.class"_qs}));
 
     // A folder without class files but with jars: each jar in name order; the refused one is named.
     const ProcessResult all = runCli({u"index"_qs, u"--pack"_qs, pack, at(u"mods"_qs)});
     QCOMPARE(all.exitCode, 1);
-    QCOMPARE(lines(all.out), (QStringList{u"Bar.class\t"_qs + a + u"!/a/gui/Bar.class"_qs,
-                                          u"Foo.class\t"_qs + a + u"!/a/Foo.class"_qs,
-                                          u"Bar.class\t"_qs + b + u"!/b/gui/Bar.class"_qs,
-                                          u"Foo.class\t"_qs + b + u"!/b/Foo.class"_qs}));
-    QCOMPARE(lines(all.err).size(), 1);
+    QCOMPARE(linesOf(all.out), (QStringList{u"Bar.class\t"_qs + a + u"!/a/gui/Bar.class"_qs,
+                                            u"Foo.class\t"_qs + a + u"!/a/Foo.class"_qs,
+                                            u"Bar.class\t"_qs + b + u"!/b/gui/Bar.class"_qs,
+                                            u"Foo.class\t"_qs + b + u"!/b/Foo.class"_qs}));
+    QCOMPARE(linesOf(all.err).size(), 1);
     QVERIFY2(all.err.contains("c.jar"), all.err.constData());
     QCOMPARE(readFile(bad), QByteArray("PK\x03\x04 no archive"));
 }
@@ -128,7 +120,7 @@ void TestCliJar::localiseWritesTheJarOnce()
 
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
-    QCOMPARE(lines(r.out),
+    QCOMPARE(linesOf(r.out),
              (QStringList{u"【Foo.class】未找到 Missing"_qs,
                           u"【mod.jar】带有签名（META-INF/MOD.SF、META-INF/MOD.DSA），写入汉化后签名将不再"
                           u"匹配，校验签名的加载器会拒绝它"_qs,
@@ -144,7 +136,7 @@ void TestCliJar::localiseWritesTheJarOnce()
     // A second run finds nothing to change: the jar and its backup stay as they are.
     const ProcessResult again = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
     QCOMPARE(again.exitCode, 0);
-    QCOMPARE(lines(again.out).last(), u"语言文本总计3处，其中汉化成功0处！"_qs);
+    QCOMPARE(linesOf(again.out).last(), u"语言文本总计3处，其中汉化成功0处！"_qs);
     QVERIFY(!again.out.contains("签名"));
     QCOMPARE(readFile(jar), now);
     QCOMPARE(readFile(jar + u".bak"_qs), original);
@@ -161,7 +153,7 @@ void TestCliJar::jarThatCannotBeWritten()
 
     QCOMPARE(r.exitCode, 1);
     // No totals: no text of the run is in the jar.
-    QCOMPARE(lines(r.out), QStringList{u"【Foo.class】未找到 Missing"_qs});
+    QCOMPARE(linesOf(r.out), QStringList{u"【Foo.class】未找到 Missing"_qs});
     QVERIFY2(r.err.contains("mod.jar.bak") && QString::fromUtf8(r.err).contains(u"都未保存"_qs),
              r.err.constData());
     QVERIFY(!QString::fromUtf8(r.out + r.err).contains(u"成功"_qs));
@@ -181,12 +173,12 @@ void TestCliJar::modsFolderRunsEachJar()
 
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(
-        lines(r.out),
+        linesOf(r.out),
         (QStringList{u"【Foo.class】未找到 Missing"_qs, u"【a.jar】语言文本总计3处，其中汉化成功2处！"_qs,
                      u"【Foo.class】未找到 Missing"_qs, u"【b.jar】语言文本总计3处，其中汉化成功2处！"_qs,
                      u"【library.jar】语言文本总计0处，其中汉化成功0处！"_qs,
                      u"3个jar合计：语言文本总计6处，其中汉化成功4处！"_qs}));
-    QCOMPARE(lines(r.err).size(), 1);
+    QCOMPARE(linesOf(r.err).size(), 1);
     QVERIFY2(r.err.contains("bad.jar"), r.err.constData());
     QCOMPARE(readFile(a + u".bak"_qs), aOriginal);
     QCOMPARE(jarEntryBytes(a, u"a/Foo.class"_qs), kLocalised);
@@ -240,7 +232,7 @@ void TestCliJar::damagedEntriesAreNamed()
 
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QByteArray());
-    QCOMPARE(lines(r.out), expected.replaceInStrings(u"@"_qs, jar));
+    QCOMPARE(linesOf(r.out), expected.replaceInStrings(u"@"_qs, jar));
     QCOMPARE(readFile(jar + u".bak"_qs), original);
     QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
     QList<QByteArray> changed{"a/Foo.class"};
@@ -302,7 +294,7 @@ void TestCliJar::jarOfTheJdkRunsLocalised()
 
     const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(lines(r.out), QStringList{u"语言文本总计4处，其中汉化成功4处！"_qs});
+    QCOMPARE(linesOf(r.out), QStringList{u"语言文本总计4处，其中汉化成功4处！"_qs});
 
     QStringList expected = printed;
     expected[0] = u"开始"_qs;

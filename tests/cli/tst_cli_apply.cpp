@@ -12,25 +12,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvane::test;
-
-namespace
-{
-
-QStringList lines(const QByteArray &out)
-{
-    QString text = QString::fromUtf8(out);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.split(u'\n');
-}
-
-} // namespace
 
 class TestCliApply : public QObject
 {
@@ -111,18 +96,18 @@ void TestCliApply::appliesEveryNamedClassAndGoesOnAfterABadOne()
         runCli(QStringList{QStringLiteral("apply"), QStringLiteral("--pack"), pack} + files);
 
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(lines(r.out), (QStringList{
-                               QStringLiteral("【A.class】有2处 Dup"),
-                               QStringLiteral("【A.class】未找到 Missing"),
-                               QStringLiteral("保存【A.class】文件成功！"),
-                               QStringLiteral("【B.class】语言包中没有这个class的语言文本，未修改"),
-                               QStringLiteral("【D.class】未找到 x"),
-                               QStringLiteral("【D.class】未找到 Start"),
-                               QStringLiteral("【D.class】没有变化，未保存"),
-                               QStringLiteral("保存【E.class】文件成功！"),
-                               QStringLiteral("语言文本总计7处，其中汉化成功3处！"),
-                           }));
-    QCOMPARE(lines(r.err).size(), 1);
+    QCOMPARE(linesOf(r.out), (QStringList{
+                                 QStringLiteral("【A.class】有2处 Dup"),
+                                 QStringLiteral("【A.class】未找到 Missing"),
+                                 QStringLiteral("保存【A.class】文件成功！"),
+                                 QStringLiteral("【B.class】语言包中没有这个class的语言文本，未修改"),
+                                 QStringLiteral("【D.class】未找到 x"),
+                                 QStringLiteral("【D.class】未找到 Start"),
+                                 QStringLiteral("【D.class】没有变化，未保存"),
+                                 QStringLiteral("保存【E.class】文件成功！"),
+                                 QStringLiteral("语言文本总计7处，其中汉化成功3处！"),
+                             }));
+    QCOMPARE(linesOf(r.err).size(), 1);
     QVERIFY2(r.err.contains("C.class"), r.err.constData());
 
     QCOMPARE(readFile(files[0]),
@@ -178,7 +163,7 @@ void TestCliApply::secondRunKeepsTheBackup()
     const ProcessResult r = runCli(args);
 
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(lines(r.out), again);
+    QCOMPARE(linesOf(r.out), again);
     QCOMPARE(readFile(file), makeClassBytes(first));
     if (changed)
         QCOMPARE(readFile(backup), original);
@@ -219,7 +204,7 @@ void TestCliApply::textsArePrintedOnePerLine()
         {command, QStringLiteral("--pack"), pack, command == u"apply" ? file : path(QStringLiteral("mod"))});
 
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(lines(r.out), out);
+    QCOMPARE(linesOf(r.out), out);
     QCOMPARE(readFile(file), makeClassBytes({QStringLiteral("开始").toUtf8()}));
 }
 
@@ -239,8 +224,8 @@ void TestCliApply::failedSaveEndsTheRun()
         runCli(QStringList{QStringLiteral("apply"), QStringLiteral("--pack"), pack} + files);
 
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(lines(r.out), QStringList{QStringLiteral("保存【A.class】文件成功！")});
-    QCOMPARE(lines(r.err).size(), 1);
+    QCOMPARE(linesOf(r.out), QStringList{QStringLiteral("保存【A.class】文件成功！")});
+    QCOMPARE(linesOf(r.err).size(), 1);
     QVERIFY2(r.err.contains("B.class.bak"), r.err.constData());
     QCOMPARE(readFile(files[0]), makeClassBytes({QStringLiteral("开始").toUtf8()}));
     QCOMPARE(readFile(files[0] + QStringLiteral(".bak")), original);
@@ -274,7 +259,7 @@ void TestCliApply::classChangedMeanwhileIsKept()
 
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(readFile(path(QStringLiteral("status"))), QByteArray("1\n"));
-    QCOMPARE(lines(r.err),
+    QCOMPARE(linesOf(r.err),
              QStringList{QStringLiteral("orvane-cli: 【A.class】在打开后已被其他程序修改，未保存")});
     QCOMPARE(readFile(file), original + "theirs");
     QVERIFY(!QFileInfo::exists(file + QStringLiteral(".bak")));
@@ -384,7 +369,7 @@ void TestCliApply::packThatCannotBeRead()
 
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QByteArray());
-    const QStringList err = lines(r.err);
+    const QStringList err = linesOf(r.err);
     QCOMPARE(err.size(), 1);
     QVERIFY2(err.first().startsWith(QStringLiteral("orvane-cli: 无法读取语言包【") +
                                     QDir::toNativeSeparators(pack) + QStringLiteral("】：")),
@@ -397,17 +382,16 @@ void TestCliApply::packThatCannotBeRead()
 void TestCliApply::mixedEncodingIsTold()
 {
     const QString file = put(QStringLiteral("A.class"), makeClassBytes({"Start"}));
-    QStringEncoder gbk("GB18030");
     const QString pack =
         put(QStringLiteral("p.ini"), QStringLiteral("[A.class]\nStart=Go\nQuit=退出\n").toUtf8() +
-                                         QByteArray(gbk.encode(QStringLiteral("Load=载入\n"))) +
+                                         gb18030(QStringLiteral("Load=载入\n")) +
                                          QStringLiteral("Save=保存\n").toUtf8());
 
     const ProcessResult r = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, file});
 
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(lines(r.out).first(), QStringLiteral("语言包【p.ini】不是有效的UTF-8：第4行不是UTF-8编码，"
-                                                  "整个文件已按GB18030读取，请检查该文件的编码"));
+    QCOMPARE(linesOf(r.out).first(), QStringLiteral("语言包【p.ini】不是有效的UTF-8：第4行不是UTF-8编码，"
+                                                    "整个文件已按GB18030读取，请检查该文件的编码"));
     QCOMPARE(readFile(file), makeClassBytes({"Go"}));
 }
 
@@ -427,7 +411,7 @@ void TestCliApply::appliedClassRunsOnTheJvm()
 
     const ProcessResult before = runProgram(java, javaArgs);
     QCOMPARE(before.exitCode, 0);
-    const QStringList original = lines(before.out);
+    const QStringList original = linesOf(before.out);
     QCOMPARE(original.size(), 9);
     QCOMPARE(original[0], QStringLiteral("Start"));
 
@@ -444,7 +428,7 @@ void TestCliApply::appliedClassRunsOnTheJvm()
                                          .toUtf8());
     const ProcessResult applied = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, file});
     QCOMPARE(applied.exitCode, 0);
-    QCOMPARE(lines(applied.out).last(), QStringLiteral("语言文本总计7处，其中汉化成功7处！"));
+    QCOMPARE(linesOf(applied.out).last(), QStringLiteral("语言文本总计7处，其中汉化成功7处！"));
 
     const ProcessResult after = runProgram(java, javaArgs);
     QVERIFY2(after.exitCode == 0, after.err.constData());
@@ -456,7 +440,7 @@ void TestCliApply::appliedClassRunsOnTheJvm()
     expected[5] = QStringLiteral("名字：\t史蒂夫");
     expected[6] = QStringLiteral("存档位于 C:\\游戏");
     expected[7] = QStringLiteral("咖啡馆");
-    QCOMPARE(lines(after.out), expected);
+    QCOMPARE(linesOf(after.out), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCliApply)
