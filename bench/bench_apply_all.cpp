@@ -3,8 +3,8 @@
 // row-by-row algorithm runs once on the small case for contrast.
 
 #include "BenchSupport.h"
-#include "classfile/ClassSession.h"
 #include "langpack/LanguagePack.h"
+#include "session/ClassSession.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,8 +3,8 @@
 // the same open against the read and scan alone, which is all an open did before it knew the kinds.
 
 #include "BenchSupport.h"
-#include "classfile/ClassSession.h"
 #include "classfile/StringKind.h"
+#include "session/ClassSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,11 +36,10 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer timer;
         timer.start();
-        HexImage image;
-        QString error;
-        if (!ClassSession::ReadClassHexText(path, image, error))
+        const Result<HexImage> image = ReadClassHexText(path);
+        if (!image)
             std::abort();
-        const QList<StringEntry> scanned = ScanClassStrings(image);
+        const QList<StringEntry> scanned = ScanClassStrings(image.value());
         scanTimes.append(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
         if (session.OpenClassFile(path) != OpenOutcome::Loaded || scanned.isEmpty())

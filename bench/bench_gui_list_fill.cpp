@@ -3,8 +3,8 @@
 
 #include "MainWindow.h"
 
-#include "classfile/ClassSession.h"
 #include "common/UserPort.h"
+#include "session/ClassSession.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "common/FileWrite.h"
 #include "modfolder/ModIndex.h"
-#include "modfolder/ModLocaliser.h"
+#include "session/ModLocaliser.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -21,7 +21,7 @@
 #include "archive/EntryPacking.h"
 #include "archive/JarArchive.h"
 #include "modfolder/ModIndex.h"
-#include "modfolder/ModLocaliser.h"
+#include "session/ModLocaliser.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 // later positions) against one copy of the class's bytes.
 
 #include "BenchSupport.h"
-#include "classfile/ClassSession.h"
+#include "session/ClassSession.h"
 
 #include <QCoreApplication>
 #include <QFile>

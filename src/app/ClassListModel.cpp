@@ -1,7 +1,7 @@
 #include "ClassListModel.h"
 
-#include "classfile/ClassSession.h"
 #include "classfile/StringKind.h"
+#include "session/ClassSession.h"
 #include "text/TranslationCheck.h"
 #include "text/VisibleText.h"
 

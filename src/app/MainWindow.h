@@ -3,13 +3,13 @@
 // reports through (status line, log, questions, boxes, file dialogs).
 
 #include "aids/CustomDictionary.h"
-#include "classfile/ClassSession.h"
 #include "common/UserPort.h"
 #include "common/WebAddresses.h"
 #include "langpack/LanguagePack.h"
 #include "modfolder/DesktopPort.h"
 #include "modfolder/ModIndex.h"
 #include "notices/NoticeBoard.h"
+#include "session/ClassSession.h"
 #include "text/VisibleText.h"
 
 #include <QMainWindow>

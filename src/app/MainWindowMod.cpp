@@ -10,7 +10,7 @@
 #include "classfile/ClassLocation.h"
 #include "common/Settings.h"
 #include "modfolder/ClassExtraction.h"
-#include "modfolder/ModLocaliser.h"
+#include "session/ModLocaliser.h"
 
 #include <QAction>
 #include <QCoreApplication>

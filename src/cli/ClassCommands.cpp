@@ -5,11 +5,11 @@
 #include "Output.h"
 #include "Usage.h"
 
-#include "classfile/ClassSession.h"
 #include "common/FileLock.h"
 #include "langpack/LanguagePack.h"
 #include "langpack/PackCheck.h"
-#include "modfolder/ModLocaliser.h"
+#include "session/ClassSession.h"
+#include "session/ModLocaliser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,9 +34,10 @@ bool openClass(ClassSession &session, const QString &path)
 // backup or write has had its error line already).
 bool saveClass(ClassSession &session, const QString &path)
 {
-    if (session.SaveClassFile(SaveCaller::SaveButton))
+    const Saved saved = session.SaveClassFile(SaveCaller::SaveButton);
+    if (saved)
         return true;
-    if (session.lastSaveOutcome() == SaveOutcome::KeptChanged)
+    if (saved.failure() == SaveStop::KeptChanged)
         printErr(QStringLiteral("orvane-cli: 【%1】在打开后已被其他程序修改，未保存\n").arg(path));
     return false;
 }

@@ -8,10 +8,10 @@
 
 #include "archive/JarArchive.h"
 #include "classfile/ClassLocation.h"
-#include "classfile/ClassSession.h"
 #include "langpack/LanguagePack.h"
 #include "modfolder/ModIndex.h"
-#include "modfolder/ModLocaliser.h"
+#include "session/ClassSession.h"
+#include "session/ModLocaliser.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "Output.h"
 
-#include "modfolder/ModLocaliser.h"
+#include "session/ModLocaliser.h"
 
 #include <atomic>
 #include <csignal>

@@ -19,10 +19,10 @@ const QString kNotFoundMarker = LanguagePack::NotFoundMarker();
 
 } // namespace
 
-LanguagePack::LanguagePack(ClassSession &session, UserPort &port, QObject *parent)
+LanguagePack::LanguagePack(ClassModel &session, UserPort &port, QObject *parent)
     : QObject(parent), session_(session), port_(port)
 {
-    connect(&session_, &ClassSession::classOpened, this, &LanguagePack::MatchLanguageSection);
+    connect(&session_, &ClassModel::classOpened, this, &LanguagePack::MatchLanguageSection);
 }
 
 bool LanguagePack::IsClassSection(const QString &name)
@@ -274,11 +274,13 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
     LanguageTextRow &r = LanguageTextRows[row];
     const RowMatch match = MatchLanguageRow(r.Original);
     bool applied = false;
+    ReplaceRefusal refusal = ReplaceRefusal::None;
     if (match.Entries.size() == 1) {
         const int entry = match.Entries.first();
         const QString replacement =
             ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
-        applied = session_.ReplaceEntry(entry, replacement);
+        refusal = RefusalOf(session_.ReplaceEntry(entry, replacement));
+        applied = refusal == ReplaceRefusal::None;
         if (applied) {
             logFindings(r, session_.StringEntries[entry].Text, replacement);
             session_.requestRowSelection(session_.RowOfEntry(entry));
@@ -286,7 +288,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
                 Q_EMIT textRowSelectionRequested(row);
         }
     }
-    markRow(r, int(match.Entries.size()), applied, match.OnlyNames, session_.lastRefusal());
+    markRow(r, int(match.Entries.size()), applied, match.OnlyNames, refusal);
     Q_EMIT markersChanged();
     return applied;
 }

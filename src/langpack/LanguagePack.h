@@ -2,7 +2,7 @@
 // The imported language pack: its class sections, the rows of the section on show, the matched
 // state, and applying and saving language texts.
 
-#include "classfile/ClassSession.h"
+#include "classfile/ClassModel.h"
 #include "langpack/IniFile.h"
 #include "langpack/PackMatching.h"
 
@@ -30,7 +30,7 @@ class LanguagePack : public QObject
 {
     Q_OBJECT
   public:
-    LanguagePack(ClassSession &session, UserPort &port, QObject *parent = nullptr);
+    LanguagePack(ClassModel &session, UserPort &port, QObject *parent = nullptr);
 
     QString LanguagePackFileName;
     QStringList LanguageSections;
@@ -118,7 +118,7 @@ class LanguagePack : public QObject
     // Logs how the replacement of a string whose text is `text` differs from it, if it does.
     void logFindings(const LanguageTextRow &row, const QString &text, const QString &replacement);
 
-    ClassSession &session_;
+    ClassModel &session_;
     UserPort &port_;
     IniFile file_;
     FileState fileState_; // the pack file when file_ was read

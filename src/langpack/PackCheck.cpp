@@ -1,6 +1,6 @@
 #include "langpack/PackCheck.h"
 
-#include "classfile/ClassSession.h"
+#include "classfile/ClassModel.h"
 #include "langpack/LanguagePack.h"
 #include "langpack/PackMatching.h"
 #include "text/TranslationCheck.h"
@@ -8,7 +8,7 @@
 namespace orvane
 {
 
-QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassSession &session)
+QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassModel &session)
 {
     QList<RowFinding> findings;
     const QList<LanguageTextRow> &rows = pack.LanguageTextRows;

@@ -8,7 +8,7 @@
 namespace orvane
 {
 
-class ClassSession;
+class ClassModel;
 class LanguagePack;
 
 struct RowFinding {
@@ -21,6 +21,6 @@ struct RowFinding {
 // and how the replacement of the one string it matches differs from that string (CheckTranslation,
 // with the blanks a trimming rule puts back). A row that matches no single string has its own translation
 // checked against its text. Each problem is one finding; a row without any has none.
-QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassSession &session);
+QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassModel &session);
 
 } // namespace orvane

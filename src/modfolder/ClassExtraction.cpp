@@ -2,7 +2,7 @@
 
 #include "archive/JarArchive.h"
 #include "classfile/ClassLocation.h"
-#include "classfile/ClassSession.h"
+#include "classfile/ClassStore.h"
 #include "common/FileWrite.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "ClassBuilder.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
-#include "classfile/ClassSession.h"
 #include "langpack/LanguagePack.h"
+#include "session/ClassSession.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -9,8 +9,8 @@
 #include "RecordingPort.h"
 #include "TestSupport.h"
 #include "classfile/ClassReader.h"
-#include "classfile/ClassSession.h"
 #include "classfile/StringCodec.h"
+#include "session/ClassSession.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -511,8 +511,9 @@ void TestClassKinds::oneBatchEqualsSingleReplacements()
     QList<bool> singly;
     QList<ReplaceRefusal> singleRefusals;
     for (const auto &[entry, text] : std::as_const(sequence)) {
-        singly.append(single.ReplaceEntry(entry, text));
-        singleRefusals.append(single.lastRefusal());
+        const Replaced replaced = single.ReplaceEntry(entry, text);
+        singly.append(replaced.ok());
+        singleRefusals.append(RefusalOf(replaced));
     }
 
     QCOMPARE(singly, accepted);
@@ -529,7 +530,8 @@ void TestClassKinds::oneBatchEqualsSingleReplacements()
     QCOMPARE(batch.HexLengthBefore, single.HexLengthBefore);
     QCOMPARE(batch.HexLengthAfter, single.HexLengthAfter);
     QCOMPARE(batchPort.status(), singlePort.status());
-    QCOMPARE(batch.lastRefusal(), single.lastRefusal());
+    QCOMPARE(refusals.isEmpty() ? ReplaceRefusal::None : refusals.last(),
+             singleRefusals.isEmpty() ? ReplaceRefusal::None : singleRefusals.last());
     QCOMPARE(misplacedRow(batch), QString());
 
     // And both undo to the opened class.
@@ -679,10 +681,13 @@ void TestClassKinds::refusals()
         QCOMPARE(session.checkReplacement(entry, replacement).refusal, refusal);
         bool accepted = false;
         if (way == 0) {
+            // The typed command tells its refusal on the status line alone (checked below).
             session.ReplaceCommand(session.RowOfEntry(entry), replacement);
             accepted = session.StringEntries[entry].Replaced;
         } else if (way == 1) {
-            accepted = session.ReplaceEntry(entry, replacement);
+            const Replaced replaced = session.ReplaceEntry(entry, replacement);
+            accepted = replaced.ok();
+            QCOMPARE(RefusalOf(replaced), refusal);
         } else {
             QList<ReplaceRefusal> refusals;
             accepted = session.ReplaceEntries({{entry, replacement}}, &refusals).first();
@@ -690,7 +695,6 @@ void TestClassKinds::refusals()
         }
 
         QCOMPARE(accepted, refusal == ReplaceRefusal::None);
-        QCOMPARE(session.lastRefusal(), refusal);
         QVERIFY(port.questions.isEmpty());
         if (accepted) {
             QCOMPARE(misplacedRow(session), QString());
@@ -723,17 +727,23 @@ void TestClassKinds::fullPool()
     const int hello = entryOf(session, QStringLiteral("Hello there"));
 
     QList<bool> accepted;
+    QList<ReplaceRefusal> refusals;
     if (batch) {
-        accepted = session.ReplaceEntries({{hello, QStringLiteral("你好")}, {open, QStringLiteral("打开")}});
+        accepted = session.ReplaceEntries({{hello, QStringLiteral("你好")}, {open, QStringLiteral("打开")}},
+                                          &refusals);
     } else {
-        accepted.append(session.ReplaceEntry(hello, QStringLiteral("你好")));
-        accepted.append(session.ReplaceEntry(open, QStringLiteral("打开")));
+        for (const auto &[entry, text] :
+             {std::pair{hello, QStringLiteral("你好")}, std::pair{open, QStringLiteral("打开")}}) {
+            const Replaced replaced = session.ReplaceEntry(entry, text);
+            accepted.append(replaced.ok());
+            refusals.append(RefusalOf(replaced));
+        }
     }
 
     // A text replaced in place needs no entry.
     QCOMPARE(accepted, (QList<bool>{true, false}));
     QCOMPARE(port.status(), QStringLiteral("常量池已满（65535项），无法为共用字符串新建条目，未替换"));
-    QCOMPARE(session.lastRefusal(), ReplaceRefusal::PoolFull);
+    QCOMPARE(refusals.last(), ReplaceRefusal::PoolFull);
     QVERIFY(!session.StringEntries[open].Replaced);
     QCOMPARE(misplacedRow(session), QString());
     QCOMPARE(session.ClassHexText.bytes().size(), opened.size() + 6 - 11);

@@ -5,8 +5,8 @@
 #include "OrdinaryUser.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
-#include "classfile/ClassSession.h"
 #include "classfile/StringCodec.h"
+#include "session/ClassSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -491,7 +491,7 @@ void TestClassSession::failedSaveChangesNothing()
     const QByteArray onDisk = readFile(path);
     QSignalSpy saved(session_.get(), &ClassSession::classSaved);
 
-    bool saveResult = true;
+    Saved saveResult;
     if (folderBecomesFile) {
         QVERIFY(QDir(dir_->filePath(QStringLiteral("mods"))).removeRecursively());
         put(QStringLiteral("mods"), "now a plain file");
@@ -601,7 +601,7 @@ void TestClassSession::saveStopsWhenNoBackupCanBeMade()
     const QStringList entries = entriesOf(QDir(dir_->path()));
     QSignalSpy saved(session_.get(), &ClassSession::classSaved);
 
-    bool result = true;
+    Saved result;
     if (block == BackupBlock::UnreadableClass) {
 #ifdef Q_OS_UNIX
         // The folder and the class are the user's, the class writable but not readable: only the read
@@ -620,7 +620,7 @@ void TestClassSession::saveStopsWhenNoBackupCanBeMade()
     }
 
     QVERIFY(!result);
-    QCOMPARE(session_->lastSaveOutcome(), SaveOutcome::Failed);
+    QCOMPARE(result.failure(), SaveStop::Failed);
     QCOMPARE(port_->errors.size(), 1);
     QVERIFY2(port_->errors.first().contains(named), qPrintable(port_->errors.first()));
     if (block == BackupBlock::UnreadableClass)
@@ -681,7 +681,7 @@ void TestClassSession::saveInAFolderThatTakesNoNewFile()
     };
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &was), 0);
 
-    bool result = false;
+    Saved result = SaveStop::Failed;
     {
         const AccessAsNobody user;
         rlimit old{};
@@ -699,7 +699,7 @@ void TestClassSession::saveInAFolderThatTakesNoNewFile()
     QVERIFY(QFile::setPermissions(mods,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
-    QCOMPARE(result, saved);
+    QCOMPARE(result.ok(), saved);
     QCOMPARE(QDir(mods).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              backupThere ? QStringList({QStringLiteral("Mod.class"), QStringLiteral("Mod.class.bak")})
                          : QStringList({QStringLiteral("Mod.class")}));
@@ -869,16 +869,16 @@ void TestClassSession::saveNoticesAnotherProgramsChange()
     }
     port_->answers = {answer};
 
-    const bool result = session_->SaveClassFile(SaveCaller::SaveButton);
+    const Saved result = session_->SaveClassFile(SaveCaller::SaveButton);
 
     const bool written = !asked || answer == Answer::Yes;
-    QCOMPARE(result, written);
+    QCOMPARE(result.ok(), written);
     QCOMPARE(port_->questions,
              asked ? QStringList({QStringLiteral("【Mod.class】在打开后已被其他程序修改，是否覆盖？")})
                    : QStringList());
     QCOMPARE(port_->errors, QStringList());
     if (!written) {
-        QCOMPARE(session_->lastSaveOutcome(), SaveOutcome::KeptChanged);
+        QCOMPARE(result.failure(), SaveStop::KeptChanged);
         QCOMPARE(readFile(path), theirs);
         QCOMPARE(readFile(backup), QByteArray("the backup before"));
         COMPARE_SNAPSHOT(snapshot(*session_), before);
@@ -887,7 +887,7 @@ void TestClassSession::saveNoticesAnotherProgramsChange()
         QCOMPARE(saved.count(), 0);
         return;
     }
-    QCOMPARE(session_->lastSaveOutcome(), SaveOutcome::Saved);
+    QVERIFY(result.ok());
     QCOMPARE(readFile(path), session_->ClassHexText.bytes());
     // The backup is the file as it was just before the save; a deleted file has none.
     QCOMPARE(readFile(backup), change == Change::Deleted ? QByteArray("the backup before") : theirs);
@@ -1209,7 +1209,7 @@ void TestClassSession::replaceSplicesLengthAndBytes()
     const Snapshot before = snapshot(*session_);
     const QStringList statuses = port_->statuses;
 
-    const bool accepted = session_->ReplaceEntry(0, text);
+    const bool accepted = session_->ReplaceEntry(0, text).ok();
 
     QCOMPARE(accepted, !written.isEmpty());
     if (!accepted) {

@@ -2,9 +2,9 @@
 
 #include "RecordingPort.h"
 #include "TestSupport.h"
-#include "classfile/ClassSession.h"
 #include "classfile/HexImage.h"
 #include "classfile/StringCodec.h"
+#include "session/ClassSession.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -134,11 +134,9 @@ void TestHexImage::readClassHexText()
     const QString path = dir_->filePath(QStringLiteral("Read.class"));
     if (exists)
         QVERIFY(test::writeFile(path, bytes));
-    HexImage image(QByteArray("stale"));
-    QString error;
-    QVERIFY(ClassSession::ReadClassHexText(path, image, error));
-    QVERIFY(error.isEmpty());
-    QCOMPARE(image.toHexText(), text);
+    const Result<HexImage> image = ReadClassHexText(path);
+    QVERIFY(image.ok());
+    QCOMPARE(image.value().toHexText(), text);
 }
 
 void TestHexImage::fromHexText_data()

@@ -4,9 +4,9 @@
 #include "BadFiles.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
-#include "classfile/ClassSession.h"
 #include "langpack/IniFile.h"
 #include "langpack/LanguagePack.h"
+#include "session/ClassSession.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "RecordingPort.h"
 #include "TestSupport.h"
 #include "classfile/ClassReader.h"
-#include "classfile/ClassSession.h"
 #include "langpack/LanguagePack.h"
+#include "session/ClassSession.h"
 
 #include <QTemporaryDir>
 #include <QTest>

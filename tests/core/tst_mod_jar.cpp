@@ -5,10 +5,10 @@
 #include "JarCheck.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
-#include "classfile/ClassSession.h"
 #include "common/FileWrite.h"
 #include "modfolder/ModIndex.h"
-#include "modfolder/ModLocaliser.h"
+#include "session/ClassSession.h"
+#include "session/ModLocaliser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -279,7 +279,8 @@ void TestModJar::saveTroubles()
     const QByteArray before = readFile(jar);
 
     port.answers = {answer};
-    QCOMPARE(session.SaveClassFile(SaveCaller::SaveButton), saved);
+    const Saved result = session.SaveClassFile(SaveCaller::SaveButton);
+    QCOMPARE(result.ok(), saved);
 
     QCOMPARE(port.questions,
              trouble == u"rewritten"
@@ -287,8 +288,7 @@ void TestModJar::saveTroubles()
                  : QStringList());
     if (!saved) {
         QCOMPARE(readFile(jar), before);
-        QCOMPARE(session.lastSaveOutcome(),
-                 trouble == u"rewritten" ? SaveOutcome::KeptChanged : SaveOutcome::Failed);
+        QCOMPARE(result.failure(), trouble == u"rewritten" ? SaveStop::KeptChanged : SaveStop::Failed);
         QVERIFY(session.DataModified);
         QVERIFY(!port.status().contains(u"成功"_qs));
         QCOMPARE(port.errors.size(), trouble == u"rewritten" ? 0 : 1);

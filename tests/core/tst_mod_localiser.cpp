@@ -5,7 +5,7 @@
 #include "BadFiles.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
-#include "modfolder/ModLocaliser.h"
+#include "session/ModLocaliser.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "FixtureCopy.h"
 #include "RecordingPort.h"
 #include "TestSupport.h"
-#include "classfile/ClassSession.h"
+#include "session/ClassSession.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

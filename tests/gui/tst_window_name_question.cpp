@@ -4,7 +4,7 @@
 #include "FixtureCopy.h"
 #include "MainWindow.h"
 #include "TestSupport.h"
-#include "classfile/ClassSession.h"
+#include "session/ClassSession.h"
 
 #include <QApplication>
 #include <QLineEdit>

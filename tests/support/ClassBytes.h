@@ -2,8 +2,8 @@
 // A class's strings as bytes: a text as a Utf8 constant holds it, where a listed string stands in the
 // class now, and the constant that holds a text.
 
+#include "classfile/ClassModel.h"
 #include "classfile/ClassReader.h"
-#include "classfile/ClassSession.h"
 #include "classfile/HexImage.h"
 #include "classfile/StringCodec.h"
 
@@ -20,7 +20,7 @@ inline QByteArray withLength(const QByteArray &text)
 }
 
 // The bytes the string of row `index` occupies in the class now: its two length bytes and its text.
-inline QByteArray stringBytesAt(const ClassSession &s, int index)
+inline QByteArray stringBytesAt(const ClassModel &s, int index)
 {
     const StringEntry &e = s.StringEntries[index];
     return s.ClassHexText.bytes().mid(ByteOffsetOf(e.Position) - 1, e.Length + 2);

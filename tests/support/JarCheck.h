@@ -3,7 +3,7 @@
 
 #include "ZipBuilder.h"
 #include "archive/JarArchive.h"
-#include "classfile/ClassSession.h"
+#include "classfile/LoadedClass.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,7 @@
-#include "modfolder/ModLocaliser.h"
+#include "session/ModLocaliser.h"
 
 #include "archive/JarArchive.h"
+#include "classfile/ClassStore.h"
 #include "common/FileLock.h"
 
 #include <QFileInfo>
@@ -167,9 +168,9 @@ ClassResult ModLocaliser::localise(const ClassLocation &where, const JarArchive 
         return result;
     }
     // The save refuses to write a class whose backup it cannot make.
-    if (!session_->SaveClassFile(SaveCaller::SaveButton)) {
-        const bool kept = session_->lastSaveOutcome() == SaveOutcome::KeptChanged;
-        result.Step = kept ? ClassStep::KeptChanged : ClassStep::SaveFailed;
+    if (const Saved saved = session_->SaveClassFile(SaveCaller::SaveButton); !saved) {
+        result.Step =
+            saved.failure() == SaveStop::KeptChanged ? ClassStep::KeptChanged : ClassStep::SaveFailed;
         result.Reason = runPort_->status();
         return result;
     }
@@ -314,25 +315,32 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
     const QString jar = archive.path();
     const QString name = QFileInfo(jar).fileName();
     const QStringList signature = archive.signatureFiles();
-    const FileState now = FileState::of(jar);
-    if (!now.exists) {
-        // A jar deleted (or moved away) during the run is not written anew from the copy the run read:
-        // the user took it away, and the question about another program's change would not fit.
-        lock.release();
-        runPort_->setStatus(
-            QStringLiteral("【%1】写入失败，本次汉化的%2个class都未保存").arg(name).arg(changed.size()));
-        runPort_->showError(QStringLiteral("无法写入【%1】：jar文件已不存在\n本次一键汉化的%2个class都未保存")
-                                .arg(jar)
-                                .arg(changed.size()));
-        totals.Ended = true;
-        return;
-    }
-    if (!now.sameVersion(archive.stateAtOpen())) {
-        // Other runs are not kept waiting while the user reads the question.
-        lock.release();
+    // The archive the run read from, unless another program changed the jar meanwhile: it is not
+    // opened and checked a second time. The entries copied as they were are checked on the way: the
+    // new jar must not pass on a damaged one without a word.
+    QStringList damagedCopies;
+    bool sameArchive = true;
+    const FileWriter write = [&](const FileState &) -> Result<FileState> {
+        // Said before anything is written, while the jar still carries a signature that matches.
+        if (!signature.isEmpty())
+            runPort_->appendLog(
+                QStringLiteral("【%1】带有签名（%2），写入汉化后签名将不再匹配，校验签名的加载器会拒绝它")
+                    .arg(name, signature.join(QStringLiteral("、"))));
+        JarWriteOptions options;
+        options.damagedCopies = &damagedCopies;
+        sameArchive = archive.isOpen();
+        const Outcome error =
+            sameArchive ? WriteJar(std::move(archive), changed, options) : WriteJar(jar, changed, options);
+        const FileState written = FileState::of(jar);
+        if (!error)
+            return error.failure();
+        return written;
+    };
+    Result<FileState, WriteStop> written =
+        GuardedWrite(lock, jar, archive.stateAtOpen(), Overwrite::Ask, false, write);
+    if (!written && written.failure().kind == WriteStop::ChangedOnDisk) {
         const Answer answer = runPort_->ask(
             QStringLiteral("【%1】在打开后已被其他程序修改，是否覆盖？").arg(name), QuestionKind::YesNo);
-        lock.acquire();
         // The other entries are then copied from the jar as it is by now, not as the run opened it.
         archive.close();
         if (answer != Answer::Yes) {
@@ -344,27 +352,23 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
             totals.JarKeptChanged = true;
             return;
         }
+        written = GuardedWrite(lock, jar, {}, Overwrite::Yes, false, write);
     }
-    // Said before anything is written, while the jar still carries a signature that matches.
-    if (!signature.isEmpty())
-        runPort_->appendLog(
-            QStringLiteral("【%1】带有签名（%2），写入汉化后签名将不再匹配，校验签名的加载器会拒绝它")
-                .arg(name, signature.join(QStringLiteral("、"))));
-    // The archive the run read from, unless another program changed the jar meanwhile: it is not
-    // opened and checked a second time. The entries copied as they were are checked on the way: the
-    // new jar must not pass on a damaged one without a word.
-    QStringList damagedCopies;
-    JarWriteOptions options;
-    options.damagedCopies = &damagedCopies;
-    const bool sameArchive = archive.isOpen();
-    const Outcome error =
-        sameArchive ? WriteJar(std::move(archive), changed, options) : WriteJar(jar, changed, options);
-    const FileState written = FileState::of(jar);
-    lock.release();
-    if (!error) {
+    if (!written && written.failure().kind == WriteStop::Gone) {
+        // A jar deleted (or moved away) during the run is not written anew from the copy the run read:
+        // the user took it away, and the question about another program's change would not fit.
         runPort_->setStatus(
             QStringLiteral("【%1】写入失败，本次汉化的%2个class都未保存").arg(name).arg(changed.size()));
-        runPort_->showError(error.reason() +
+        runPort_->showError(QStringLiteral("无法写入【%1】：jar文件已不存在\n本次一键汉化的%2个class都未保存")
+                                .arg(jar)
+                                .arg(changed.size()));
+        totals.Ended = true;
+        return;
+    }
+    if (!written) {
+        runPort_->setStatus(
+            QStringLiteral("【%1】写入失败，本次汉化的%2个class都未保存").arg(name).arg(changed.size()));
+        runPort_->showError(written.failure().reason +
                             QStringLiteral("\n本次一键汉化的%1个class都未保存，【%2】保持原样")
                                 .arg(changed.size())
                                 .arg(name));
@@ -383,7 +387,7 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
     totals.DamagedEntries = damagedCopies;
     // The class the run ends with is in the jar as written: its bytes, or the bytes it was opened with.
     if (classLoaded() && session_->location().File == jar)
-        session_->MarkSavedInJar(written);
+        session_->MarkSavedInJar(written.value());
     runPort_->setStatus(QStringLiteral("保存【%1】文件成功！写入了%2个class").arg(name).arg(changed.size()));
 }
 

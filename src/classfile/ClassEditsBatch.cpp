@@ -1,6 +1,6 @@
 // The one-pass form of many replacements, used when a whole language-text section is applied.
 
-#include "classfile/ClassSession.h"
+#include "classfile/ClassModel.h"
 #include "classfile/SharedEntrySplit.h"
 #include "classfile/StringCodec.h"
 
@@ -15,8 +15,8 @@
 namespace orvane
 {
 
-QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
-                                         QList<ReplaceRefusal> *refusals)
+QList<bool> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
+                                       QList<ReplaceRefusal> *refusals)
 {
     QList<bool> accepted(sequence.size(), false);
     QList<ReplaceRefusal> reasons(sequence.size(), ReplaceRefusal::None);
@@ -80,8 +80,11 @@ QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &s
         // replacements give the outcome this pass stands for.
         if (!split->ok()) {
             for (qsizetype k = 0; k < sequence.size(); ++k) {
-                accepted[k] = ReplaceEntry(sequence[k].first, sequence[k].second);
-                reasons[k] = lastRefusal_;
+                const Replaced replaced = ReplaceEntry(sequence[k].first, sequence[k].second);
+                accepted[k] = replaced.ok();
+                // A number the class has no string of is refused without a reason, as above.
+                if (!replaced && replaced.failure() != ReplaceRefusal::NoEntry)
+                    reasons[k] = replaced.failure();
             }
             if (refusals)
                 *refusals = reasons;
@@ -104,7 +107,7 @@ QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &s
                 if (e.Position >= fromPosition)
                     e.Position += split->shift * 3;
             }
-            for (SplitEntry &s : splits_) {
+            for (SplitEntry &s : loaded_.splits) {
                 if (s.homePosition >= fromPosition)
                     s.homePosition += split->shift * 3;
             }
@@ -113,7 +116,7 @@ QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &s
                 const int index = splitting[k];
                 StringEntry &e = StringEntries[index];
                 const int references = int(TextReferenceOffsets(*structure, splitIndex[index]).size());
-                splits_.insert(
+                loaded_.splits.insert(
                     index, {split->newIndex + int(k), splitIndex[index], e.Position, e.Length, references});
                 e.Position = HexPositionOf(newEntry + 2);
                 e.Length = int(finalBytes[index].size());
@@ -165,7 +168,7 @@ QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &s
         };
         for (StringEntry &e : StringEntries)
             e.Position = moved(e.Position);
-        for (SplitEntry &s : splits_)
+        for (SplitEntry &s : loaded_.splits)
             s.homePosition = moved(s.homePosition);
         ClassHexText = HexImage(std::move(rebuilt));
 
@@ -182,10 +185,9 @@ QList<bool> ClassSession::ReplaceEntries(const QList<std::pair<int, QString>> &s
     if (!sequence.isEmpty()) {
         const auto &[index, text] = sequence.last();
         if (accepted.last()) {
-            lastRefusal_ = ReplaceRefusal::None;
             port_.setStatus(replacedStatus(index, text));
         } else if (index >= 0 && index < StringEntries.size()) {
-            ReplaceEntry(index, text); // refuses again, with its message, and changes nothing
+            (void)ReplaceEntry(index, text); // refuses again, with its message, and changes nothing
         }
     }
     if (lastAccepted >= 0) {

@@ -4,8 +4,8 @@
 // jar written once at the end with every class that changed. The window's "一键汉化" and orvane-cli's
 // apply and localise all run it.
 
-#include "classfile/ClassSession.h"
 #include "langpack/LanguagePack.h"
+#include "session/ClassSession.h"
 
 #include <QByteArray>
 #include <QHash>

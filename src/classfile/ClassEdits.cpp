@@ -1,0 +1,257 @@
+// The edit engine: replacing a string, undoing it, and the split of a shared string that comes with it.
+
+#include "classfile/ClassModel.h"
+#include "classfile/SharedEntrySplit.h"
+#include "classfile/StringCodec.h"
+
+#include <algorithm>
+
+namespace orvane
+{
+
+bool ClassModel::splice(int index, QByteArrayView newBytes, int declaredLength)
+{
+    StringEntry &e = StringEntries[index];
+    const auto n = declaredLength < 0 ? newBytes.size() : declaredLength;
+    // Both length bytes are written, so a string of 256 bytes or more keeps a valid length.
+    QByteArray piece;
+    piece.reserve(newBytes.size() + 2);
+    piece.append(char((n >> 8) & 0xFF));
+    piece.append(char(n & 0xFF));
+    piece.append(newBytes.data(), newBytes.size());
+
+    // A string cut off by the end of the file occupies fewer bytes than its length says.
+    const QByteArray &old = ClassHexText.bytes();
+    const qsizetype high = ByteOffsetOf(e.Position) - 1;
+    const qsizetype occupied = std::min<qsizetype>(qsizetype(e.Length) + 2, old.size() - high);
+    const bool changed = QByteArrayView(old).sliced(high, occupied) != QByteArrayView(piece);
+
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText.splice(e.Position - 3, qsizetype(e.Length + 2) * 3, piece);
+    HexLengthAfter = ClassHexText.length();
+    e.Length = int(n);
+    shiftPositions(high + 2, (HexLengthAfter - HexLengthBefore) / 3, -1);
+    Q_EMIT entryChanged(index);
+    return changed;
+}
+
+void ClassModel::shiftPositions(qsizetype from, qsizetype shift, int changedIndex)
+{
+    // Recipe rows and split strings stand among the others in the file, so what moves is told by
+    // where a string stands, not by its number.
+    int first = changedIndex;
+    if (shift != 0) {
+        const qsizetype fromPosition = HexPositionOf(from);
+        for (int k = 0; k < StringEntries.size(); ++k) {
+            if (StringEntries[k].Position < fromPosition)
+                continue;
+            StringEntries[k].Position += shift * 3;
+            if (first < 0 || k < first)
+                first = k;
+        }
+        for (SplitEntry &split : loaded_.splits) {
+            if (split.homePosition >= fromPosition)
+                split.homePosition += shift * 3;
+        }
+    }
+    if (first >= 0)
+        Q_EMIT positionsShifted(first - 1);
+}
+
+QString ClassModel::NameWarning()
+{
+    return QStringLiteral("该字符串是类、方法或字段的名称，替换后class可能无法运行。");
+}
+
+QString ClassModel::NameQuestion()
+{
+    return NameWarning() + QStringLiteral("仍然替换吗？");
+}
+
+QString ClassModel::TypedTextRefusal(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("请输入替换内容") : QString();
+}
+
+ReplaceCheck ClassModel::checkReplacement(int index, const QString &replacement) const
+{
+    if (index < 0 || index >= StringEntries.size())
+        return {};
+    return checkReplacement(index, replacement, EncodeModifiedUtf8(replacement).size());
+}
+
+ReplaceCheck ClassModel::checkReplacement(int index, const QString &replacement, qsizetype encodedSize) const
+{
+    const StringEntry &e = StringEntries[index];
+    if (e.Kind == StringKind::Stray)
+        return {ReplaceRefusal::Stray,
+                QStringLiteral("该行是代码或其他数据中的字节，不是常量池字符串，不能替换")};
+    // Each U+0001 takes the next value of the concatenation and each U+0002 its next constant: the
+    // JVM fails the concatenation when their counts differ from its arguments.
+    if (loaded_.recipeRows.value(index)) {
+        for (const QChar mark : {QChar(1), QChar(2)}) {
+            const qsizetype before = e.Text.count(mark);
+            const qsizetype after = replacement.count(mark);
+            if (before != after)
+                return {ReplaceRefusal::RecipeMarks,
+                        QStringLiteral("拼接模板的参数标记数量不一致（原文 %1 个，译文 %2 "
+                                       "个），游戏运行到此处会出错，未替换")
+                            .arg(before)
+                            .arg(after)};
+        }
+    }
+    if (encodedSize > MaxStringBytes)
+        return {ReplaceRefusal::TooLong,
+                QStringLiteral("替换文本过长（%1 字节），class字符串最多 %2 字节，未替换")
+                    .arg(encodedSize)
+                    .arg(MaxStringBytes)};
+    return {};
+}
+
+bool ClassModel::needsSplit(int index) const
+{
+    return StringEntries[index].Kind == StringKind::Shared && !loaded_.splits.contains(index);
+}
+
+ReplaceCheck ClassModel::splitRefusal(const ClassStructure &structure, int index, int addedEntries) const
+{
+    if (!structure.wellFormed)
+        return {
+            ReplaceRefusal::Unreadable,
+            QStringLiteral("无法解析该class的结构（%1），共用字符串无法拆分，未替换").arg(structure.problem)};
+    const int utf8Index = structure.utf8IndexAt(ByteOffsetOf(StringEntries[index].Position) + 1);
+    if (KindOfEntry(structure, utf8Index) != StringKind::Shared)
+        return {ReplaceRefusal::Unreadable, QStringLiteral("该行已不是共用字符串，无法拆分，未替换")};
+    if (structure.poolCount + addedEntries >= MaxPoolCount)
+        return {ReplaceRefusal::PoolFull,
+                QStringLiteral("常量池已满（65535项），无法为共用字符串新建条目，未替换")};
+    return {};
+}
+
+ReplaceCheck ClassModel::splitEntry(int index, const QByteArray &bytes)
+{
+    StringEntry &e = StringEntries[index];
+    const ClassStructure s = ReadClassStructure(ClassHexText.bytes());
+    if (const ReplaceCheck refusal = splitRefusal(s, index, 0); !refusal.ok())
+        return refusal;
+    const int oldIndex = s.utf8IndexAt(ByteOffsetOf(e.Position) + 1);
+    PoolEdit edit = SplitSharedEntry(ClassHexText.bytes(), oldIndex, bytes);
+    if (!edit.ok())
+        return {ReplaceRefusal::Unreadable, edit.problem + QStringLiteral("，未替换")};
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText = HexImage(std::move(edit.bytes));
+    HexLengthAfter = ClassHexText.length();
+    loaded_.splits.insert(index,
+                          {edit.newIndex, oldIndex, e.Position, e.Length, int(edit.rewrittenOffsets.size())});
+    shiftPositions(edit.at, edit.shift, index);
+    // The new entry's tag, then its two length bytes.
+    e.Position = HexPositionOf(edit.at + 2);
+    e.Length = int(bytes.size());
+    Q_EMIT entryChanged(index);
+    return {};
+}
+
+bool ClassModel::joinEntry(int index)
+{
+    const SplitEntry split = loaded_.splits.value(index);
+    // The join points back, and renumbers, the references it finds in the class as it is now. A name
+    // replaced since the split (an attribute's name, after a Yes) can hide some: the join would leave
+    // them naming the wrong entry, so it waits until that name is back.
+    const ClassStructure now = ReadClassStructure(ClassHexText.bytes());
+    for (const SplitEntry &other : std::as_const(loaded_.splits)) {
+        if (other.newIndex >= split.newIndex &&
+            TextReferenceOffsets(now, other.newIndex).size() != other.references) {
+            port_.setStatus(QStringLiteral("无法还原该行：拆分出的文本的引用已找不全，请先撤销名称的替换"));
+            return false;
+        }
+    }
+    PoolEdit edit = JoinSplitEntry(ClassHexText.bytes(), split.newIndex, split.oldIndex);
+    if (!edit.ok()) {
+        port_.setStatus(QStringLiteral("无法还原该行：") + edit.problem);
+        return false;
+    }
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText = HexImage(std::move(edit.bytes));
+    HexLengthAfter = ClassHexText.length();
+    loaded_.splits.remove(index);
+    for (SplitEntry &other : loaded_.splits) {
+        if (other.newIndex > split.newIndex)
+            --other.newIndex;
+    }
+    StringEntry &e = StringEntries[index];
+    e.Position = split.homePosition;
+    e.Length = split.homeLength;
+    shiftPositions(edit.at - edit.shift, edit.shift, index);
+    Q_EMIT entryChanged(index);
+    return true;
+}
+
+QString ClassModel::replacedStatus(int index, const QString &replacement) const
+{
+    return QStringLiteral("【") + StringEntries[index].Text + QStringLiteral("】 替换为 【") + replacement +
+           QStringLiteral("】");
+}
+
+Replaced ClassModel::ReplaceEntry(int index, const QString &replacement)
+{
+    if (index < 0 || index >= StringEntries.size())
+        return ReplaceRefusal::NoEntry;
+    const QByteArray bytes = EncodeModifiedUtf8(replacement);
+    ReplaceCheck check = checkReplacement(index, replacement, bytes.size());
+    if (check.ok()) {
+        StringEntry &e = StringEntries[index];
+        const QString oldReplacement = e.Replacement;
+        const bool wasReplaced = e.Replaced;
+        e.Replacement = replacement;
+        e.Replaced = true;
+        if (needsSplit(index))
+            check = splitEntry(index, bytes);
+        else
+            splice(index, bytes);
+        if (!check.ok()) {
+            e.Replacement = oldReplacement;
+            e.Replaced = wasReplaced;
+        }
+    }
+    if (!check.ok()) {
+        port_.setStatus(check.message);
+        return check.refusal;
+    }
+    port_.setStatus(replacedStatus(index, replacement));
+    DataModified = true;
+    Q_EMIT entryReplaced(index);
+    return {};
+}
+
+bool ClassModel::RestoreEntry(int index)
+{
+    if (index < 0 || index >= StringEntries.size())
+        return false;
+    StringEntry &e = StringEntries[index];
+    const QString oldReplacement = e.Replacement;
+    const bool wasReplaced = e.Replaced;
+    e.Replacement.clear();
+    e.Replaced = false;
+    if (loaded_.splits.contains(index)) {
+        if (!joinEntry(index)) {
+            e.Replacement = oldReplacement;
+            e.Replaced = wasReplaced;
+            return false;
+        }
+        DataModified = true;
+        Q_EMIT entryRestored(index);
+        return true;
+    }
+    // A string cut off by the end of the file declared more bytes than it has: its length goes back
+    // as it was read, so the file comes back byte for byte.
+    const int declared = static_cast<unsigned char>(loaded_.openedBytes[e.OpenedOffset - 2]) << 8 |
+                         static_cast<unsigned char>(loaded_.openedBytes[e.OpenedOffset - 1]);
+    // After a save the file on disk holds the replacement; writing the opened bytes back is then a
+    // change to save like any other.
+    if (splice(index, QByteArrayView(loaded_.openedBytes).sliced(e.OpenedOffset, e.OpenedLength), declared))
+        DataModified = true;
+    Q_EMIT entryRestored(index);
+    return true;
+}
+
+} // namespace orvane

@@ -1,0 +1,216 @@
+#pragma once
+// The loaded class as the list shows it and edits change it: the rows on show, replace, undo, the
+// split of shared strings and the one-pass batch. The model never asks: a refusal comes back as a
+// value and is told on the status line; the command flows that ask sit above it (ClassSession).
+
+#include "classfile/ClassReader.h"
+#include "classfile/LoadedClass.h"
+#include "common/Result.h"
+#include "common/UserPort.h"
+#include "text/VisibleText.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <utility>
+
+namespace orvane
+{
+
+enum class SaveCaller {
+    SaveButton,     // "保存Class"
+    UnsavedQuestion // the Yes of "数据已修改，是否保存？"
+};
+
+// The longest replacement the two-byte length of a class string can hold.
+constexpr int MaxStringBytes = 65535;
+
+// The most constant_pool_count can say: a pool of 65,534 entries has no room for one more.
+constexpr int MaxPoolCount = 65535;
+
+// Why a string did not take a replacement.
+enum class ReplaceRefusal {
+    None,
+    TooLong,     // more bytes than a class string can hold
+    Stray,       // bytes inside code or other data, not a pool string
+    RecipeMarks, // a concatenation recipe whose text lost or gained argument marks
+    PoolFull,    // a shared string needs a new pool entry, and the pool holds 65,535 already
+    Unreadable,  // a shared string needs the class's structure, which cannot be read now
+    NoEntry,     // the class has no string of that number: nothing changed, nothing told
+};
+
+// The outcome of the checks a replacement passes before anything is changed.
+struct ReplaceCheck {
+    ReplaceRefusal refusal = ReplaceRefusal::None;
+    QString message; // the status line of a refusal
+    bool ok() const { return refusal == ReplaceRefusal::None; }
+};
+
+// A replacement made, or why not.
+using Replaced = Result<void, ReplaceRefusal>;
+
+// None for a replacement made.
+inline ReplaceRefusal RefusalOf(const Replaced &replaced)
+{
+    return replaced ? ReplaceRefusal::None : replaced.failure();
+}
+
+// DataModified reads as a bool anywhere, but only the model assigns it: whether the class holds
+// changes not yet saved is decided by its own operations, never by a caller.
+class ModifiedFlag
+{
+  public:
+    operator bool() const { return value_; }
+
+  private:
+    friend class ClassModel;
+    ModifiedFlag &operator=(bool value)
+    {
+        value_ = value;
+        return *this;
+    }
+    bool value_ = false;
+};
+
+class ClassModel : public QObject
+{
+    Q_OBJECT
+  public:
+    // `port` gets the status lines; the model asks it nothing.
+    explicit ClassModel(UserPort &port, QObject *parent = nullptr);
+
+  private:
+    LoadedClass loaded_; // first: the names below refer into it
+
+  public:
+    // The loaded class under the names the window and the language pack read it by.
+    HexImage &ClassHexText = loaded_.image;
+    QString &ClassFileName = loaded_.path; // empty until the first open
+    QList<StringEntry> &StringEntries = loaded_.entries;
+    qsizetype &HexLengthBefore = loaded_.hexLengthBefore;
+    qsizetype &HexLengthAfter = loaded_.hexLengthAfter;
+    ModifiedFlag DataModified;
+    QString SearchKeyword;
+    int SearchNextIndex = 0;
+
+    // The rows the class list shows: entry indexes in table order (all, or only those that pass the
+    // filters below).
+    QList<int> ShownRows;
+    bool ShowReplacedOnly = false;
+    bool ShowTextsOnly = false; // only rows whose kind ShownAsText() takes
+
+    const LoadedClass &loaded() const { return loaded_; }
+
+    // Last path component of ClassFileName; empty when no class is loaded.
+    QString ClassName() const;
+    // Entry index of a shown row, or -1 when the row does not exist.
+    int EntryOfRow(int row) const;
+    // Shown row of an entry, or -1 when it is not on show.
+    int RowOfEntry(int entry) const;
+
+    // Makes a class the store read the class being edited: scans its strings, resets search and
+    // splice state, reports "打开【name】文件成功！", clears DataModified, emits classOpened.
+    void loadClass(LoadedClass &&opened);
+    // Where the loaded class lives.
+    const ClassLocation &location() const { return loaded_.location; }
+    // Whether the class's bytes differ from those it was opened with.
+    bool ChangedSinceOpen() const { return ClassHexText.bytes() != loaded_.openedBytes; }
+    // The class's jar, which is `jarState` now, holds the class's bytes as they are (a run wrote them,
+    // or they never changed): the class counts as saved, and the next save compares the jar with that.
+    void MarkSavedInJar(const FileState &jarState);
+    // The class's bytes are those it was opened with, which its file still holds: replacements that
+    // gave a string its own bytes back leave nothing to save.
+    void MarkUnchanged() { DataModified = false; }
+    // The class was written where it lives, which is `written` now: "保存【name】文件成功！", DataModified
+    // cleared, classSaved.
+    void markSaved(const FileState &written, SaveCaller caller);
+
+    // Rebuilds ShownRows (every entry, or those that pass the replaced-only view and ShowTextsOnly)
+    // and emits listFilled.
+    void FillClassList(bool replacedOnly);
+    // Whether a row of this kind is shown while ShowTextsOnly. Unknown is: a class that could not be
+    // read has only Unknown rows, and the filter must not empty its list.
+    static bool ShownAsText(StringKind kind);
+    // How the list, the replacement box and the search show an entry's texts: a recipe with its tokens.
+    static VisibleTextMode VisibleModeOf(const StringEntry &entry);
+
+    // The rows the scan found come first; from this index on, the concatenation recipes follow.
+    int scannedRowCount() const { return loaded_.scannedRows; }
+
+    // Splices a new text into the class for entry `index`; refuses (status line and the refusal) what
+    // checkReplacement refuses, and a shared string the pool has no room to split. A shared string
+    // is split the first time: its text gets a new pool entry and the names keep the old one. The
+    // empty text is a replacement like any other: the entry counts as Replaced.
+    Replaced ReplaceEntry(int index, const QString &replacement);
+    // The refusals that depend on the string and the text alone: a stray row, a recipe whose marks do
+    // not add up, a text of more than MaxStringBytes encoded bytes.
+    ReplaceCheck checkReplacement(int index, const QString &replacement) const;
+    // What replacing a name may do, and the question asked before a typed text replaces one.
+    static QString NameWarning();
+    static QString NameQuestion();
+    // Why a text the user typed cannot replace a string, or the empty text when it can. An empty
+    // text is taken for a slip rather than a wish to erase the string ("请输入替换内容"); only a
+    // language text may empty a string.
+    static QString TypedTextRefusal(const QString &text);
+    // The status line of a replacement of entry `index` by `replacement`.
+    QString replacedStatus(int index, const QString &replacement) const;
+    // Writes back exactly the bytes the string had when the class was opened and clears Replaced; a
+    // split shared string loses its own entry again. DataModified is set when that changed the
+    // class's bytes. False (status line) when the split could not be undone.
+    bool RestoreEntry(int index);
+    // Whether entry `index` is a shared string that has its own pool entry now.
+    bool isSplit(int index) const { return loaded_.splits.contains(index); }
+
+    // The same as ReplaceEntry on each (entry, text) in order — same bytes, fields, positions, splice
+    // lengths, DataModified and final status line — but the class is rebuilt in one pass, so thousands
+    // of replacements cost about one copy of the class. Returns, per item, whether it was accepted, and
+    // in `refusals` (when given) why not.
+    QList<bool> ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
+                               QList<ReplaceRefusal> *refusals = nullptr);
+
+    // Asks the window to select, focus and show a shown row (rowSelectionRequested).
+    void requestRowSelection(int row);
+
+    UserPort &port() { return port_; }
+
+    // Takes over the class another model has loaded, as that model's run left it (replacements,
+    // saved or not), as if it had been opened and worked on here: the list is rebuilt and the signals
+    // of the open, of a replacement and of the save follow. `from` is left without a class.
+    void AdoptClass(ClassModel &from);
+
+  Q_SIGNALS:
+    void classOpened();           // a class was loaded (state and list rebuilt)
+    void listFilled();            // ShownRows was rebuilt
+    void entryChanged(int index); // Replaced, Replacement or Length of one entry changed
+    void entriesChanged();        // any entry's fields may have changed (a batch replacement)
+    // Position of entries after this one may have changed, of none before it or it itself.
+    void positionsShifted(int afterIndex);
+    void entryReplaced(int index); // a replacement was made (enables the save buttons)
+    void entryRestored(int index); // an undo was made (the replacement box shows Text again)
+    void classSaved(orvane::SaveCaller caller);
+    void rowSelectionRequested(int row); // select, focus and show this shown row
+
+  protected:
+    UserPort &port_;
+
+  private:
+    // Kinds and recipe rows from the class's structure, after the scan.
+    void classifyEntries();
+    ReplaceCheck checkReplacement(int index, const QString &replacement, qsizetype encodedSize) const;
+    bool needsSplit(int index) const;
+    // Why shared entry `index` cannot be split in a class of this structure after `addedEntries` more
+    // splits; ok when it can.
+    ReplaceCheck splitRefusal(const ClassStructure &structure, int index, int addedEntries) const;
+    // Gives shared entry `index` its own pool entry holding `bytes`; the refusal when it cannot.
+    ReplaceCheck splitEntry(int index, const QByteArray &bytes);
+    bool joinEntry(int index);
+    // Moves every listed string (and the home of every split one) whose length byte stands at or after
+    // byte `from` by `shift` bytes, and tells the window.
+    void shiftPositions(qsizetype from, qsizetype shift, int changedIndex);
+    // Writes the two length bytes (newBytes' count, or declaredLength when given) and newBytes.
+    // Returns whether the class's bytes changed.
+    bool splice(int index, QByteArrayView newBytes, int declaredLength = -1);
+};
+
+} // namespace orvane

@@ -1,0 +1,83 @@
+#pragma once
+// The loaded class with the commands of the string list: open, save, the question about unsaved
+// changes, the name question, the overwrite question, replace, undo, the views and the search. The
+// window and orvane-cli use it alike; it asks through their UserPort, and the model below it never asks.
+
+#include "classfile/ClassModel.h"
+#include "classfile/ClassStore.h"
+#include "common/UserPort.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orvane
+{
+
+class JarArchive;
+
+enum class OpenOutcome {
+    Loaded,    // the file was a class and is now the loaded class
+    NotAClass, // missing, empty or without CA FE BA BE: nothing changed, nothing reported
+    Failed,    // exists but could not be read (or is too big or a folder): error box shown, nothing changed
+};
+
+// Why a save wrote nothing; nothing of the loaded class changed then.
+enum class SaveStop {
+    Failed,      // the backup or the write failed: error box shown
+    KeptChanged, // the file changed since it was opened and the user kept it
+};
+
+using Saved = Result<void, SaveStop>;
+
+class ClassSession : public ClassModel
+{
+    Q_OBJECT
+  public:
+    explicit ClassSession(UserPort &port, QObject *parent = nullptr);
+
+    // Loads the file as the class being edited if it is a class file (see ClassModel::loadClass); a
+    // file that cannot be read shows its error box.
+    OpenOutcome OpenClassFile(const QString &path);
+    // OpenClassFile for a class where it lives: a file of its own, or an entry read from its jar as the
+    // jar is now. A jar that cannot be opened is Failed with the archive's error.
+    OpenOutcome OpenClassAt(const ClassLocation &where);
+    // Loads an entry of a jar that is already open, so that a run reads many classes from one open. A
+    // later save compares the jar on disk with the jar as it was opened. An entry the jar does not hold
+    // is NotAClass, as a missing file is; one the archive cannot read is Failed with its error. A run
+    // that changed the entry already passes its bytes as `changedBytes`.
+    OpenOutcome OpenJarClass(const JarArchive &jar, const QString &entry,
+                             const QByteArray &changedBytes = {});
+
+    // Writes the loaded class back where it lives, with its backup (SaveLoadedClass). When the file
+    // (or jar) changed since it was opened (or last saved), asks whether to overwrite it first.
+    Saved SaveClassFile(SaveCaller caller);
+
+    // "数据已修改，是否保存？" when DataModified; Yes saves for the question caller first.
+    // Answers Yes without asking when nothing is modified, and Cancel when the Yes save failed.
+    Answer AskUnsavedChanges();
+
+    // The commands of the string list. `row` is the selected shown row, or -1 for none.
+    void OpenClassByDialog(); // 打开Class
+    void SaveByButton();      // 保存Class
+    void OpenDroppedFiles(const QStringList &paths);
+    void ReplaceCommand(int row, const QString &text); // 替换
+    void UndoRowCommand(int row);                      // 撤销该行汉化
+    void UndoAllCommand(int row);                      // 撤销全部汉化
+    // 只显示替换项目 changed to `ticked`; returns the state the box must end in. It stays ticked only
+    // when a replaced row is among the rows the text filter shows.
+    bool ReplacedOnlyCommand(bool ticked);
+    // 只显示文本 changed to `ticked`; returns the state 只显示替换项目 must end in: the replaced-only view
+    // is left, as its own box would leave it, when it would show no row any more.
+    bool TextsOnlyCommand(bool ticked);
+    // 搜索: walks the shown rows for the keyword in the found texts as the list shows them, marks and all.
+    void SearchCommand(const QString &keyword, bool caseSensitive);
+
+    // The name test of a dropped file: the last five characters, A-Z folded, are "class".
+    static bool DropNameTest(const QString &path);
+
+  private:
+    // Loads what the store opened; shows its error box when it could not read it.
+    OpenOutcome load(OpenedClass &&opened);
+};
+
+} // namespace orvane
