@@ -353,11 +353,12 @@ int main(int argc, char **argv)
             return 1;
 
         timer.start();
-        const ModIndexResult index = IndexModJar(jar.path, jar.sections);
+        const Result<ModIndexResult> indexed = IndexModJar(jar.path, jar.sections);
         indexTimes.append(elapsedMs(timer));
+        const ModIndexResult index = indexed ? indexed.value() : ModIndexResult();
         if (index.ModClassList.size() != classes) {
             std::fprintf(stderr, "bench_mod_jar: the index listed %d of %d classes %s\n",
-                         int(index.ModClassList.size()), classes, qPrintable(index.refusal));
+                         int(index.ModClassList.size()), classes, qPrintable(indexed.reason()));
             return 1;
         }
         const QStringList entries = JarEntriesOf(index.ModClassList, jar.path);

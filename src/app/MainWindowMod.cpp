@@ -203,11 +203,12 @@ bool MainWindow::takeModListDrop(QEvent *event)
 
 void MainWindow::openModJarFile(const QString &jar)
 {
-    const ModIndexResult index = IndexModJar(jar, langpack_->LanguageSections);
-    if (!index.refusal.isEmpty()) {
-        showError(index.refusal);
+    const Result<ModIndexResult> indexed = IndexModJar(jar, langpack_->LanguageSections);
+    if (!indexed) {
+        showError(indexed.reason());
         return;
     }
+    const ModIndexResult &index = indexed.value();
     if (!index.foundClassFiles) {
         inform(QStringLiteral("该jar文件内未找到class文件，请检查后再打开！"), ReminderTitle());
         return;

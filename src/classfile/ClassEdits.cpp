@@ -151,7 +151,7 @@ ReplaceCheck ClassModel::splitEntry(int index, const QByteArray &bytes)
     return {};
 }
 
-bool ClassModel::joinEntry(int index)
+Outcome ClassModel::joinEntry(int index)
 {
     const SplitEntry split = loaded_.splits.value(index);
     // The join points back, and renumbers, the references it finds in the class as it is now. A name
@@ -161,14 +161,17 @@ bool ClassModel::joinEntry(int index)
     for (const SplitEntry &other : std::as_const(loaded_.splits)) {
         if (other.newIndex >= split.newIndex &&
             TextReferenceOffsets(now, other.newIndex).size() != other.references) {
-            port_.setStatus(QStringLiteral("无法还原该行：拆分出的文本的引用已找不全，请先撤销名称的替换"));
-            return false;
+            const QString why =
+                QStringLiteral("无法还原该行：拆分出的文本的引用已找不全，请先撤销名称的替换");
+            port_.setStatus(why);
+            return Failure{why};
         }
     }
     PoolEdit edit = JoinSplitEntry(ClassHexText.bytes(), split.newIndex, split.oldIndex);
     if (!edit.ok()) {
-        port_.setStatus(QStringLiteral("无法还原该行：") + edit.problem);
-        return false;
+        const QString why = QStringLiteral("无法还原该行：") + edit.problem;
+        port_.setStatus(why);
+        return Failure{why};
     }
     HexLengthBefore = ClassHexText.length();
     ClassHexText = HexImage(std::move(edit.bytes));
@@ -183,7 +186,7 @@ bool ClassModel::joinEntry(int index)
     e.Length = split.homeLength;
     shiftPositions(edit.at - edit.shift, edit.shift, index);
     Q_EMIT entryChanged(index);
-    return true;
+    return {};
 }
 
 QString ClassModel::replacedStatus(int index, const QString &replacement) const
@@ -223,24 +226,24 @@ Replaced ClassModel::ReplaceEntry(int index, const QString &replacement)
     return {};
 }
 
-bool ClassModel::RestoreEntry(int index)
+Outcome ClassModel::RestoreEntry(int index)
 {
     if (index < 0 || index >= StringEntries.size())
-        return false;
+        return Failure{QStringLiteral("无法还原该行：类中没有第%1个字符串").arg(index)};
     StringEntry &e = StringEntries[index];
     const QString oldReplacement = e.Replacement;
     const bool wasReplaced = e.Replaced;
     e.Replacement.clear();
     e.Replaced = false;
     if (loaded_.splits.contains(index)) {
-        if (!joinEntry(index)) {
+        if (Outcome joined = joinEntry(index); !joined) {
             e.Replacement = oldReplacement;
             e.Replaced = wasReplaced;
-            return false;
+            return joined;
         }
         DataModified = true;
         Q_EMIT entryRestored(index);
-        return true;
+        return {};
     }
     // A string cut off by the end of the file declared more bytes than it has: its length goes back
     // as it was read, so the file comes back byte for byte.
@@ -251,7 +254,7 @@ bool ClassModel::RestoreEntry(int index)
     if (splice(index, QByteArrayView(loaded_.openedBytes).sliced(e.OpenedOffset, e.OpenedLength), declared))
         DataModified = true;
     Q_EMIT entryRestored(index);
-    return true;
+    return {};
 }
 
 } // namespace orvane

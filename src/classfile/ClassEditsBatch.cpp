@@ -15,11 +15,25 @@
 namespace orvane
 {
 
-QList<bool> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
-                                       QList<ReplaceRefusal> *refusals)
+namespace
+{
+
+QList<Replaced> outcomesOf(const QList<bool> &accepted, const QList<ReplaceRefusal> &reasons)
+{
+    QList<Replaced> outcomes;
+    outcomes.reserve(accepted.size());
+    for (qsizetype k = 0; k < accepted.size(); ++k)
+        outcomes.append(accepted[k] ? Replaced() : Replaced(reasons[k]));
+    return outcomes;
+}
+
+} // namespace
+
+QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &sequence)
 {
     QList<bool> accepted(sequence.size(), false);
-    QList<ReplaceRefusal> reasons(sequence.size(), ReplaceRefusal::None);
+    // An item whose number the class has no string of keeps NoEntry.
+    QList<ReplaceRefusal> reasons(sequence.size(), ReplaceRefusal::NoEntry);
     const QByteArray &old = ClassHexText.bytes();
     const qsizetype oldSize = old.size();
 
@@ -82,13 +96,9 @@ QList<bool> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &seq
             for (qsizetype k = 0; k < sequence.size(); ++k) {
                 const Replaced replaced = ReplaceEntry(sequence[k].first, sequence[k].second);
                 accepted[k] = replaced.ok();
-                // A number the class has no string of is refused without a reason, as above.
-                if (!replaced && replaced.failure() != ReplaceRefusal::NoEntry)
-                    reasons[k] = replaced.failure();
+                reasons[k] = RefusalOf(replaced);
             }
-            if (refusals)
-                *refusals = reasons;
-            return accepted;
+            return outcomesOf(accepted, reasons);
         }
     }
     for (qsizetype k = 0; k < sequence.size(); ++k) {
@@ -194,9 +204,7 @@ QList<bool> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &seq
         Q_EMIT entriesChanged();
         Q_EMIT entryReplaced(sequence[lastAccepted].first);
     }
-    if (refusals)
-        *refusals = reasons;
-    return accepted;
+    return outcomesOf(accepted, reasons);
 }
 
 } // namespace orvane

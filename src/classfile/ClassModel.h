@@ -157,17 +157,16 @@ class ClassModel : public QObject
     QString replacedStatus(int index, const QString &replacement) const;
     // Writes back exactly the bytes the string had when the class was opened and clears Replaced; a
     // split shared string loses its own entry again. DataModified is set when that changed the
-    // class's bytes. False (status line) when the split could not be undone.
-    bool RestoreEntry(int index);
+    // class's bytes. A split that could not be undone is said on the status line and is the failure.
+    Outcome RestoreEntry(int index);
     // Whether entry `index` is a shared string that has its own pool entry now.
     bool isSplit(int index) const { return loaded_.splits.contains(index); }
 
     // The same as ReplaceEntry on each (entry, text) in order — same bytes, fields, positions, splice
     // lengths, DataModified and final status line — but the class is rebuilt in one pass, so thousands
-    // of replacements cost about one copy of the class. Returns, per item, whether it was accepted, and
-    // in `refusals` (when given) why not.
-    QList<bool> ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
-                               QList<ReplaceRefusal> *refusals = nullptr);
+    // of replacements cost about one copy of the class. Returns, per item, the replacement made or why
+    // not.
+    QList<Replaced> ReplaceEntries(const QList<std::pair<int, QString>> &sequence);
 
     // Asks the window to select, focus and show a shown row (rowSelectionRequested).
     void requestRowSelection(int row);
@@ -204,7 +203,7 @@ class ClassModel : public QObject
     ReplaceCheck splitRefusal(const ClassStructure &structure, int index, int addedEntries) const;
     // Gives shared entry `index` its own pool entry holding `bytes`; the refusal when it cannot.
     ReplaceCheck splitEntry(int index, const QByteArray &bytes);
-    bool joinEntry(int index);
+    Outcome joinEntry(int index);
     // Moves every listed string (and the home of every split one) whose length byte stands at or after
     // byte `from` by `shift` bytes, and tells the window.
     void shiftPositions(qsizetype from, qsizetype shift, int changedIndex);

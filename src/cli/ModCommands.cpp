@@ -173,14 +173,14 @@ int runIndex(const QList<QByteArray> &args)
     // A jar the archive refuses is named on stderr; the others are still listed.
     bool refused = !target.skipped.isEmpty();
     for (const QString &jar : std::as_const(target.jars)) {
-        const ModIndexResult index = IndexModJar(jar, pack.LanguageSections);
-        if (!index.refusal.isEmpty()) {
+        const Result<ModIndexResult> index = IndexModJar(jar, pack.LanguageSections);
+        if (!index) {
             std::fflush(stdout);
-            printErr(QStringLiteral("orvane-cli: ") + index.refusal + u'\n');
+            printErr(QStringLiteral("orvane-cli: ") + index.reason() + u'\n');
             refused = true;
             continue;
         }
-        printOut(indexLines(index.ModClassList));
+        printOut(indexLines(index.value().ModClassList));
     }
     return refused ? 1 : 0;
 }

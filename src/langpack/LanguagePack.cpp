@@ -316,8 +316,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
                                                std::as_const(LanguageTextRows)[row].Translation)});
     }
 
-    QList<ReplaceRefusal> refusals;
-    const QList<bool> accepted = session_.ReplaceEntries(sequence, &refusals);
+    const QList<Replaced> outcomes = session_.ReplaceEntries(sequence);
 
     ApplyCounts counts;
     int lastReplaced = -1;
@@ -327,8 +326,9 @@ ApplyCounts LanguagePack::ApplyAllRows()
         const TextMatch &match = matches[row];
         const int item = items[row];
         ++counts.Rows;
-        const bool applied = item >= 0 && accepted[item];
-        markRow(r, match.Count, applied, match.OnlyNames, item >= 0 ? refusals[item] : ReplaceRefusal::None);
+        const bool applied = item >= 0 && outcomes[item].ok();
+        markRow(r, match.Count, applied, match.OnlyNames,
+                item >= 0 ? RefusalOf(outcomes[item]) : ReplaceRefusal::None);
         if (applied) {
             ++counts.Localised;
             logFindings(r, entries[sequence[item].first].Text, sequence[item].second);

@@ -65,14 +65,11 @@ ModIndexResult IndexModFolder(const QString &folder, const QStringList &Language
     return ModFolderIndexer().run(folder, LanguageSections);
 }
 
-ModIndexResult IndexModJar(const QString &jar, const QStringList &LanguageSections)
+Result<ModIndexResult> IndexModJar(const QString &jar, const QStringList &LanguageSections)
 {
     JarArchive archive;
-    if (const Outcome error = archive.open(jar); !error) {
-        ModIndexResult result;
-        result.refusal = error.reason();
-        return result;
-    }
+    if (const Outcome opened = archive.open(jar); !opened)
+        return opened.failure();
     return IndexModJar(archive, LanguageSections);
 }
 

@@ -2,6 +2,7 @@
 // The mod index: every class file below a mod folder, or every class entry of a mod's jar, that the
 // language pack names, in the order of the pack's sections; and the jars of a mods folder.
 
+#include "common/Result.h"
 #include "modfolder/FolderSearch.h"
 
 #include <QList>
@@ -26,8 +27,6 @@ struct ModIndexResult {
     // False when the folder (or jar) holds no *.class file at all: the list on show is then kept.
     bool foundClassFiles = false;
     QList<ModClassEntry> ModClassList;
-    // Why the archive refused the jar (its message names the jar and the entry); empty otherwise.
-    QString refusal;
     // Of a folder: the places below it the search passed over, each with its reason. Classes may be
     // among them, so an index that lists them is not the whole mod.
     QList<FolderSearch::Skipped> skipped;
@@ -61,9 +60,9 @@ ModIndexResult IndexModFolder(const QString &folder, const QStringList &Language
 
 // The index of a jar: its entries whose names end in ".class" (any letter case; folder entries are
 // passed over), in the sections' order and, within a section, in the archive's order. A jar the
-// archive refuses (a corrupt archive, or an entry it will not read) is refused whole: no row, and its
-// message in `refusal`.
-ModIndexResult IndexModJar(const QString &jar, const QStringList &LanguageSections);
+// archive refuses (a corrupt archive, or an entry it will not read) is refused whole, with the
+// archive's message (it names the jar and the entry).
+Result<ModIndexResult> IndexModJar(const QString &jar, const QStringList &LanguageSections);
 // The same from a jar already open, so that a run over it need not open it again.
 ModIndexResult IndexModJar(const JarArchive &archive, const QStringList &LanguageSections);
 

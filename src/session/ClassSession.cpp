@@ -88,7 +88,8 @@ void ClassSession::SaveByButton()
         port_.inform(QStringLiteral("没有内容，请不要点击保存噢！"), ReminderTitle());
         return;
     }
-    SaveClassFile(SaveCaller::SaveButton);
+    // A save that stops has said why in its box or on the status line; the button has nothing to add.
+    (void)SaveClassFile(SaveCaller::SaveButton);
 }
 
 bool ClassSession::DropNameTest(const QString &path)
@@ -175,10 +176,10 @@ void ClassSession::UndoAllCommand(int row)
             if (!StringEntries[entry].Replaced || isSplit(entry) != splitOnes)
                 continue;
             Q_EMIT rowSelectionRequested(r);
-            if (RestoreEntry(entry))
+            if (const Outcome restored = RestoreEntry(entry); restored)
                 restoredAny = true;
             else
-                failure = port_.status();
+                failure = restored.reason();
         }
     }
     if (!failure.isEmpty())

@@ -298,7 +298,7 @@ void TestApplyDifferential::oneIndexedPassEqualsRowByRow()
             earlier.append({c.below(entryCount), c.translation(false)});
         for (Side *side : {&fast, &direct}) {
             for (const auto &[entry, text] : std::as_const(earlier))
-                side->session.ReplaceEntry(entry, text);
+                (void)side->session.ReplaceEntry(entry, text); // refused ones stay as they are, on both sides
             if (replacedOnly)
                 side->session.ReplacedOnlyCommand(true);
             side->pack.LanguageTextRows = rows;

@@ -403,7 +403,8 @@ void TestClassKinds::everyReplacementUndoneGivesTheOpenedBytes()
         sequence.append({i, text});
     }
     if (batch) {
-        QCOMPARE(session.ReplaceEntries(sequence), QList<bool>(sequence.size(), true));
+        for (const Replaced &replaced : session.ReplaceEntries(sequence))
+            QVERIFY2(replaced, qPrintable(port.status()));
     } else {
         for (const auto &[entry, text] : std::as_const(sequence))
             QVERIFY2(session.ReplaceEntry(entry, text), qPrintable(port.status()));
@@ -506,8 +507,13 @@ void TestClassKinds::oneBatchEqualsSingleReplacements()
     for (const auto &[text, replacement] : replacements)
         sequence.append({entryOf(batch, text), replacement});
 
+    QList<bool> batched;
     QList<ReplaceRefusal> refusals;
-    QCOMPARE(batch.ReplaceEntries(sequence, &refusals), accepted);
+    for (const Replaced &replaced : batch.ReplaceEntries(sequence)) {
+        batched.append(replaced.ok());
+        refusals.append(RefusalOf(replaced));
+    }
+    QCOMPARE(batched, accepted);
     QList<bool> singly;
     QList<ReplaceRefusal> singleRefusals;
     for (const auto &[entry, text] : std::as_const(sequence)) {
@@ -689,9 +695,9 @@ void TestClassKinds::refusals()
             accepted = replaced.ok();
             QCOMPARE(RefusalOf(replaced), refusal);
         } else {
-            QList<ReplaceRefusal> refusals;
-            accepted = session.ReplaceEntries({{entry, replacement}}, &refusals).first();
-            QCOMPARE(refusals.first(), refusal);
+            const Replaced replaced = session.ReplaceEntries({{entry, replacement}}).first();
+            accepted = replaced.ok();
+            QCOMPARE(RefusalOf(replaced), refusal);
         }
 
         QCOMPARE(accepted, refusal == ReplaceRefusal::None);
@@ -729,8 +735,11 @@ void TestClassKinds::fullPool()
     QList<bool> accepted;
     QList<ReplaceRefusal> refusals;
     if (batch) {
-        accepted = session.ReplaceEntries({{hello, QStringLiteral("你好")}, {open, QStringLiteral("打开")}},
-                                          &refusals);
+        for (const Replaced &replaced :
+             session.ReplaceEntries({{hello, QStringLiteral("你好")}, {open, QStringLiteral("打开")}})) {
+            accepted.append(replaced.ok());
+            refusals.append(RefusalOf(replaced));
+        }
     } else {
         for (const auto &[entry, text] :
              {std::pair{hello, QStringLiteral("你好")}, std::pair{open, QStringLiteral("打开")}}) {

@@ -300,7 +300,7 @@ void TestHexImage::replaceEntry()
         QCOMPARE(hex.mid(entry.Position - 1, 3), expectedLength);
     }
 
-    s.RestoreEntry(kReplaced);
+    QVERIFY(s.RestoreEntry(kReplaced));
     QCOMPARE(s.ClassHexText.bytes(), opened);
     for (int i = 0; i < kConstants.size(); ++i) {
         QCOMPARE(s.StringEntries[i].Position, scanned[i].Position);
@@ -365,7 +365,7 @@ void TestHexImage::helloToChineseToHi()
     QCOMPARE(s.HexLengthAfter - s.HexLengthBefore, -12);
     QCOMPARE(s.StringEntries[kReplaced + 1].Position, later - 9);
 
-    s.RestoreEntry(kReplaced);
+    QVERIFY(s.RestoreEntry(kReplaced));
     QCOMPARE(s.StringEntries[kReplaced].Length, 5);
     QCOMPARE(s.StringEntries[kReplaced + 1].Position, later);
     QVERIFY(s.SaveClassFile(SaveCaller::SaveButton));
@@ -408,7 +408,7 @@ void TestHexImage::undoRestoresOpenedBytes()
          {QStringLiteral("你好"), QString(), QStringLiteral("a longer replacement")}) {
         QVERIFY(s.ReplaceEntry(0, replacement));
         QVERIFY(s.ClassHexText.bytes() != opened);
-        s.RestoreEntry(0);
+        QVERIFY(s.RestoreEntry(0));
         QCOMPARE(s.ClassHexText.bytes(), opened);
         for (int i = 0; i < scanned.size(); ++i) {
             QCOMPARE(s.StringEntries[i].Position, scanned[i].Position);

@@ -1032,7 +1032,7 @@ void TestLanguagePack::saveRefusals()
     if (refusal == SaveRefusal::ReplacementUndone || refusal == SaveRefusal::DialogCancelled)
         QVERIFY(d.session.ReplaceEntry(1, QStringLiteral("退出")));
     if (refusal == SaveRefusal::ReplacementUndone)
-        d.session.RestoreEntry(1);
+        QVERIFY(d.session.RestoreEntry(1));
     const QStringList statuses = d.port.statuses;
     const QStringList files = QDir(d.dir.path()).entryList(QDir::Files);
 

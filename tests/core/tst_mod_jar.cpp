@@ -148,9 +148,9 @@ void TestModJar::indexListsTheJar()
     QFETCH(bool, found);
 
     const QString jar = put(u"mods/mod.jar"_qs, modJar());
-    const ModIndexResult index = IndexModJar(jar, sections);
-
-    QVERIFY(index.refusal.isEmpty());
+    const Result<ModIndexResult> indexed = IndexModJar(jar, sections);
+    QVERIFY2(indexed, qPrintable(indexed.reason()));
+    const ModIndexResult &index = indexed.value();
     QCOMPARE(index.foundClassFiles, found);
     QStringList rows;
     for (const ModClassEntry &row : index.ModClassList) {
@@ -237,9 +237,9 @@ void TestModJar::openRefusals()
     }
     QCOMPARE(port.errors.size(), 2);
     QVERIFY(session.ClassFileName.isEmpty());
-    const ModIndexResult index = IndexModJar(broken, {u"Foo.class"_qs});
-    QVERIFY2(index.refusal.contains(u"broken.jar"_qs), qPrintable(index.refusal));
-    QVERIFY(index.ModClassList.isEmpty());
+    const Result<ModIndexResult> index = IndexModJar(broken, {u"Foo.class"_qs});
+    QVERIFY(!index);
+    QVERIFY2(index.reason().contains(u"broken.jar"_qs), qPrintable(index.reason()));
 }
 
 void TestModJar::saveTroubles_data()
@@ -349,7 +349,7 @@ void TestModJar::oneClickOverTheJar()
     const QString pack =
         put(u"p.ini"_qs, trouble == u"nothing found" ? "[Foo.class]\nElsewhere=别处\n"
                                                      : "[Foo.class]\nStart=开始\nMissing=缺\n");
-    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).value().ModClassList, jar);
     QCOMPARE(entries, (QStringList{u"a/Foo.class"_qs, u"b/c/Foo.class"_qs}));
     if (trouble == u"row gone") {
         recipe.entries.removeAt(4);
@@ -455,7 +455,7 @@ void TestModJar::jarReplacedDuringTheRun()
 
     const QString jar = put(u"mods/mod.jar"_qs, modJar());
     const QString pack = put(u"p.ini"_qs, "[Foo.class]\nStart=开始\n");
-    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).value().ModClassList, jar);
     ZipRecipe saved = modRecipe();
     saved.entries[3].data = "{\"item.sword\": \"Steel Sword\"}\n";
     const QByteArray theirs = modJar(saved);
@@ -524,7 +524,7 @@ void TestModJar::damagedEntriesAreNamed()
     const QByteArray before = modJar(recipe);
     const QString jar = put(u"mods/mod.jar"_qs, before);
     const QString packPath = put(u"p.ini"_qs, pack);
-    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).value().ModClassList, jar);
 
     RecordingPort port;
     ModLocaliser localiser(port);
@@ -579,7 +579,7 @@ void TestModJar::jarDeletedDuringTheRun()
 {
     const QString jar = put(u"mods/mod.jar"_qs, modJar());
     const QString pack = put(u"p.ini"_qs, "[Foo.class]\nStart=开始\n");
-    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).ModClassList, jar);
+    const QStringList entries = JarEntriesOf(IndexModJar(jar, {u"Foo.class"_qs}).value().ModClassList, jar);
 
     RecordingPort port;
     port.answers = {Answer::Yes};

@@ -173,7 +173,8 @@ void TestJvmKinds::translatedClassesLoad()
         }
         translated += int(sequence.size());
         if (batch) {
-            QCOMPARE(session.ReplaceEntries(sequence), QList<bool>(sequence.size(), true));
+            for (const Replaced &replaced : session.ReplaceEntries(sequence))
+                QVERIFY2(replaced, qPrintable(port.status()));
         } else {
             for (const auto &[entry, text] : std::as_const(sequence))
                 QVERIFY2(session.ReplaceEntry(entry, text), qPrintable(port.status()));
