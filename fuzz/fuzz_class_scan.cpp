@@ -1,10 +1,10 @@
 // libFuzzer target: any file as a class — hex image, scan, decoding, and a replace/undo round trip.
 
-#include "classfile/ClassSession.h"
 #include "classfile/HexImage.h"
 #include "classfile/StringCodec.h"
 #include "classfile/StringScan.h"
 #include "common/UserPort.h"
+#include "session/ClassSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +72,7 @@ void checkReplaceRoundTrip(const QByteArray &input)
 
     const QString replacements[] = {session.StringEntries[0].Text + QStringLiteral("译😀"), QString()};
     for (const QString &replacement : replacements) {
-        check(session.ReplaceEntry(0, replacement));
+        check(session.ReplaceEntry(0, replacement).ok());
         const StringEntry &e = session.StringEntries[0];
         const QByteArray encoded = EncodeModifiedUtf8(replacement);
         check(e.Length == encoded.size() && e.Position == scanned[0].Position);
@@ -83,7 +83,7 @@ void checkReplaceRoundTrip(const QByteArray &input)
         check(session.HexLengthAfter == session.ClassHexText.length());
         for (qsizetype i = 1; i < scanned.size(); ++i)
             check(session.StringEntries[i].Position == scanned[i].Position + shift);
-        session.RestoreEntry(0);
+        check(session.RestoreEntry(0).ok());
         check(session.ClassHexText.bytes() == opened);
         for (qsizetype i = 0; i < scanned.size(); ++i) {
             check(session.StringEntries[i].Position == scanned[i].Position);
