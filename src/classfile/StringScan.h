@@ -3,6 +3,7 @@
 
 #include "classfile/HexImage.h"
 #include "classfile/StringKind.h"
+#include "classfile/StringUses.h"
 
 #include <QList>
 #include <QString>
@@ -15,8 +16,12 @@ struct StringEntry {
     QString Replacement;   // what the user or a language text gave it; may be empty when replaced
     bool Replaced = false; // a replacement stands in the class (an empty Replacement included)
     StringKind Kind = StringKind::Unknown; // what refers to the string's pool entry
-    int Length = 0;                        // bytes the string occupies in the class now
-    qsizetype Position = 0;                // 1-based hex position of the string's low length byte
+    // What the code does with the string (the StringUse bits); 0 when nothing loads it as text or the
+    // class could not be read. UseSites says where and through which call.
+    StringUses Uses = 0;
+    QList<UseSite> UseSites;
+    int Length = 0;         // bytes the string occupies in the class now
+    qsizetype Position = 0; // 1-based hex position of the string's low length byte
 
     // Where the string's bytes stood in the file as opened, so undo can write them back exactly.
     qsizetype OpenedOffset = 0;
