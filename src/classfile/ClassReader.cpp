@@ -167,6 +167,7 @@ class Reader
     int highestBootstrap_ = -1;        // highest bootstrap method a Dynamic or InvokeDynamic names
     int highestBootstrapEntry_ = 0;
     bool sawBootstrapMethods_ = false;
+    CodeAttribute *code_ = nullptr; // while the attributes of a Code attribute are read
 
     // Nested annotations and arrays of element values are walked with this stack instead of by
     // recursion: the format sets no bound on their depth, and each level costs at least one byte.
@@ -545,7 +546,8 @@ void Reader::readAttribute(Attribute attribute)
     case Attribute::Unknown:
         break;
     case Attribute::ConstantValue:
-        ref(kConstantValues);
+        if (const quint16 index = ref(kConstantValues); index && pool_[index].tag == ConstantTag::String)
+            pool_[index].uses |= NamedOutsideCode;
         break;
     case Attribute::Code:
         code();
@@ -579,12 +581,19 @@ void Reader::readAttribute(Attribute attribute)
     case Attribute::Class:
         classRef();
         break;
-    case Attribute::LineNumberTable:
-        skip(4 * qint64(u2()));
+    case Attribute::LineNumberTable: {
+        const quint16 count = u2();
+        for (quint16 i = 0; i < count && have(4); ++i) {
+            code_->instructionFields.append(pos_);
+            pos_ += 4;
+        }
         break;
+    }
     case Attribute::LocalVariableTable: {
         const quint16 count = u2();
         for (quint16 i = 0; i < count && !failed_; ++i) {
+            if (have(4))
+                code_->rangeFields.append(pos_);
             skip(4);
             name();
             name();
@@ -635,19 +644,33 @@ void Reader::readAttribute(Attribute attribute)
 
 void Reader::code()
 {
+    CodeAttribute code;
+    code.method = int(s_.methods.size()); // the method is added once its attributes are read
+    code.offset = attributeStart_;
     skip(4); // max_stack, max_locals
     // The instructions are not decoded: what they name is reached through the pool entries anyway.
-    skip(u4());
+    code.codeLength = u4();
+    code.codeOffset = pos_;
+    skip(code.codeLength);
+    code.handlersOffset = pos_;
     const quint16 handlers = u2();
     for (quint16 i = 0; i < handlers && !failed_; ++i) {
         skip(6);
         classRef(true);
     }
+    if (failed_)
+        return;
+    // Only the Code attribute's own attributes are read while code_ is set, and none of them holds
+    // another Code attribute, so the pointer stays valid.
+    s_.codeAttributes.append(code);
+    code_ = &s_.codeAttributes.last();
     attributes(InCode);
+    code_ = nullptr;
 }
 
 void Reader::stackMapTable()
 {
+    code_->stackMapTables.append(attributeStart_);
     const quint16 frames = u2();
     for (quint16 i = 0; i < frames && !failed_; ++i) {
         const qsizetype at = pos_;
@@ -715,11 +738,15 @@ void Reader::typeAnnotations()
         case 0x11: // bound of a type parameter
         case 0x12:
         case 0x17: // throws
-        case 0x42: // catch
+        case 0x42: // catch: an index into the exception table
+            skip(2);
+            break;
         case 0x43: // instanceof, new, method reference
         case 0x44:
         case 0x45:
         case 0x46:
+            if (code_ && have(2))
+                code_->instructionFields.append(pos_);
             skip(2);
             break;
         case 0x13: // field or record component, return or new object, receiver
@@ -727,14 +754,22 @@ void Reader::typeAnnotations()
         case 0x15:
             break;
         case 0x40: // local variable, resource variable: a table of code ranges and slots
-        case 0x41:
-            skip(6 * qint64(u2()));
+        case 0x41: {
+            const quint16 ranges = u2();
+            for (quint16 k = 0; k < ranges && have(6); ++k) {
+                if (code_)
+                    code_->rangeFields.append(pos_);
+                pos_ += 6;
+            }
             break;
+        }
         case 0x47: // cast, type argument of a constructor or method call or reference
         case 0x48:
         case 0x49:
         case 0x4A:
         case 0x4B:
+            if (code_ && have(2))
+                code_->instructionFields.append(pos_);
             skip(3);
             break;
         default:
@@ -866,6 +901,7 @@ void Reader::bootstrapMethods()
             const quint16 argument = ref(kLoadable);
             if (!argument || pool_[argument].tag != ConstantTag::String)
                 continue;
+            pool_[argument].uses |= NamedOutsideCode;
             if (recordMethods) {
                 ConstantEntry &names = pool_[pool_[argument].first];
                 names.uses = quint8((names.uses & ~UsedAsText) | UsedAsName);

@@ -38,6 +38,9 @@ enum Utf8Use : quint8 {
     UsedAsText = 1,   // by a String constant or by an annotation's string value
     UsedAsName = 2,   // by the structure of the class: names, descriptors, signatures, attribute names
     UsedAsRecipe = 4, // by a String constant that is the recipe of a string concatenation
+    // Of a String constant rather than a Utf8 entry: named by a ConstantValue attribute or a bootstrap
+    // method's argument, so more than the code's ldc instructions load it.
+    NamedOutsideCode = 8,
 };
 
 struct ConstantEntry {
@@ -49,7 +52,7 @@ struct ConstantEntry {
     // first is the bootstrap method); MethodHandle: the reference kind.
     quint16 second = 0;
     ConstantTag tag = ConstantTag::None;
-    quint8 uses = 0; // Utf8: the Utf8Use bits
+    quint8 uses = 0; // Utf8: the Utf8Use bits; String: NamedOutsideCode or 0
 };
 
 struct MemberInfo {
@@ -66,6 +69,24 @@ struct RecipeEntry {
     qsizetype offset = 0; // of the recipe's first text byte
     int length = 0;       // its byte length
     QString text;         // decoded, with its U+0001 and U+0002
+};
+
+// A method's Code attribute: where it stands, and every field in it that holds an offset in its code,
+// so the code can change length and all that points into it move with it.
+struct CodeAttribute {
+    int method = 0;           // index into ClassStructure::methods
+    qsizetype offset = 0;     // of the attribute, its name index first
+    qsizetype codeOffset = 0; // of the first instruction; code_length is the four bytes before
+    qsizetype codeLength = 0;
+    qsizetype handlersOffset = 0; // of exception_table_length; the handlers follow, eight bytes each
+    // Each StackMapTable attribute of the code, at its name index (a class the JVM loads has one at most).
+    QList<qsizetype> stackMapTables;
+    // Two-byte fields holding the offset of an instruction: LineNumberTable's start_pc and the offsets
+    // of type annotations on an instruction (new, instanceof, a cast, a call or method reference).
+    QList<qsizetype> instructionFields;
+    // Two-byte start_pc fields, each followed by a two-byte length: LocalVariableTable,
+    // LocalVariableTypeTable and type annotations on local variables.
+    QList<qsizetype> rangeFields;
 };
 
 struct ClassStructure {
@@ -92,6 +113,8 @@ struct ClassStructure {
     QList<std::pair<qsizetype, int>> annotationTexts;
     // The recipes of string concatenations, in pool order, each once.
     QList<RecipeEntry> recipes;
+    // The Code attributes of the methods, in file order.
+    QList<CodeAttribute> codeAttributes;
 
     // The Utf8 entry whose text begins at `textOffset`, or -1 when none does. O(log n).
     int utf8IndexAt(qsizetype textOffset) const;

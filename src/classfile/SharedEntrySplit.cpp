@@ -1,6 +1,7 @@
 #include "classfile/SharedEntrySplit.h"
 
 #include "classfile/ClassReader.h"
+#include "classfile/LoadRepoint.h"
 #include "classfile/StringKind.h"
 
 namespace orvane
@@ -92,10 +93,16 @@ PoolEdit JoinSplitEntry(QByteArrayView classBytes, int newIndex, int oldIndex)
         return refused(QStringLiteral("常量池第%1项在第%2项之后，无法合并").arg(oldIndex).arg(newIndex));
     if (s.pool[newIndex].uses & UsedAsName)
         return refused(QStringLiteral("常量池第%1项也被用作名称，无法合并").arg(newIndex));
-    // The entries after it move down by one. Only texts may: whatever else names an entry by its
-    // index (code, attributes, other entries) is never rewritten here.
+    // The entries after it move down by one. Only texts and the String constants that only the
+    // code's ldc instructions load (as repointed loads give their texts) may: whatever else names an
+    // entry by its index (other instructions, attributes, other entries) is never rewritten here.
+    bool laterStrings = false;
     for (int later = newIndex + 1; later < s.poolCount; ++later) {
-        if (!s.isUtf8(later) || (s.pool[later].uses & UsedAsName))
+        const ConstantEntry &e = s.pool[later];
+        laterStrings = laterStrings || e.tag == ConstantTag::String;
+        const bool text = e.tag == ConstantTag::Utf8 && !(e.uses & UsedAsName);
+        const bool loaded = e.tag == ConstantTag::String && !(e.uses & NamedOutsideCode);
+        if (!text && !loaded)
             return refused(QStringLiteral("常量池第%1项之后的第%2项不是拆分出的文本，无法合并")
                                .arg(newIndex)
                                .arg(later));
@@ -126,6 +133,16 @@ PoolEdit JoinSplitEntry(QByteArrayView classBytes, int newIndex, int oldIndex)
     }
     for (const auto &[offset, index] : s.annotationTexts)
         rewrite(offset, index);
+    // The loads keep their width: an index that goes down still fits.
+    if (laterStrings) {
+        for (const StringLoad &load : StringLoadsFrom(classBytes, s, newIndex + 1)) {
+            const qsizetype operand = load.operand - removed;
+            if (load.wide)
+                writeU2(edit.bytes, operand, load.stringIndex - 1);
+            else
+                edit.bytes[operand] = char(load.stringIndex - 1);
+        }
+    }
     return edit;
 }
 

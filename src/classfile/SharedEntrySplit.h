@@ -42,11 +42,12 @@ PoolEdit SplitSharedEntry(QByteArrayView classBytes, int utf8Index, QByteArrayVi
 // refused, an entry comes twice, or the pool has no room for every one.
 PoolEdit SplitSharedEntries(QByteArrayView classBytes, const QList<SharedSplit> &splits);
 
-// The inverse: `newIndex` must be a text only, and so must every entry after it, as the entries that
-// splits appended are. Its text references are pointed back at `oldIndex`, the entry is removed and
-// the references to the entries after it are renumbered, so the class is what it would be had that
-// split never been made: a split followed by its join gives the original bytes, whatever the
-// split-off text was changed to in between, and splits can be joined in any order.
+// The inverse: `newIndex` must be a text only, and every entry after it a text only or a String
+// constant only the code loads, as the entries that splits and repointed loads (LoadRepoint.h) appended
+// are. Its text references are pointed back at `oldIndex`, the entry is removed and the references to
+// the entries after it (texts, annotation values, ldc and ldc_w) are renumbered, so the class is what it
+// would be had that split never been made: a split followed by its join gives the original bytes, whatever
+// the split-off text was changed to in between, and splits can be joined in any order.
 PoolEdit JoinSplitEntry(QByteArrayView classBytes, int newIndex, int oldIndex);
 
 } // namespace orvane

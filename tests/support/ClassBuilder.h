@@ -51,6 +51,14 @@ class ClassBuilder
     {
         return attribute("Code", u2(1) + u2(1) + u4(quint32(code.size())) + code + u2(0) + attributes);
     }
+    // A Code attribute with exception handlers (eight bytes each) and attributes of its own, each given
+    // whole.
+    QByteArray codeAttribute(const QByteArray &code, const QList<QByteArray> &handlers,
+                             const QList<QByteArray> &attributes)
+    {
+        return attribute("Code", u2(4) + u2(4) + u4(quint32(code.size())) + code + u2(int(handlers.size())) +
+                                     handlers.join() + u2(int(attributes.size())) + attributes.join());
+    }
 
     // A field or method: access flags, name, descriptor and the attributes given whole.
     void field(int name, int descriptor, const QList<QByteArray> &attributes = {})
