@@ -133,7 +133,7 @@ class Reader
     // A two-byte pool index at the cursor that must name one of `tags` (or be 0 when optional);
     // the index, or 0 when it is 0 or the class is not well-formed.
     quint16 ref(quint32 tags, bool optional = false);
-    void name(bool optional = false);
+    quint16 name(bool optional = false);
     void classRef(bool optional = false) { ref(kClass, optional); }
 
     void members(QList<MemberInfo> &members, Place place);
@@ -174,8 +174,10 @@ class Reader
     struct Frame {
         quint32 left; // element values (or name-value pairs) still to read at this level
         bool pairs;
+        AnnotationPlace place; // pairs: the annotation's type; an array: the element it is the value of
     };
     std::vector<Frame> frames_;
+    AnnotationPlace place_; // of the element value being read
 };
 
 bool Reader::have(qint64 count)
@@ -467,10 +469,12 @@ quint16 Reader::ref(quint32 tags, bool optional)
     return index;
 }
 
-void Reader::name(bool optional)
+quint16 Reader::name(bool optional)
 {
-    if (const quint16 index = ref(kUtf8, optional))
+    const quint16 index = ref(kUtf8, optional);
+    if (index)
         pool_[index].uses |= UsedAsName;
+    return index;
 }
 
 void Reader::members(QList<MemberInfo> &members, Place place)
@@ -648,10 +652,13 @@ void Reader::code()
     code.method = int(s_.methods.size()); // the method is added once its attributes are read
     code.offset = attributeStart_;
     skip(4); // max_stack, max_locals
-    // The instructions are not decoded: what they name is reached through the pool entries anyway.
+    // The instructions are not decoded here: what they name is reached through the pool entries
+    // anyway. Where they stand is kept for those who follow the values through them.
     code.codeLength = u4();
     code.codeOffset = pos_;
     skip(code.codeLength);
+    if (!failed_)
+        s_.codes.append({int(s_.methods.size()), code.codeOffset, qint32(code.codeLength)});
     code.handlersOffset = pos_;
     const quint16 handlers = u2();
     for (quint16 i = 0; i < handlers && !failed_; ++i) {
@@ -784,6 +791,7 @@ void Reader::typeAnnotations()
 void Reader::elementValues(bool annotation)
 {
     frames_.clear();
+    place_ = {};
     if (annotation)
         beginAnnotation();
     else
@@ -795,18 +803,18 @@ void Reader::elementValues(bool annotation)
             continue;
         }
         --top.left;
-        const bool pair = top.pairs; // elementValue() may push and move the frames
-        if (pair)
-            name();
+        place_ = top.place; // elementValue() may push and move the frames
+        if (top.pairs)
+            place_.elementIndex = name();
         elementValue();
     }
 }
 
 void Reader::beginAnnotation()
 {
-    name(); // the annotation's type
+    const quint16 type = name();
     const quint16 pairs = u2();
-    frames_.push_back({pairs, true});
+    frames_.push_back({pairs, true, {type, 0}});
 }
 
 void Reader::elementValue()
@@ -837,6 +845,7 @@ void Reader::elementValue()
         if (const quint16 index = ref(kUtf8)) {
             pool_[index].uses |= UsedAsText;
             s_.annotationTexts.append({field, int(index)});
+            s_.annotationPlaces.append(place_);
         }
         break;
     }
@@ -852,7 +861,7 @@ void Reader::elementValue()
         break;
     case '[': {
         const quint16 values = u2();
-        frames_.push_back({values, false});
+        frames_.push_back({values, false, place_});
         break;
     }
     default:
@@ -897,11 +906,14 @@ void Reader::bootstrapMethods()
         // translated, they no longer name the components, so that String is a name, not a text.
         const bool recordMethods =
             !failed_ && isBootstrap(handle, "java/lang/runtime/ObjectMethods", "bootstrap");
+        s_.concatStrings.append(QList<int>());
         for (quint16 k = 0; k < arguments && !failed_; ++k) {
             const quint16 argument = ref(kLoadable);
             if (!argument || pool_[argument].tag != ConstantTag::String)
                 continue;
             pool_[argument].uses |= NamedOutsideCode;
+            if (concat)
+                s_.concatStrings.back().append(argument);
             if (recordMethods) {
                 ConstantEntry &names = pool_[pool_[argument].first];
                 names.uses = quint8((names.uses & ~UsedAsText) | UsedAsName);
