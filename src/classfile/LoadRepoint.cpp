@@ -263,9 +263,20 @@ Result<QByteArray> CodeRewrite::newCode(const std::vector<int> &changeOf,
                 code.append(char(change.index));
         } else if (isSwitch(in)) {
             code.append(char(in.opcode));
-            while (code.size() % 4 != 0)
-                code.append('\0');
             const qint64 operands = (qint64(in.offset) + 4) & ~qint64(3);
+            // Classes from Java 7 on may pad with any bytes. Padding of the same length is kept as it
+            // is; padding that changes length is written as zeros, which only gives the original back
+            // when it was zeros.
+            const QByteArrayView padding = old.sliced(in.offset + 1, operands - in.offset - 1);
+            const qint64 newPadding = 3 - at % 4;
+            if (newPadding == padding.size()) {
+                code.append(padding);
+            } else if (padding.count('\0') != padding.size()) {
+                return failure(
+                    QStringLiteral("偏移%1处的switch的填充字节不为零，无法移动其代码").arg(in.offset));
+            } else {
+                code.append(QByteArray(newPadding, '\0'));
+            }
             appendS4(code, map_[size_t(in.target)] - at);
             if (in.opcode == OpTableSwitch) {
                 code.append(old.sliced(operands + 4, 8)); // low and high

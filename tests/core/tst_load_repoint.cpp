@@ -303,6 +303,19 @@ const QHash<QString, std::function<Fixture()>> &fixtures()
              c.method("run", c.b.codeAttribute(a.code(), {}, {}));
              return Fixture{c.b.build(), c.string, {{0, a.at("load")}, {0, a.at("again")}}, {}};
          }},
+        // Padding need not be zeros in classes from Java 7 on; the load after the switch leaves its
+        // place alone.
+        {u"padding that is not zeros"_qs,
+         [] {
+             Crafted c(true);
+             Assembler a;
+             a.op(Iload0).lookupSwitch("other", {{3, "first"}}).label("first").label("load").ldc(c.string);
+             a.op(Pop).label("other").op(Return);
+             QByteArray code = a.code();
+             code[2] = char(0x7f);
+             c.method("run", c.b.codeAttribute(code, {}, {}));
+             return Fixture{c.b.build(), c.string, {{0, a.at("load")}}, {}};
+         }},
         {u"exception ranges"_qs,
          [] {
              Crafted c(true);
@@ -623,6 +636,7 @@ void TestLoadRepoint::loadsGetTheirOwnConstant_data()
     QTest::newRow("tableswitch padding wraps") << u"tableswitch padding wraps"_qs << 4 << 1;
     QTest::newRow("lookupswitch padding wraps") << u"lookupswitch padding wraps"_qs << 4 << 1;
     QTest::newRow("lookupswitch after two loads") << u"lookupswitch after two loads"_qs << 4 << 2;
+    QTest::newRow("padding that is not zeros") << u"padding that is not zeros"_qs << 1 << 1;
     QTest::newRow("exception ranges") << u"exception ranges"_qs << 1 << 1;
     QTest::newRow("stack map frames") << u"stack map frames"_qs << 1 << 1;
     QTest::newRow("one-item frame in its long form") << u"one-item frame"_qs << 1 << 1;
@@ -761,6 +775,18 @@ void TestLoadRepoint::refused_data()
         QTest::newRow("a branch out of reach")
             << c.b.build() << c.string << QList<LoadSite>{{0, a.at("load")}} << QList<qsizetype>() << 4
             << u"方法%1偏移0处的跳转将超出±32767字节，无法移动其代码"_qs.arg(run);
+    }
+    {
+        // The switch moves from 2 to 3: its one byte of padding, not a zero, would go.
+        Crafted c(true);
+        Assembler a;
+        a.ldc(c.string).tableSwitch("end", 0, {"end"}).label("end").op(Return);
+        QByteArray code = a.code();
+        code[3] = char(1);
+        c.method("run", c.b.codeAttribute(code, {}, {}));
+        QTest::newRow("padding that is not zeros changes length")
+            << c.b.build() << c.string << QList<LoadSite>{{0, 0}} << QList<qsizetype>() << 4
+            << u"方法%1偏移2处的switch的填充字节不为零，无法移动其代码"_qs.arg(run);
     }
     {
         Crafted c(true);
