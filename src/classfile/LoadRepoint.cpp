@@ -530,6 +530,20 @@ Result<RepointedLoads> RepointLoads(QByteArrayView classBytes, int stringIndex, 
         return Failure{QStringLiteral("新文本有%1字节，超过65535字节").arg(newText.size())};
     if (s.poolCount + 2 > kMaxPoolCount)
         return Failure{QStringLiteral("常量池已满，无法再加两项")};
+    // A load of an entry past the pool would load the ones appended here, and the inverse could not
+    // tell it from the loads it has to point back.
+    for (const CodeAttribute &code : s.codeAttributes) {
+        const Result<DecodedCode> decoded = DecodeCode(codeOf(classBytes, code));
+        if (!decoded)
+            continue;
+        for (const Instruction &in : decoded.value().instructions) {
+            if ((in.opcode == OpLdc || in.opcode == OpLdcW) && in.index >= s.poolCount)
+                return Failure{QStringLiteral("方法%1偏移%2处加载的常量池第%3项不存在")
+                                   .arg(MethodLabel(classBytes, s, code.method))
+                                   .arg(in.offset)
+                                   .arg(in.index)};
+        }
+    }
     const int oldUtf8 = s.pool[stringIndex].first;
     QList<qsizetype> annotations = annotationOffsets;
     std::sort(annotations.begin(), annotations.end());

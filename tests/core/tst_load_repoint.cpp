@@ -777,6 +777,22 @@ void TestLoadRepoint::refused_data()
             << u"方法%1偏移0处的跳转将超出±32767字节，无法移动其代码"_qs.arg(run);
     }
     {
+        // An ldc_w of the entry a String constant appended now would get: built once to learn the
+        // pool's size.
+        Assembler a;
+        const auto build = [&a](int past) {
+            Crafted c(false);
+            a = Assembler();
+            a.ldc(c.string).op(Pop).label("past").ldcW(past).op(Pop).op(Return);
+            c.method("run", c.b.codeAttribute(a.code(), {}, {}));
+            return c.b.build();
+        };
+        const int past = ReadClassStructure(build(1)).poolCount + 1;
+        QTest::newRow("a load of an entry past the pool")
+            << build(past) << Crafted(false).string << QList<LoadSite>{{0, 0}} << QList<qsizetype>() << 4
+            << u"方法%1偏移%2处加载的常量池第%3项不存在"_qs.arg(run).arg(a.at("past")).arg(past);
+    }
+    {
         // The switch moves from 2 to 3: its one byte of padding, not a zero, would go.
         Crafted c(true);
         Assembler a;
