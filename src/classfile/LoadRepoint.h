@@ -42,8 +42,12 @@ struct RepointedLoads {
 // (modified UTF-8, at most 65535 bytes) and a new String constant naming it, both appended to the
 // pool. An ldc whose new index is over 255 becomes an ldc_w; the code after it moves, and with it the
 // branches, switch padding, exception ranges, stack map frames, line and local variable tables and
-// type annotations on instructions. A 16-bit branch that would no longer reach its target is refused,
-// as is code that would grow past 65,535 bytes, a full pool and a class that is not well-formed.
+// type annotations on instructions. Refused, with the reason: a class that is not well-formed, a full
+// pool, a load that is not one of that constant, and, in a method whose code has to move, a 16-bit
+// branch that would no longer reach (it is not turned into a wide one), code that would grow past
+// 65,535 bytes, an offset in its tables that is not at an instruction, a stack map frame written long
+// where the short form fits, or switch padding that is not zeros and would change length (the last
+// two could not be given back as they were); and a class whose code loads an entry past the pool.
 Result<RepointedLoads> RepointLoads(QByteArrayView classBytes, int stringIndex, const QList<LoadSite> &loads,
                                     const QList<qsizetype> &annotationOffsets, QByteArrayView newText);
 
