@@ -20,6 +20,8 @@ namespace
 // in nearly all code; the bounds keep the time linear in the size of the class.
 constexpr int kMaxSteps = 160;
 constexpr int kMaxDepth = 3;
+// How many branch targets one walk may queue.
+constexpr int kMaxPaths = 8;
 // How many instructions before the source a walk may start.
 constexpr int kLookBack = 24;
 
@@ -178,6 +180,10 @@ void UseWalker::takeCall(std::vector<Taker> &takers, const MemberRef &m, int arg
             take(takers, c->uses, callLabel(m) + where);
         return;
     }
+    // A look at the string itself (its length, whether it is empty) decides nothing about it; what
+    // the code does with it next does.
+    if (argument == ReceiverArgument && m.owner == "java/lang/String")
+        return;
     if (m.owner == thisClass()) {
         // An enum's constants are made with their names as the first argument, which valueOf and
         // the saved data look up.
@@ -341,17 +347,48 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
         locals.insert(parameterSlot, parameterId);
         started = true;
     }
+    // Where a conditional branch leads while a followed value is live: walked after the path being
+    // walked ends, each target once, with the stack and locals as they were at the branch.
+    struct Path {
+        size_t at;
+        std::vector<Slot> stack;
+        QHash<int, int> locals;
+    };
+    std::vector<Path> pending;
+    QList<size_t> queued;
+    const auto indexOf = [&](qint32 offset) {
+        const auto found = std::lower_bound(ins.begin(), ins.end(), offset,
+                                            [](const Instruction &x, qint32 t) { return x.offset < t; });
+        return size_t(found - ins.begin());
+    };
+    const auto branchTo = [&](qint32 offset) {
+        const size_t target = indexOf(offset);
+        if (!started || pending.size() >= size_t(kMaxPaths) || queued.contains(target) || !anyFollowedLeft())
+            return;
+        queued.append(target);
+        pending.push_back({target, stack, locals});
+    };
+    bool arrived = false; // at the first instruction of a path taken by a branch: its locals hold
     size_t i = start;
     for (int step = 0; step < kMaxSteps && i < ins.size(); ++step) {
-        if (started && isTarget[i]) {
+        if (started && isTarget[i] && !arrived) {
             // Other paths join here: what a local holds is no longer known.
             const bool parameterKept = parameterId != 0 && locals.value(parameterSlot) == parameterId;
             locals.clear();
             if (parameterKept)
                 locals.insert(parameterSlot, parameterId);
-            if (!anyFollowedLeft())
-                break;
+            if (!anyFollowedLeft()) {
+                if (pending.empty())
+                    break;
+                i = pending.back().at;
+                stack = std::move(pending.back().stack);
+                locals = std::move(pending.back().locals);
+                pending.pop_back();
+                arrived = true;
+                continue;
+            }
         }
+        arrived = false;
         const Instruction &in = ins[i];
         const quint8 op = in.opcode;
         size_t next = i + 1;
@@ -489,10 +526,12 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
         } else if (op <= 0x9e || op == 0xc6 || op == 0xc7) {
             const Slot v = pop();
             compared(v, {});
+            branchTo(in.target);
         } else if (op <= 0xa6) {
             const Slot a = pop();
             const Slot b = pop();
             compared(a, b);
+            branchTo(in.target);
         } else if (op == OpGoto || op == OpGotoW) {
             // Follow the jump: a conditional text (a ? "x" : "y") is consumed after the join.
             const auto found = std::lower_bound(ins.begin(), ins.end(), in.target,
@@ -602,8 +641,15 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
             follow(stack.back().id);
             started = true;
         }
-        if (started && (ends || !anyFollowedLeft()))
-            break;
+        if (started && (ends || !anyFollowedLeft())) {
+            if (pending.empty())
+                break;
+            next = pending.back().at;
+            stack = std::move(pending.back().stack);
+            locals = std::move(pending.back().locals);
+            pending.pop_back();
+            arrived = true;
+        }
         i = next;
     }
     if (takers.empty())
