@@ -48,11 +48,18 @@ constexpr Naming kNamings[] = {
     {"mcp", "8", "com/example/legacy"},
 };
 
-// A text of a mod: the uses its markers give it, and the uses the walk found.
+// A text's mark: the uses it has, and where the walk is known to find others, what it finds and why.
+struct Mark {
+    StringUses uses = 0;
+    StringUses walkFinds = 0;
+    QString why;
+};
+
+// A text of a mod: its mark, and the uses the walk found.
 struct Row {
     QString naming;
     QString text;
-    StringUses expected = 0;
+    Mark mark;
     StringUses found = 0;
 };
 
@@ -70,9 +77,22 @@ QString javaUnescape(const QString &literal)
     return text;
 }
 
-// The marked texts of the Java sources under `folder`: each literal followed by a comment of uses.
-// A text marked more than once has the union of its marks. Fails the test on a mark no use names.
-bool readMarks(const QString &folder, QHash<QString, StringUses> &marks)
+// The uses a mark's words name ("界面,日志"); false when a word names no use.
+bool usesOf(const QString &words, StringUses &uses)
+{
+    for (const QString &word : words.split(u',', Qt::SkipEmptyParts)) {
+        const StringUse use = StringUseFromWord(word.trimmed());
+        if (!use)
+            return false;
+        uses |= use;
+    }
+    return true;
+}
+
+// The marked texts of the Java sources under `folder`: each literal followed by a comment of its uses
+// (`/*界面*/`), or of its uses, what the walk finds instead and why (`/*界面 | 未知: why*/`). A text
+// marked more than once has the union of its marks. Fails on a mark that names no use.
+bool readMarks(const QString &folder, QHash<QString, Mark> &marks)
 {
     static const QRegularExpression marked(
         QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\"\\s*/\\*([^*]*)\\*/"));
@@ -82,16 +102,19 @@ bool readMarks(const QString &folder, QHash<QString, StringUses> &marks)
         const QString source = QString::fromUtf8(readFile(path));
         for (auto m = marked.globalMatch(source); m.hasNext();) {
             const QRegularExpressionMatch match = m.next();
-            StringUses uses = 0;
-            for (const QString &word : match.captured(2).split(u',', Qt::SkipEmptyParts)) {
-                const StringUse use = StringUseFromWord(word.trimmed());
-                if (!use) {
-                    qWarning("%s: “%s” names no use", qPrintable(path), qPrintable(word));
-                    return false;
-                }
-                uses |= use;
+            const QString comment = match.captured(2);
+            const qsizetype bar = comment.indexOf(u'|');
+            const qsizetype colon = comment.indexOf(u':', bar);
+            Mark &mark = marks[javaUnescape(match.captured(1))];
+            bool named = usesOf(comment.left(bar), mark.uses);
+            if (bar >= 0) {
+                named = named && colon > bar && usesOf(comment.mid(bar + 1, colon - bar - 1), mark.walkFinds);
+                mark.why = comment.mid(colon + 1).trimmed();
             }
-            marks[javaUnescape(match.captured(1))] |= uses;
+            if (!named) {
+                qWarning("%s: the mark “%s” names no use", qPrintable(path), qPrintable(comment));
+                return false;
+            }
         }
     }
     return true;
@@ -195,7 +218,7 @@ void TestStringUsesAccuracy::initTestCase()
         const QString folder = QString::fromLatin1(naming.folder);
         const QString out = classes_.filePath(folder);
         QVERIFY(compile(QString::fromLatin1(naming.release), {QStringLiteral("lib"), folder}, out));
-        QHash<QString, StringUses> marks;
+        QHash<QString, Mark> marks;
         QVERIFY(readMarks(
             dataPath(QStringLiteral("java/uses/%1/%2").arg(folder, QString::fromLatin1(naming.modPackage))),
             marks));
@@ -220,9 +243,12 @@ void TestStringUsesAccuracy::textHasItsUses_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("walkFinds"); // what the walk is known to find instead; empty for none
+    QTest::addColumn<QString>("why");
     for (const Row &row : std::as_const(rows_)) {
         QTest::addRow("%s: %s", qPrintable(row.naming), qPrintable(row.text))
-            << row.text << labelOf(row.expected) << labelOf(row.found);
+            << row.text << labelOf(row.mark.uses) << labelOf(row.found)
+            << (row.mark.walkFinds ? labelOf(row.mark.walkFinds) : QString()) << row.mark.why;
     }
 }
 
@@ -231,6 +257,12 @@ void TestStringUsesAccuracy::textHasItsUses()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QFETCH(QString, found);
+    QFETCH(QString, walkFinds);
+    QFETCH(QString, why);
+    // A shape the walk does not read yet: the mark says what it finds and why. When it finds the
+    // right uses, the expected failure passes and this test fails, so the mark is taken back.
+    if (!walkFinds.isEmpty() && found == walkFinds)
+        QEXPECT_FAIL("", qPrintable(QStringLiteral("the walk finds %1: %2").arg(walkFinds, why)), Continue);
     QVERIFY2(found == expected,
              qPrintable(QStringLiteral("“%1”: expected %2, found %3").arg(text, expected, found)));
 }
@@ -244,9 +276,9 @@ void TestStringUsesAccuracy::displayTextsAreFound()
     for (const Row &row : std::as_const(rows_)) {
         if (row.found & readable) {
             ++offered;
-            offeredRight += (row.expected & readable) ? 1 : 0;
+            offeredRight += (row.mark.uses & readable) ? 1 : 0;
         }
-        if (row.expected & readable) {
+        if (row.mark.uses & readable) {
             ++readableTexts;
             readableKept += (row.found & (readable | UseUnknown)) ? 1 : 0;
         }

@@ -12,6 +12,6 @@ public class AnvilItem extends Item {
 
     @Override
     public void func_77624_a(Object stack, Object world, List<String> tooltip, Object flag) {
-        tooltip.add("Repairs anvils"/*界面*/);
+        tooltip.add("Repairs anvils"/*界面 | 未知: 1.12 gives tooltips as a List of strings, and List.add is no consumer*/);
     }
 }

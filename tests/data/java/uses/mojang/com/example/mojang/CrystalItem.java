@@ -25,6 +25,9 @@ public class CrystalItem {
         tag.putString("owner", player.toString());
         player.displayClientMessage(Component.literal("The crystal hums"/*界面*/), true);
         player.sendSystemMessage(Component.literal("Charged "/*界面*/ + uses + " times"/*界面*/));
+        String cracked = "The crystal cracks"/*日志,界面*/;
+        ExampleModLog.LOGGER.warn(cracked);
+        player.displayClientMessage(Component.literal(cracked), false);
     }
 
     public int report(CommandSourceStack source, boolean broken) {

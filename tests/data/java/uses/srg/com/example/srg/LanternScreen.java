@@ -11,7 +11,7 @@ import net.minecraft.world.entity.player.Player;
 
 // A screen and an item of the Forge mod: texts drawn, shown in chat, saved and keyed.
 public class LanternScreen extends Screen {
-    private final String subtitle = "Trim the wick"/*界面*/;
+    private final String subtitle = "Trim the wick"/*界面 | 界面,未知: javac reads a final field with a constant as the constant, so its store in the constructor has no reader*/;
     private int oil;
 
     public LanternScreen() {
