@@ -83,6 +83,44 @@ bool isWideType(QByteArrayView fieldDescriptor)
     return fieldDescriptor == "J" || fieldDescriptor == "D";
 }
 
+// The locals a walk knows the value of: few, so a short list beats a hash.
+class Locals
+{
+  public:
+    int value(int slot, int otherwise = 0) const
+    {
+        for (const auto &[s, id] : slots_) {
+            if (s == slot)
+                return id;
+        }
+        return otherwise;
+    }
+    void insert(int slot, int id)
+    {
+        for (auto &[s, v] : slots_) {
+            if (s == slot) {
+                v = id;
+                return;
+            }
+        }
+        slots_.emplace_back(slot, id);
+    }
+    void remove(int slot)
+    {
+        slots_.erase(
+            std::remove_if(slots_.begin(), slots_.end(), [slot](const auto &p) { return p.first == slot; }),
+            slots_.end());
+    }
+    void clear() { slots_.clear(); }
+    template <typename F> bool any(F &&f) const
+    {
+        return std::any_of(slots_.begin(), slots_.end(), [&](const auto &p) { return f(p.second); });
+    }
+
+  private:
+    std::vector<std::pair<int, int>> slots_;
+};
+
 // A member another instruction names: its owner, name and descriptor.
 struct MemberRef {
     QByteArrayView owner, name, descriptor;
@@ -102,12 +140,34 @@ class UseWalker
     // Where a walk starts: instruction `at` of code `code` pushes the value followed.
     // Or, with `parameterSlot` 0 or more, from the start of the code with that local the value; or, with
     // kTopOfStack, from the instruction after `at` with the value on top of the stack.
-    std::vector<Taker> walk(int code, size_t at, int depth, int parameterSlot = -1);
+    std::vector<Taker> walk(int code, size_t at, int depth, int parameterSlot = -1, bool lookBack = false);
+    // A walk from a source, first from the source itself and, when that loses the value, again from a
+    // few instructions before it (most values are taken right after their load; the look back costs).
+    std::vector<Taker> walkFrom(int code, size_t at, int depth)
+    {
+        std::vector<Taker> takers = walk(code, at, depth);
+        if (takers.size() == 1 && takers.front().uses == UseUnknown && takers.front().consumer.isEmpty())
+            takers = walk(code, at, depth, -1, true);
+        return takers;
+    }
     void take(std::vector<Taker> &takers, StringUses uses, QString consumer)
     {
         takers.push_back({uses, std::move(consumer)});
     }
-    void takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows, int depth);
+    void takeCall(std::vector<Taker> &takers, int poolIndex, int argument, bool &flows, int depth);
+    // A call or field instruction's member and, for a call, its descriptor read: each once a class.
+    struct Call {
+        bool ready = false;
+        MemberRef m;
+        Signature sig;
+    };
+    const Call &call(int poolIndex);
+    // The consumer of an argument of a call, and how a site names it; each once a class.
+    struct Taking {
+        const Consumer *consumer = nullptr;
+        QString label;
+    };
+    const Taking &taking(int poolIndex, int argument);
     // What a method of this class does with its argument `argument`; empty when it has no code here.
     std::vector<Taker> parameterReaders(const MemberRef &m, int argument, int depth);
     // What takes an array whose element instruction `store` (an aastore) stored, its copy on top.
@@ -141,7 +201,37 @@ class UseWalker
     QHash<qint64, size_t> fillEnds_;                  // by code index and aastore: the fill's last one
     QHash<qint64, std::vector<Taker>> arrayMemo_;     // by code index and the fill's last aastore
     bool isEnum_ = false;
+    std::vector<Call> calls_;       // by pool index
+    QHash<qint64, Taking> takings_; // by pool index and argument
 };
+
+const UseWalker::Call &UseWalker::call(int poolIndex)
+{
+    if (calls_.empty())
+        calls_.resize(size_t(s_.poolCount));
+    Call &c = calls_[size_t(poolIndex)];
+    if (!c.ready) {
+        c.m = member(poolIndex);
+        c.sig = parseDescriptor(c.m.descriptor);
+        c.ready = true;
+    }
+    return c;
+}
+
+const UseWalker::Taking &UseWalker::taking(int poolIndex, int argument)
+{
+    const qint64 key = qint64(poolIndex) << 9 | qint64(argument + 2);
+    auto found = takings_.find(key);
+    if (found == takings_.end()) {
+        const MemberRef &m = call(poolIndex).m;
+        Taking t;
+        t.consumer = consumers_.find(m.owner, m.name, m.descriptor, argument);
+        t.label = callLabel(m) + (argument == ReceiverArgument ? QStringLiteral(" 对象")
+                                                               : QStringLiteral(" 参数%1").arg(argument + 1));
+        found = takings_.insert(key, t);
+    }
+    return *found;
+}
 
 MemberRef UseWalker::member(int poolIndex) const
 {
@@ -169,15 +259,15 @@ MemberRef UseWalker::member(int poolIndex) const
     return m;
 }
 
-void UseWalker::takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows, int depth)
+void UseWalker::takeCall(std::vector<Taker> &takers, int poolIndex, int argument, bool &flows, int depth)
 {
-    const QString where =
-        argument == ReceiverArgument ? QStringLiteral(" 对象") : QStringLiteral(" 参数%1").arg(argument + 1);
-    if (const Consumer *c = consumers_.find(m.owner, m.name, m.descriptor, argument)) {
+    const Taking &taken = taking(poolIndex, argument);
+    const MemberRef &m = call(poolIndex).m;
+    if (const Consumer *c = taken.consumer) {
         if (c->flows)
             flows = true;
         else
-            take(takers, c->uses, callLabel(m) + where);
+            take(takers, c->uses, taken.label);
         return;
     }
     // A look at the string itself (its length, whether it is empty) decides nothing about it; what
@@ -197,13 +287,13 @@ void UseWalker::takeCall(std::vector<Taker> &takers, const MemberRef &m, int arg
         if (!inner.empty()) {
             for (Taker &t : inner) {
                 if (t.consumer.isEmpty())
-                    t.consumer = callLabel(m) + where;
+                    t.consumer = taken.label;
                 takers.push_back(std::move(t));
             }
             return;
         }
     }
-    take(takers, UseUnknown, callLabel(m) + where);
+    take(takers, UseUnknown, taken.label);
 }
 
 std::vector<Taker> UseWalker::arrayReaders(int code, size_t store, int depth)
@@ -265,7 +355,7 @@ std::vector<Taker> UseWalker::parameterReaders(const MemberRef &m, int argument,
     return readers;
 }
 
-std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameterSlot)
+std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameterSlot, bool lookBack)
 {
     std::vector<Taker> takers;
     if (!decoded_[size_t(code)])
@@ -275,7 +365,8 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
     const auto &ins = dc.instructions;
 
     std::vector<Slot> stack;
-    QHash<int, int> locals; // slot → id of a followed value stored there
+    Locals locals;        // slot → id of the value stored there
+    bool touched = false; // a followed value may have left the stack or the locals
     std::vector<int> followed;
     int nextId = 1;
     const auto isFollowed = [&](int id) {
@@ -293,6 +384,7 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
             return {nextId++, false};
         const Slot top = stack.back();
         stack.pop_back();
+        touched = touched || isFollowed(top.id);
         return top;
     };
     const auto push = [&](int id, bool wide = false) { stack.push_back({id, wide}); };
@@ -311,11 +403,7 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
             if (isFollowed(v.id))
                 return true;
         }
-        for (auto it = locals.cbegin(); it != locals.cend(); ++it) {
-            if (isFollowed(it.value()))
-                return true;
-        }
-        return false;
+        return locals.any(isFollowed);
     };
     const auto compared = [&](const Slot &a, const Slot &b) {
         if (isFollowed(a.id) || isFollowed(b.id))
@@ -326,7 +414,7 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
     // near, so that what lies under the value is known: the object a constructor call fills (new, dup),
     // the array an element goes into, the builder a local holds.
     size_t start = at;
-    while (start > 0 && at - start < size_t(kLookBack) && !isTarget[start] &&
+    while (lookBack && start > 0 && at - start < size_t(kLookBack) && !isTarget[start] &&
            !endsBlock(ins[start - 1].opcode))
         --start;
     bool started = false;
@@ -352,7 +440,7 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
     struct Path {
         size_t at;
         std::vector<Slot> stack;
-        QHash<int, int> locals;
+        Locals locals;
     };
     std::vector<Path> pending;
     QList<size_t> queued;
@@ -435,6 +523,7 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
                 slot = (op - 0x3b) % 4;
             }
             const Slot v = pop();
+            touched = touched || isFollowed(locals.value(slot));
             if (type == 4 && v.id != 0)
                 locals.insert(slot, v.id);
             else
@@ -538,6 +627,7 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
                                                 [](const Instruction &x, qint32 t) { return x.offset < t; });
             next = size_t(found - ins.begin());
             locals.clear();
+            touched = true;
         } else if (op == OpTableSwitch || op == OpLookupSwitch) {
             const Slot v = pop();
             compared(v, {});
@@ -567,19 +657,22 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
                 }
             }
         } else if (op >= 0xb6 && op <= 0xba) {
-            const MemberRef m = member(in.index);
-            const Signature sig = parseDescriptor(m.descriptor);
-            std::vector<Slot> args(sig.parameters.size());
-            for (size_t k = args.size(); k-- > 0;)
-                args[k] = pop();
+            const Call &callee = call(in.index);
+            const MemberRef &m = callee.m;
+            const Signature &sig = callee.sig;
+            // The arguments (and the object called) are looked at where they stand, then taken off.
             const bool hasReceiver = op != 0xb8 && op != 0xba;
-            const Slot receiver = hasReceiver ? pop() : Slot{};
+            const size_t taken = sig.parameters.size() + (hasReceiver ? 1 : 0);
+            while (stack.size() < taken)
+                stack.insert(stack.begin(), Slot{nextId++, false});
+            const size_t base = stack.size() - sig.parameters.size();
+            const Slot receiver = hasReceiver ? stack[base - 1] : Slot{};
             bool flows = false;
-            bool any = false;
             if (op == OpInvokeDynamic) {
                 // A concatenation made of the string, or a lambda that captures it.
-                for (const Slot &a : args)
-                    any = any || isFollowed(a.id);
+                bool any = false;
+                for (size_t k = base; k < stack.size(); ++k)
+                    any = any || isFollowed(stack[k].id);
                 if (any) {
                     if (m.name == "makeConcatWithConstants")
                         flows = true;
@@ -587,17 +680,15 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
                         take(takers, UseUnknown, QStringLiteral("invokedynamic ") + text(m.name));
                 }
             } else {
-                for (size_t k = 0; k < args.size(); ++k) {
-                    if (isFollowed(args[k].id)) {
-                        any = true;
-                        takeCall(takers, m, int(k), flows, depth);
-                    }
+                for (size_t k = base; k < stack.size(); ++k) {
+                    if (isFollowed(stack[k].id))
+                        takeCall(takers, in.index, int(k - base), flows, depth);
                 }
-                if (isFollowed(receiver.id)) {
-                    any = true;
-                    takeCall(takers, m, ReceiverArgument, flows, depth);
-                }
+                if (isFollowed(receiver.id))
+                    takeCall(takers, in.index, ReceiverArgument, flows, depth);
             }
+            for (size_t k = 0; k < taken; ++k)
+                pop();
             int result = 0;
             if (flows) {
                 result = nextId++;
@@ -641,7 +732,9 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameter
             follow(stack.back().id);
             started = true;
         }
-        if (started && (ends || !anyFollowedLeft())) {
+        const bool lost = touched && !anyFollowedLeft();
+        touched = false;
+        if (started && (ends || lost)) {
             if (pending.empty())
                 break;
             next = pending.back().at;
@@ -677,7 +770,7 @@ std::vector<Taker> UseWalker::fieldReaders(const MemberRef &field, int depth)
             const MemberRef read = member(ins[k].index);
             if (read.owner != field.owner || read.name != field.name || read.descriptor != field.descriptor)
                 continue;
-            for (Taker &t : walk(c, k, depth))
+            for (Taker &t : walkFrom(c, k, depth))
                 readers.push_back(std::move(t));
         }
     }
@@ -711,7 +804,7 @@ std::vector<Taker> UseWalker::returnReaders(int method, int depth)
             const MemberRef call = member(ins[k].index);
             if (call.owner != thisClass() || call.name != name || call.descriptor != descriptor)
                 continue;
-            for (Taker &t : walk(c, k, depth))
+            for (Taker &t : walkFrom(c, k, depth))
                 readers.push_back(std::move(t));
         }
     }
@@ -782,7 +875,7 @@ std::vector<EntryUses> UseWalker::run()
                 if (in.index <= 0 || in.index >= s_.pool.size() ||
                     s_.pool[in.index].tag != ConstantTag::String)
                     continue;
-                addTakers(s_.pool[in.index].first, {method, in.offset, in.index, 0, {}}, walk(c, k, 0));
+                addTakers(s_.pool[in.index].first, {method, in.offset, in.index, 0, {}}, walkFrom(c, k, 0));
             } else if (in.opcode == OpInvokeDynamic) {
                 const ConstantEntry &e = s_.pool[in.index];
                 if (e.tag != ConstantTag::InvokeDynamic || e.first >= s_.concatStrings.size())
@@ -790,7 +883,7 @@ std::vector<EntryUses> UseWalker::run()
                 const QList<int> &strings = s_.concatStrings[e.first];
                 if (strings.isEmpty())
                     continue;
-                const std::vector<Taker> takers = walk(c, k, 0);
+                const std::vector<Taker> takers = walkFrom(c, k, 0);
                 for (int string : strings)
                     addTakers(s_.pool[string].first, {method, in.offset, string, 0, {}}, takers);
             }
