@@ -2,6 +2,8 @@
 
 #include "classfile/ClassModel.h"
 
+#include "classfile/Consumers.h"
+#include "classfile/StringUses.h"
 #include "text/SentenceLike.h"
 
 #include <QFileInfo>
@@ -77,6 +79,16 @@ void ClassModel::classifyEntries()
     const QList<StringKind> kinds = KindsOfOffsets(s, offsets);
     for (int i = 0; i < loaded_.scannedRows; ++i)
         StringEntries[i].Kind = kinds[i];
+    const std::vector<EntryUses> uses = UsesOfStrings(ClassHexText.bytes(), s, ProgramConsumers());
+    const auto usesOf = [&](StringEntry &e) {
+        const int index = s.utf8IndexAt(e.OpenedOffset);
+        if (index <= 0 || size_t(index) >= uses.size())
+            return;
+        e.Uses = uses[size_t(index)].uses;
+        e.UseSites = uses[size_t(index)].sites;
+    };
+    for (int i = 0; i < loaded_.scannedRows; ++i)
+        usesOf(StringEntries[i]);
     // A recipe holds U+0001, so the scan never lists it, and it is listed here after the scanned rows.
     // One made of U+0002 marks alone would have been listed already: its row stays where it is.
     for (const RecipeEntry &r : s.recipes) {
@@ -92,6 +104,7 @@ void ClassModel::classifyEntries()
         e.Position = HexPositionOf(r.offset - 1);
         e.OpenedOffset = r.offset;
         e.OpenedLength = r.length;
+        usesOf(e);
         StringEntries.append(e);
         loaded_.recipeRows.append(true);
     }

@@ -133,7 +133,7 @@ class Reader
     // A two-byte pool index at the cursor that must name one of `tags` (or be 0 when optional);
     // the index, or 0 when it is 0 or the class is not well-formed.
     quint16 ref(quint32 tags, bool optional = false);
-    void name(bool optional = false);
+    quint16 name(bool optional = false);
     void classRef(bool optional = false) { ref(kClass, optional); }
 
     void members(QList<MemberInfo> &members, Place place);
@@ -173,8 +173,10 @@ class Reader
     struct Frame {
         quint32 left; // element values (or name-value pairs) still to read at this level
         bool pairs;
+        AnnotationPlace place; // pairs: the annotation's type; an array: the element it is the value of
     };
     std::vector<Frame> frames_;
+    AnnotationPlace place_; // of the element value being read
 };
 
 bool Reader::have(qint64 count)
@@ -466,10 +468,12 @@ quint16 Reader::ref(quint32 tags, bool optional)
     return index;
 }
 
-void Reader::name(bool optional)
+quint16 Reader::name(bool optional)
 {
-    if (const quint16 index = ref(kUtf8, optional))
+    const quint16 index = ref(kUtf8, optional);
+    if (index)
         pool_[index].uses |= UsedAsName;
+    return index;
 }
 
 void Reader::members(QList<MemberInfo> &members, Place place)
@@ -636,8 +640,13 @@ void Reader::readAttribute(Attribute attribute)
 void Reader::code()
 {
     skip(4); // max_stack, max_locals
-    // The instructions are not decoded: what they name is reached through the pool entries anyway.
-    skip(u4());
+    // The instructions are not decoded here: what they name is reached through the pool entries
+    // anyway. Where they stand is kept for those who follow the values through them.
+    const quint32 length = u4();
+    const qsizetype start = pos_;
+    skip(length);
+    if (!failed_)
+        s_.codes.append({int(s_.methods.size()), start, qint32(length)});
     const quint16 handlers = u2();
     for (quint16 i = 0; i < handlers && !failed_; ++i) {
         skip(6);
@@ -749,6 +758,7 @@ void Reader::typeAnnotations()
 void Reader::elementValues(bool annotation)
 {
     frames_.clear();
+    place_ = {};
     if (annotation)
         beginAnnotation();
     else
@@ -760,18 +770,18 @@ void Reader::elementValues(bool annotation)
             continue;
         }
         --top.left;
-        const bool pair = top.pairs; // elementValue() may push and move the frames
-        if (pair)
-            name();
+        place_ = top.place; // elementValue() may push and move the frames
+        if (top.pairs)
+            place_.elementIndex = name();
         elementValue();
     }
 }
 
 void Reader::beginAnnotation()
 {
-    name(); // the annotation's type
+    const quint16 type = name();
     const quint16 pairs = u2();
-    frames_.push_back({pairs, true});
+    frames_.push_back({pairs, true, {type, 0}});
 }
 
 void Reader::elementValue()
@@ -802,6 +812,7 @@ void Reader::elementValue()
         if (const quint16 index = ref(kUtf8)) {
             pool_[index].uses |= UsedAsText;
             s_.annotationTexts.append({field, int(index)});
+            s_.annotationPlaces.append(place_);
         }
         break;
     }
@@ -817,7 +828,7 @@ void Reader::elementValue()
         break;
     case '[': {
         const quint16 values = u2();
-        frames_.push_back({values, false});
+        frames_.push_back({values, false, place_});
         break;
     }
     default:
@@ -862,10 +873,13 @@ void Reader::bootstrapMethods()
         // translated, they no longer name the components, so that String is a name, not a text.
         const bool recordMethods =
             !failed_ && isBootstrap(handle, "java/lang/runtime/ObjectMethods", "bootstrap");
+        s_.concatStrings.append(QList<int>());
         for (quint16 k = 0; k < arguments && !failed_; ++k) {
             const quint16 argument = ref(kLoadable);
             if (!argument || pool_[argument].tag != ConstantTag::String)
                 continue;
+            if (concat)
+                s_.concatStrings.back().append(argument);
             if (recordMethods) {
                 ConstantEntry &names = pool_[pool_[argument].first];
                 names.uses = quint8((names.uses & ~UsedAsText) | UsedAsName);

@@ -58,6 +58,21 @@ struct MemberInfo {
     quint16 descriptorIndex = 0;
 };
 
+// The code of a method: where its bytes stand in the class.
+struct MethodCode {
+    int method = 0;       // index into ClassStructure::methods
+    qsizetype offset = 0; // of the code's first byte
+    qint32 length = 0;    // code_length
+};
+
+// Where an annotation string value stands: the annotation that holds it and the element it is the
+// value of (an array's values are the element's too). Both 0 for a method's default value, which
+// names no annotation.
+struct AnnotationPlace {
+    int typeIndex = 0;    // the Utf8 entry of the annotation's type descriptor ("Lorg/…/Inject;")
+    int elementIndex = 0; // the Utf8 entry of the element's name
+};
+
 // A String constant that a concatenation uses as its recipe: U+0001 marks where a value goes,
 // U+0002 where a constant goes.
 struct RecipeEntry {
@@ -90,6 +105,11 @@ struct ClassStructure {
     // Offsets of the const_value_index fields of annotation string values (the 's' element values),
     // with the Utf8 entry each names.
     QList<std::pair<qsizetype, int>> annotationTexts;
+    QList<AnnotationPlace> annotationPlaces; // one per annotationTexts entry, in the same order
+    QList<MethodCode> codes;                 // the methods that have code, in file order
+    // Per bootstrap method: the String constants it takes when it is a string concatenation (the
+    // recipe first, then the constants its U+0002 marks stand for); empty for any other.
+    QList<QList<int>> concatStrings;
     // The recipes of string concatenations, in pool order, each once.
     QList<RecipeEntry> recipes;
 
@@ -113,3 +133,5 @@ QList<qsizetype> TextReferenceOffsets(const ClassStructure &structure, int utf8I
 
 Q_DECLARE_TYPEINFO(orvane::ConstantEntry, Q_PRIMITIVE_TYPE);
 Q_DECLARE_TYPEINFO(orvane::MemberInfo, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(orvane::MethodCode, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(orvane::AnnotationPlace, Q_PRIMITIVE_TYPE);

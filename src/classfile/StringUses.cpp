@@ -1,10 +1,660 @@
 #include "classfile/StringUses.h"
 
 #include "classfile/Consumers.h"
+#include "classfile/Instructions.h"
 #include "classfile/StringCodec.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
 
 namespace orvane
 {
+
+namespace
+{
+
+// How far one value is followed: the instructions a walk may pass, and how many fields or returns it
+// may follow into other code of the class. A string is consumed within a few instructions of its load
+// in nearly all code; the bounds keep the time linear in the size of the class.
+constexpr int kMaxSteps = 160;
+constexpr int kMaxDepth = 3;
+// How many instructions before the source a walk may start.
+constexpr int kLookBack = 24;
+
+// Instructions after which the next one is reached only by a jump.
+bool endsBlock(quint8 op)
+{
+    return op == OpGoto || op == OpGotoW || op == OpTableSwitch || op == OpLookupSwitch ||
+           (op >= 0xac && op <= 0xb1) || op == 0xbf || op == OpJsr || op == OpJsrW || op == OpRet;
+}
+
+// A value on the modelled operand stack. Values nobody follows are 0; a value that may carry the
+// string has an id of its own, which copies (dup, a local read back) share.
+struct Slot {
+    int id = 0;
+    bool wide = false; // long and double take two words of the stack
+};
+
+// What took the value at one place.
+struct Taker {
+    StringUses uses = 0;
+    QString consumer;
+};
+
+// The parts of a method descriptor the stack needs: each parameter's width, and the result.
+struct Signature {
+    std::vector<bool> parameters; // wide or not, in order
+    bool returns = false;
+    bool returnsWide = false;
+    bool returnsReference = false;
+};
+
+Signature parseDescriptor(QByteArrayView d)
+{
+    Signature sig;
+    qsizetype i = d.startsWith('(') ? 1 : 0;
+    while (i < d.size() && d[i] != ')') {
+        const char c = d[i];
+        sig.parameters.push_back(c == 'J' || c == 'D');
+        while (i < d.size() && d[i] == '[')
+            ++i;
+        if (i < d.size() && d[i] == 'L') {
+            const qsizetype end = d.indexOf(';', i);
+            i = end < 0 ? d.size() : end + 1;
+        } else {
+            ++i;
+        }
+    }
+    if (i + 1 < d.size()) {
+        const char r = d[i + 1];
+        sig.returns = r != 'V';
+        sig.returnsWide = r == 'J' || r == 'D';
+        sig.returnsReference = r == 'L' || r == '[';
+    }
+    return sig;
+}
+
+bool isWideType(QByteArrayView fieldDescriptor)
+{
+    return fieldDescriptor == "J" || fieldDescriptor == "D";
+}
+
+// A member another instruction names: its owner, name and descriptor.
+struct MemberRef {
+    QByteArrayView owner, name, descriptor;
+};
+
+class UseWalker
+{
+  public:
+    UseWalker(QByteArrayView bytes, const ClassStructure &s, const ConsumerTable &consumers)
+        : bytes_(bytes), s_(s), consumers_(consumers)
+    {
+    }
+
+    std::vector<EntryUses> run();
+
+  private:
+    // Where a walk starts: instruction `at` of code `code` pushes the value followed.
+    std::vector<Taker> walk(int code, size_t at, int depth);
+    void take(std::vector<Taker> &takers, StringUses uses, QString consumer)
+    {
+        takers.push_back({uses, std::move(consumer)});
+    }
+    void takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows);
+    std::vector<Taker> fieldReaders(const MemberRef &field, int depth);
+    std::vector<Taker> returnReaders(int method, int depth);
+
+    QByteArrayView utf8(int index) const
+    {
+        return s_.isUtf8(index) ? s_.utf8Bytes(bytes_, index) : QByteArrayView();
+    }
+    MemberRef member(int poolIndex) const;
+    QByteArrayView thisClass() const { return utf8(s_.pool[s_.thisClass].first); }
+    QString text(QByteArrayView b) const { return DecodeModifiedUtf8(b); }
+    QString callLabel(const MemberRef &m) const
+    {
+        return text(m.owner) + u'.' + text(m.name) + text(m.descriptor);
+    }
+
+    QByteArrayView bytes_;
+    const ClassStructure &s_;
+    const ConsumerTable &consumers_;
+    std::vector<std::optional<DecodedCode>> decoded_; // per entry of s_.codes
+    std::vector<std::vector<bool>> targets_;          // per code: instruction indexes that are jumped to
+    // Memos of the fields and returns followed: what reads them, once worked out. A key being worked
+    // out is present with an empty list, so a cycle ends there.
+    QHash<QByteArray, std::vector<Taker>> fieldMemo_;
+    QHash<int, std::vector<Taker>> returnMemo_;
+};
+
+MemberRef UseWalker::member(int poolIndex) const
+{
+    MemberRef m;
+    if (poolIndex <= 0 || poolIndex >= s_.pool.size())
+        return m;
+    const ConstantEntry &e = s_.pool[poolIndex];
+    int nameAndType = 0;
+    switch (e.tag) {
+    case ConstantTag::Fieldref:
+    case ConstantTag::Methodref:
+    case ConstantTag::InterfaceMethodref:
+        m.owner = utf8(s_.pool[e.first].first);
+        nameAndType = e.second;
+        break;
+    case ConstantTag::InvokeDynamic:
+        nameAndType = e.second;
+        break;
+    default:
+        return m;
+    }
+    const ConstantEntry &nt = s_.pool[nameAndType];
+    m.name = utf8(nt.first);
+    m.descriptor = utf8(nt.second);
+    return m;
+}
+
+void UseWalker::takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows)
+{
+    const QString where =
+        argument == ReceiverArgument ? QStringLiteral(" 对象") : QStringLiteral(" 参数%1").arg(argument + 1);
+    if (const Consumer *c = consumers_.find(m.owner, m.name, m.descriptor, argument)) {
+        if (c->flows)
+            flows = true;
+        else
+            take(takers, c->uses, callLabel(m) + where);
+        return;
+    }
+    take(takers, UseUnknown, callLabel(m) + where);
+}
+
+std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
+{
+    std::vector<Taker> takers;
+    if (!decoded_[size_t(code)])
+        return {{UseUnknown, {}}};
+    const DecodedCode &dc = *decoded_[size_t(code)];
+    const std::vector<bool> &isTarget = targets_[size_t(code)];
+    const auto &ins = dc.instructions;
+
+    std::vector<Slot> stack;
+    QHash<int, int> locals; // slot → id of a followed value stored there
+    std::vector<int> followed;
+    int nextId = 1;
+    const auto isFollowed = [&](int id) {
+        return id != 0 && std::find(followed.begin(), followed.end(), id) != followed.end();
+    };
+    const auto follow = [&](int id) {
+        if (id != 0 && !isFollowed(id))
+            followed.push_back(id);
+    };
+    const auto pop = [&]() -> Slot {
+        if (stack.empty())
+            return {};
+        const Slot top = stack.back();
+        stack.pop_back();
+        return top;
+    };
+    const auto push = [&](int id, bool wide = false) { stack.push_back({id, wide}); };
+    // Two words off the stack: one long or double, or two other values, top first.
+    const auto popWords = [&](int words) {
+        std::vector<Slot> taken;
+        while (words > 0) {
+            const Slot v = pop();
+            taken.push_back(v);
+            words -= v.wide ? 2 : 1;
+        }
+        return taken;
+    };
+    const auto anyFollowedLeft = [&]() {
+        for (const Slot &v : stack) {
+            if (isFollowed(v.id))
+                return true;
+        }
+        for (auto it = locals.cbegin(); it != locals.cend(); ++it) {
+            if (isFollowed(it.value()))
+                return true;
+        }
+        return false;
+    };
+    const auto compared = [&](const Slot &a, const Slot &b) {
+        if (isFollowed(a.id) || isFollowed(b.id))
+            take(takers, UseCode, QStringLiteral("比较"));
+    };
+
+    // The walk starts a few instructions before the source, at the start of its block when that is
+    // near, so that what lies under the value is known: the object a constructor call fills (new, dup),
+    // the array an element goes into, the builder a local holds.
+    size_t start = at;
+    while (start > 0 && at - start < size_t(kLookBack) && !isTarget[start] &&
+           !endsBlock(ins[start - 1].opcode))
+        --start;
+    bool started = false;
+    size_t i = start;
+    for (int step = 0; step < kMaxSteps && i < ins.size(); ++step) {
+        if (started && isTarget[i]) {
+            // Other paths join here: what a local holds is no longer known.
+            locals.clear();
+            if (!anyFollowedLeft())
+                break;
+        }
+        const Instruction &in = ins[i];
+        const quint8 op = in.opcode;
+        size_t next = i + 1;
+        bool ends = false;
+        if (op <= 0x11) {
+            // nop, constants, bipush, sipush
+            if (op != 0x00)
+                push(0, op == 0x09 || op == 0x0a || op == 0x0e || op == 0x0f);
+        } else if (op <= 0x14) {
+            push(0, op == OpLdc2W);
+        } else if (op <= 0x2d) {
+            // loads: xload with an index, then xload_0..3 by type
+            int type = 0;
+            int slot = in.index;
+            if (op <= 0x19) {
+                type = op - 0x15;
+            } else {
+                type = (op - 0x1a) / 4;
+                slot = (op - 0x1a) % 4;
+            }
+            if (type == 4) {
+                // A reference read from a local keeps an identity, so a builder or array it holds
+                // is the same value wherever it is read again.
+                int id = locals.value(slot, 0);
+                if (id == 0) {
+                    id = nextId++;
+                    locals.insert(slot, id);
+                }
+                push(id);
+            } else
+                push(0, type == 1 || type == 3);
+        } else if (op <= 0x35) {
+            // xaload: an element of a followed array is followed
+            pop();
+            const Slot array = pop();
+            push(op == 0x32 && isFollowed(array.id) ? array.id : 0, op == 0x2f || op == 0x31);
+        } else if (op <= 0x4e) {
+            int type = 0;
+            int slot = in.index;
+            if (op <= 0x3a) {
+                type = op - 0x36;
+            } else {
+                type = (op - 0x3b) / 4;
+                slot = (op - 0x3b) % 4;
+            }
+            const Slot v = pop();
+            if (type == 4 && v.id != 0)
+                locals.insert(slot, v.id);
+            else
+                locals.remove(slot);
+        } else if (op <= 0x56) {
+            // xastore: a followed value stored into an array makes the array followed
+            const Slot value = pop();
+            pop();
+            const Slot array = pop();
+            if (op == 0x53 && isFollowed(value.id))
+                follow(array.id);
+        } else if (op == 0x57) {
+            pop();
+        } else if (op == 0x58) {
+            popWords(2);
+        } else if (op >= 0x59 && op <= 0x5f) {
+            const auto stackOp = [&](int below, int copied) {
+                // dup family in words: copy the top `copied` words under `below` more words.
+                std::vector<Slot> top = popWords(copied);
+                std::vector<Slot> under = popWords(below);
+                std::reverse(top.begin(), top.end());
+                std::reverse(under.begin(), under.end());
+                for (const Slot &v : top)
+                    stack.push_back(v);
+                for (const Slot &v : under)
+                    stack.push_back(v);
+                for (const Slot &v : top)
+                    stack.push_back(v);
+            };
+            switch (op) {
+            case 0x59: // dup
+                stackOp(0, 1);
+                break;
+            case 0x5a: // dup_x1
+                stackOp(1, 1);
+                break;
+            case 0x5b: // dup_x2
+                stackOp(2, 1);
+                break;
+            case 0x5c: // dup2
+                stackOp(0, 2);
+                break;
+            case 0x5d: // dup2_x1
+                stackOp(1, 2);
+                break;
+            case 0x5e: // dup2_x2
+                stackOp(2, 2);
+                break;
+            default: { // swap
+                const Slot a = pop();
+                const Slot b = pop();
+                stack.push_back(a);
+                stack.push_back(b);
+                break;
+            }
+            }
+        } else if (op <= 0x73) {
+            const bool wide = (op - 0x60) % 2 == 1; // the long and double forms
+            pop();
+            pop();
+            push(0, wide);
+        } else if (op <= 0x77) {
+            const Slot v = pop();
+            push(0, v.wide);
+        } else if (op <= 0x83) {
+            // shifts take an int count; and, or, xor two of a kind
+            pop();
+            const Slot v = pop();
+            push(0, v.wide);
+        } else if (op == OpIinc) {
+        } else if (op <= 0x93) {
+            pop();
+            const bool wide =
+                op == 0x85 || op == 0x87 || op == 0x8a || op == 0x8c || op == 0x8d || op == 0x8f;
+            push(0, wide);
+        } else if (op <= 0x98) {
+            pop();
+            pop();
+            push(0);
+        } else if (op <= 0x9e || op == 0xc6 || op == 0xc7) {
+            const Slot v = pop();
+            compared(v, {});
+        } else if (op <= 0xa6) {
+            const Slot a = pop();
+            const Slot b = pop();
+            compared(a, b);
+        } else if (op == OpGoto || op == OpGotoW) {
+            // Follow the jump: a conditional text (a ? "x" : "y") is consumed after the join.
+            const auto found = std::lower_bound(ins.begin(), ins.end(), in.target,
+                                                [](const Instruction &x, qint32 t) { return x.offset < t; });
+            next = size_t(found - ins.begin());
+            locals.clear();
+        } else if (op == OpTableSwitch || op == OpLookupSwitch) {
+            const Slot v = pop();
+            compared(v, {});
+            ends = true;
+        } else if (op >= 0xac && op <= 0xb1) {
+            const Slot v = op == 0xb1 ? Slot{} : pop();
+            if (op == 0xb0 && isFollowed(v.id)) {
+                for (Taker &t : returnReaders(s_.codes[code].method, depth + 1))
+                    takers.push_back(std::move(t));
+            }
+            ends = true;
+        } else if (op >= 0xb2 && op <= 0xb5) {
+            const MemberRef f = member(in.index);
+            const bool wide = isWideType(f.descriptor);
+            if (op == 0xb2) {
+                push(0, wide);
+            } else if (op == 0xb4) {
+                pop();
+                push(0, wide);
+            } else {
+                const Slot v = pop();
+                if (op == 0xb5)
+                    pop();
+                if (isFollowed(v.id)) {
+                    for (Taker &t : fieldReaders(f, depth + 1))
+                        takers.push_back(std::move(t));
+                }
+            }
+        } else if (op >= 0xb6 && op <= 0xba) {
+            const MemberRef m = member(in.index);
+            const Signature sig = parseDescriptor(m.descriptor);
+            std::vector<Slot> args(sig.parameters.size());
+            for (size_t k = args.size(); k-- > 0;)
+                args[k] = pop();
+            const bool hasReceiver = op != 0xb8 && op != 0xba;
+            const Slot receiver = hasReceiver ? pop() : Slot{};
+            bool flows = false;
+            bool any = false;
+            if (op == OpInvokeDynamic) {
+                // A concatenation made of the string, or a lambda that captures it.
+                for (const Slot &a : args)
+                    any = any || isFollowed(a.id);
+                if (any) {
+                    if (m.name == "makeConcatWithConstants")
+                        flows = true;
+                    else
+                        take(takers, UseUnknown, QStringLiteral("invokedynamic ") + text(m.name));
+                }
+            } else {
+                for (size_t k = 0; k < args.size(); ++k) {
+                    if (isFollowed(args[k].id)) {
+                        any = true;
+                        takeCall(takers, m, int(k), flows);
+                    }
+                }
+                if (isFollowed(receiver.id)) {
+                    any = true;
+                    takeCall(takers, m, ReceiverArgument, flows);
+                }
+            }
+            int result = 0;
+            if (flows) {
+                result = nextId++;
+                follow(result);
+                if (hasReceiver)
+                    follow(receiver.id);
+            }
+            if (sig.returns)
+                push(result, sig.returnsWide);
+        } else if (op == 0xbb) {
+            push(nextId++);
+        } else if (op == 0xbc || op == 0xbd) {
+            pop();
+            push(nextId++);
+        } else if (op == 0xbe) {
+            pop();
+            push(0);
+        } else if (op == 0xbf) {
+            ends = true;
+        } else if (op == 0xc0) {
+            const Slot v = pop();
+            push(v.id);
+        } else if (op == 0xc1) {
+            pop();
+            push(0);
+        } else if (op == 0xc2 || op == 0xc3) {
+            pop();
+        } else if (op == OpMultiANewArray) {
+            for (int k = 0; k < in.value; ++k)
+                pop();
+            push(nextId++);
+        } else {
+            // jsr, ret: subroutines of old compilers; the walk stops at them
+            ends = true;
+        }
+        if (i == at) {
+            // The source pushed the value followed (a load, a field read, a call's result).
+            if (stack.empty())
+                break;
+            stack.back().id = nextId++;
+            follow(stack.back().id);
+            started = true;
+        }
+        if (started && (ends || !anyFollowedLeft()))
+            break;
+        i = next;
+    }
+    if (takers.empty())
+        take(takers, UseUnknown, {});
+    return takers;
+}
+
+std::vector<Taker> UseWalker::fieldReaders(const MemberRef &field, int depth)
+{
+    const QString label = QStringLiteral("字段 ") + text(field.owner) + u'.' + text(field.name);
+    if (field.owner != thisClass() || depth > kMaxDepth)
+        return {{UseUnknown, label}};
+    const QByteArray key = field.name.toByteArray() + ':' + field.descriptor.toByteArray();
+    if (const auto known = fieldMemo_.constFind(key); known != fieldMemo_.cend())
+        return known->empty() ? std::vector<Taker>{{UseUnknown, label}} : *known;
+    fieldMemo_.insert(key, {});
+    std::vector<Taker> readers;
+    for (int c = 0; c < int(s_.codes.size()); ++c) {
+        if (!decoded_[size_t(c)])
+            continue;
+        const auto &ins = decoded_[size_t(c)]->instructions;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            if (ins[k].opcode != 0xb2 && ins[k].opcode != 0xb4)
+                continue;
+            const MemberRef read = member(ins[k].index);
+            if (read.owner != field.owner || read.name != field.name || read.descriptor != field.descriptor)
+                continue;
+            for (Taker &t : walk(c, k, depth))
+                readers.push_back(std::move(t));
+        }
+    }
+    if (readers.empty())
+        readers.push_back({UseUnknown, label});
+    fieldMemo_.insert(key, readers);
+    return readers;
+}
+
+std::vector<Taker> UseWalker::returnReaders(int method, int depth)
+{
+    if (method < 0 || method >= s_.methods.size())
+        return {{UseUnknown, QStringLiteral("返回值")}};
+    const QString label = QStringLiteral("返回值 ") + MethodLabel(bytes_, s_, method);
+    if (depth > kMaxDepth)
+        return {{UseUnknown, label}};
+    if (const auto known = returnMemo_.constFind(method); known != returnMemo_.cend())
+        return known->empty() ? std::vector<Taker>{{UseUnknown, label}} : *known;
+    returnMemo_.insert(method, {});
+    const MemberInfo &m = s_.methods[method];
+    const QByteArrayView name = utf8(m.nameIndex);
+    const QByteArrayView descriptor = utf8(m.descriptorIndex);
+    std::vector<Taker> readers;
+    for (int c = 0; c < int(s_.codes.size()); ++c) {
+        if (!decoded_[size_t(c)])
+            continue;
+        const auto &ins = decoded_[size_t(c)]->instructions;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            if (ins[k].opcode < 0xb6 || ins[k].opcode > 0xb9)
+                continue;
+            const MemberRef call = member(ins[k].index);
+            if (call.owner != thisClass() || call.name != name || call.descriptor != descriptor)
+                continue;
+            for (Taker &t : walk(c, k, depth))
+                readers.push_back(std::move(t));
+        }
+    }
+    if (readers.empty())
+        readers.push_back({UseUnknown, label});
+    returnMemo_.insert(method, readers);
+    return readers;
+}
+
+std::vector<EntryUses> UseWalker::run()
+{
+    std::vector<EntryUses> uses(size_t(std::max(0, s_.poolCount)));
+    if (!s_.wellFormed)
+        return uses;
+    decoded_.resize(size_t(s_.codes.size()));
+    targets_.resize(size_t(s_.codes.size()));
+    for (qsizetype c = 0; c < s_.codes.size(); ++c) {
+        const MethodCode &mc = s_.codes[c];
+        Result<DecodedCode> decoded = DecodeCode(bytes_.sliced(mc.offset, mc.length));
+        if (!decoded)
+            continue;
+        DecodedCode &dc = decoded.value();
+        std::vector<bool> &targets = targets_[size_t(c)];
+        targets.assign(dc.instructions.size(), false);
+        const auto mark = [&](qint32 offset) {
+            const auto found = std::lower_bound(dc.instructions.begin(), dc.instructions.end(), offset,
+                                                [](const Instruction &x, qint32 t) { return x.offset < t; });
+            if (found != dc.instructions.end() && found->offset == offset)
+                targets[size_t(found - dc.instructions.begin())] = true;
+        };
+        for (const Instruction &in : dc.instructions) {
+            if (in.target >= 0)
+                mark(in.target);
+        }
+        for (const SwitchCase &sc : dc.cases)
+            mark(sc.target);
+        decoded_[size_t(c)] = std::move(dc);
+    }
+
+    const auto add = [&](int utf8Index, UseSite site) {
+        if (utf8Index <= 0 || size_t(utf8Index) >= uses.size())
+            return;
+        EntryUses &e = uses[size_t(utf8Index)];
+        e.uses |= site.uses;
+        e.sites.append(std::move(site));
+    };
+    const auto addTakers = [&](int utf8Index, const UseSite &where, const std::vector<Taker> &takers) {
+        for (const Taker &t : takers) {
+            UseSite site = where;
+            site.uses = t.uses;
+            site.consumer = t.consumer;
+            add(utf8Index, std::move(site));
+        }
+    };
+
+    for (int c = 0; c < int(s_.codes.size()); ++c) {
+        if (!decoded_[size_t(c)]) {
+            // Code that cannot be decoded: what it loads is not known, so any string may be loaded.
+            continue;
+        }
+        const int method = s_.codes[c].method;
+        const auto &ins = decoded_[size_t(c)]->instructions;
+        for (size_t k = 0; k < ins.size(); ++k) {
+            const Instruction &in = ins[k];
+            if (in.opcode == OpLdc || in.opcode == OpLdcW) {
+                if (in.index <= 0 || in.index >= s_.pool.size() ||
+                    s_.pool[in.index].tag != ConstantTag::String)
+                    continue;
+                addTakers(s_.pool[in.index].first, {method, in.offset, in.index, 0, {}}, walk(c, k, 0));
+            } else if (in.opcode == OpInvokeDynamic) {
+                const ConstantEntry &e = s_.pool[in.index];
+                if (e.tag != ConstantTag::InvokeDynamic || e.first >= s_.concatStrings.size())
+                    continue;
+                const QList<int> &strings = s_.concatStrings[e.first];
+                if (strings.isEmpty())
+                    continue;
+                const std::vector<Taker> takers = walk(c, k, 0);
+                for (int string : strings)
+                    addTakers(s_.pool[string].first, {method, in.offset, string, 0, {}}, takers);
+            }
+        }
+    }
+
+    for (qsizetype a = 0; a < s_.annotationTexts.size(); ++a) {
+        const AnnotationPlace &place = s_.annotationPlaces[a];
+        QByteArrayView type = utf8(place.typeIndex);
+        if (type.startsWith('L') && type.endsWith(';'))
+            type = type.sliced(1, type.size() - 2);
+        const QByteArrayView element = utf8(place.elementIndex);
+        UseSite site;
+        site.uses = UseUnknown;
+        if (!type.isEmpty()) {
+            site.consumer = u'@' + text(type) + u'.' + text(element);
+            if (const Consumer *c = consumers_.findAnnotation(type, element); c && !c->flows)
+                site.uses = c->uses;
+        }
+        add(s_.annotationTexts[a].second, std::move(site));
+    }
+
+    // A string only a field's ConstantValue or a bootstrap argument names, loaded nowhere in this
+    // class: other classes read it, so its use is not known here.
+    for (int index : s_.utf8Indexes) {
+        EntryUses &e = uses[size_t(index)];
+        if (e.uses == 0 && (s_.pool[index].uses & (UsedAsText | UsedAsRecipe)))
+            e.uses = UseUnknown;
+    }
+    return uses;
+}
+
+} // namespace
 
 QString StringUseLabel(StringUse use)
 {
@@ -99,10 +749,7 @@ QString MethodLabel(QByteArrayView bytes, const ClassStructure &structure, int m
 std::vector<EntryUses> UsesOfStrings(QByteArrayView bytes, const ClassStructure &structure,
                                      const ConsumerTable &consumers)
 {
-    // The walk over the methods' code lands next; until then no string has a known use.
-    (void)bytes;
-    (void)consumers;
-    return std::vector<EntryUses>(size_t(structure.poolCount));
+    return UseWalker(bytes, structure, consumers).run();
 }
 
 } // namespace orvane

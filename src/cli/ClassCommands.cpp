@@ -56,9 +56,29 @@ class CheckPort : public HeldStatusPort
 
 } // namespace
 
+namespace
+{
+
+// The consumers of a string's sites, each once, in the order of the sites, separated by "; ".
+QString consumersOf(const StringEntry &e)
+{
+    QStringList consumers;
+    for (const UseSite &site : e.UseSites) {
+        const QString consumer =
+            site.consumer.isEmpty() ? StringUseLabel(StringUse(site.uses)) : site.consumer;
+        if (!consumers.contains(consumer))
+            consumers.append(consumer);
+    }
+    return consumers.join(u"; ");
+}
+
+} // namespace
+
 int runStrings(QList<QByteArray> args)
 {
-    const bool kinds = !args.isEmpty() && args.first() == "--kinds";
+    // --uses prints the kinds' columns too, then the uses and their consumers.
+    const bool uses = !args.isEmpty() && args.first() == "--uses";
+    const bool kinds = uses || (!args.isEmpty() && args.first() == "--kinds");
     if (kinds)
         args.removeFirst();
     if (args.size() != 1)
@@ -82,6 +102,8 @@ int runStrings(QList<QByteArray> args)
                QString::number(e.Position) + u'\t' + escapeText(e.Text);
         if (kinds)
             out += u'\t' + StringKindLabel(e.Kind);
+        if (uses)
+            out += u'\t' + StringUsesLabel(e.Uses) + u'\t' + escapeText(consumersOf(e));
         out += u'\n';
     }
     printOut(out);
