@@ -226,7 +226,7 @@ class MainWindow : public QMainWindow, public UserPort
     void applyTextsOnlyFilter();
     void applyDisplayOnlyFilter();
     // The shown row after `row` (going round to the top) that has no replacement and is not a name or
-    // bytes, or -1.
+    // bytes, or -1: the filters decide which rows it may be.
     int nextRowToTranslate(int row) const;
     // Choosing a row of the pack's class list loads its section.
     void chooseSelectedSection();
