@@ -38,6 +38,10 @@ enum class ReplaceRefusal {
     PoolFull,    // a shared string needs a new pool entry, and the pool holds 65,535 already
     Unreadable,  // a shared string needs the class's structure, which cannot be read now
     NoEntry,     // the class has no string of that number: nothing changed, nothing told
+    // The code uses the string only to find something by it (reflection, an annotation naming code, a
+    // translation key, a resource): a language text never replaces it. Decided by the pack, not by
+    // ReplaceEntry, which a translator's typed text still reaches after a question.
+    GuardedUse,
 };
 
 // The outcome of the checks a replacement passes before anything is changed.
@@ -154,6 +158,14 @@ class ClassModel : public QObject
     // What replacing a name may do, and the question asked before a typed text replaces one.
     static QString NameWarning();
     static QString NameQuestion();
+    // The same for a string the code uses only to find something by it (OnlyGuardedUses).
+    static QString GuardedUseWarning();
+    static QString GuardedUseQuestion();
+    // Whether entry `index` is such a string.
+    bool isGuarded(int index) const
+    {
+        return index >= 0 && index < StringEntries.size() && OnlyGuardedUses(StringEntries[index].Uses);
+    }
     // Why a text the user typed cannot replace a string, or the empty text when it can. An empty
     // text is taken for a slip rather than a wish to erase the string ("请输入替换内容"); only a
     // language text may empty a string.

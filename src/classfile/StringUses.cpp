@@ -20,6 +20,8 @@ namespace
 // in nearly all code; the bounds keep the time linear in the size of the class.
 constexpr int kMaxSteps = 160;
 constexpr int kMaxDepth = 3;
+// How many branch targets one walk may queue.
+constexpr int kMaxPaths = 8;
 // How many instructions before the source a walk may start.
 constexpr int kLookBack = 24;
 
@@ -98,12 +100,19 @@ class UseWalker
 
   private:
     // Where a walk starts: instruction `at` of code `code` pushes the value followed.
-    std::vector<Taker> walk(int code, size_t at, int depth);
+    // Or, with `parameterSlot` 0 or more, from the start of the code with that local the value; or, with
+    // kTopOfStack, from the instruction after `at` with the value on top of the stack.
+    std::vector<Taker> walk(int code, size_t at, int depth, int parameterSlot = -1);
     void take(std::vector<Taker> &takers, StringUses uses, QString consumer)
     {
         takers.push_back({uses, std::move(consumer)});
     }
-    void takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows);
+    void takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows, int depth);
+    // What a method of this class does with its argument `argument`; empty when it has no code here.
+    std::vector<Taker> parameterReaders(const MemberRef &m, int argument, int depth);
+    // What takes an array whose element instruction `store` (an aastore) stored, its copy on top.
+    std::vector<Taker> arrayReaders(int code, size_t store, int depth);
+    static constexpr int kTopOfStack = -2;
     std::vector<Taker> fieldReaders(const MemberRef &field, int depth);
     std::vector<Taker> returnReaders(int method, int depth);
 
@@ -128,6 +137,10 @@ class UseWalker
     // out is present with an empty list, so a cycle ends there.
     QHash<QByteArray, std::vector<Taker>> fieldMemo_;
     QHash<int, std::vector<Taker>> returnMemo_;
+    QHash<qint64, std::vector<Taker>> parameterMemo_; // by code index and argument
+    QHash<qint64, size_t> fillEnds_;                  // by code index and aastore: the fill's last one
+    QHash<qint64, std::vector<Taker>> arrayMemo_;     // by code index and the fill's last aastore
+    bool isEnum_ = false;
 };
 
 MemberRef UseWalker::member(int poolIndex) const
@@ -156,7 +169,7 @@ MemberRef UseWalker::member(int poolIndex) const
     return m;
 }
 
-void UseWalker::takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows)
+void UseWalker::takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows, int depth)
 {
     const QString where =
         argument == ReceiverArgument ? QStringLiteral(" 对象") : QStringLiteral(" 参数%1").arg(argument + 1);
@@ -167,10 +180,92 @@ void UseWalker::takeCall(std::vector<Taker> &takers, const MemberRef &m, int arg
             take(takers, c->uses, callLabel(m) + where);
         return;
     }
+    // A look at the string itself (its length, whether it is empty) decides nothing about it; what
+    // the code does with it next does.
+    if (argument == ReceiverArgument && m.owner == "java/lang/String")
+        return;
+    if (m.owner == thisClass()) {
+        // An enum's constants are made with their names as the first argument, which valueOf and
+        // the saved data look up.
+        if (isEnum_ && m.name == "<init>" && argument == 0 &&
+            m.descriptor.startsWith("(Ljava/lang/String;I")) {
+            take(takers, UseCode, QStringLiteral("枚举常量名"));
+            return;
+        }
+        // A helper of the class itself: what it does with the argument decides.
+        std::vector<Taker> inner = parameterReaders(m, argument, depth + 1);
+        if (!inner.empty()) {
+            for (Taker &t : inner) {
+                if (t.consumer.isEmpty())
+                    t.consumer = callLabel(m) + where;
+                takers.push_back(std::move(t));
+            }
+            return;
+        }
+    }
     take(takers, UseUnknown, callLabel(m) + where);
 }
 
-std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
+std::vector<Taker> UseWalker::arrayReaders(int code, size_t store, int depth)
+{
+    const auto &ins = decoded_[size_t(code)]->instructions;
+    const auto key = [code](size_t at) { return qint64(code) << 32 | qint64(at); };
+    size_t end = store;
+    if (const auto known = fillEnds_.constFind(key(store)); known != fillEnds_.cend()) {
+        end = *known;
+    } else {
+        // One element is dup, an index, a value pushed by one instruction, aastore.
+        const auto pushesIndex = [](quint8 op) {
+            return (op >= 0x02 && op <= 0x08) || op == 0x10 || op == 0x11;
+        };
+        const auto pushesValue = [](quint8 op) {
+            return op == 0x01 || op == OpLdc || op == OpLdcW || op == 0xb2 || op == 0x19 ||
+                   (op >= 0x2a && op <= 0x2d);
+        };
+        std::vector<size_t> run{store};
+        while (end + 4 < ins.size() && ins[end + 1].opcode == 0x59 && pushesIndex(ins[end + 2].opcode) &&
+               pushesValue(ins[end + 3].opcode) && ins[end + 4].opcode == 0x53) {
+            end += 4;
+            run.push_back(end);
+        }
+        for (size_t at : run)
+            fillEnds_.insert(key(at), end);
+    }
+    if (const auto known = arrayMemo_.constFind(key(end)); known != arrayMemo_.cend())
+        return *known;
+    arrayMemo_.insert(key(end), {});
+    std::vector<Taker> readers = walk(code, end, depth, kTopOfStack);
+    arrayMemo_.insert(key(end), readers);
+    return readers;
+}
+
+std::vector<Taker> UseWalker::parameterReaders(const MemberRef &m, int argument, int depth)
+{
+    if (argument == ReceiverArgument || depth > kMaxDepth)
+        return {};
+    int code = -1;
+    for (int c = 0; c < int(s_.codes.size()) && code < 0; ++c) {
+        const MemberInfo &method = s_.methods[s_.codes[c].method];
+        if (utf8(method.nameIndex) == m.name && utf8(method.descriptorIndex) == m.descriptor)
+            code = c;
+    }
+    if (code < 0 || !decoded_[size_t(code)])
+        return {};
+    const qint64 key = qint64(code) * 256 + argument;
+    if (const auto known = parameterMemo_.constFind(key); known != parameterMemo_.cend())
+        return *known;
+    parameterMemo_.insert(key, {}); // a helper that calls itself ends here
+    const Signature sig = parseDescriptor(m.descriptor);
+    constexpr quint16 kStatic = 0x0008;
+    int slot = (s_.methods[s_.codes[code].method].accessFlags & kStatic) ? 0 : 1;
+    for (int k = 0; k < argument && k < int(sig.parameters.size()); ++k)
+        slot += sig.parameters[size_t(k)] ? 2 : 1;
+    std::vector<Taker> readers = walk(code, 0, depth, slot);
+    parameterMemo_.insert(key, readers);
+    return readers;
+}
+
+std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameterSlot)
 {
     std::vector<Taker> takers;
     if (!decoded_[size_t(code)])
@@ -190,9 +285,12 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
         if (id != 0 && !isFollowed(id))
             followed.push_back(id);
     };
+    // The stack below where the walk started is not known; each value taken from there is one value
+    // all the same, so an array filled element by element (dup, index, value, aastore) stays one array
+    // however far back it was made.
     const auto pop = [&]() -> Slot {
         if (stack.empty())
-            return {};
+            return {nextId++, false};
         const Slot top = stack.back();
         stack.pop_back();
         return top;
@@ -232,14 +330,65 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
            !endsBlock(ins[start - 1].opcode))
         --start;
     bool started = false;
+    int parameterId = 0;
+    if (parameterSlot == kTopOfStack) {
+        start = at + 1;
+        at = size_t(-1);
+        push(nextId);
+        follow(nextId++);
+        started = true;
+    } else if (parameterSlot >= 0) {
+        // A parameter holds the value from the first instruction on, and keeps it across joins
+        // until the method stores something else there.
+        start = 0;
+        at = size_t(-1);
+        parameterId = nextId++;
+        follow(parameterId);
+        locals.insert(parameterSlot, parameterId);
+        started = true;
+    }
+    // Where a conditional branch leads while a followed value is live: walked after the path being
+    // walked ends, each target once, with the stack and locals as they were at the branch.
+    struct Path {
+        size_t at;
+        std::vector<Slot> stack;
+        QHash<int, int> locals;
+    };
+    std::vector<Path> pending;
+    QList<size_t> queued;
+    const auto indexOf = [&](qint32 offset) {
+        const auto found = std::lower_bound(ins.begin(), ins.end(), offset,
+                                            [](const Instruction &x, qint32 t) { return x.offset < t; });
+        return size_t(found - ins.begin());
+    };
+    const auto branchTo = [&](qint32 offset) {
+        const size_t target = indexOf(offset);
+        if (!started || pending.size() >= size_t(kMaxPaths) || queued.contains(target) || !anyFollowedLeft())
+            return;
+        queued.append(target);
+        pending.push_back({target, stack, locals});
+    };
+    bool arrived = false; // at the first instruction of a path taken by a branch: its locals hold
     size_t i = start;
     for (int step = 0; step < kMaxSteps && i < ins.size(); ++step) {
-        if (started && isTarget[i]) {
+        if (started && isTarget[i] && !arrived) {
             // Other paths join here: what a local holds is no longer known.
+            const bool parameterKept = parameterId != 0 && locals.value(parameterSlot) == parameterId;
             locals.clear();
-            if (!anyFollowedLeft())
-                break;
+            if (parameterKept)
+                locals.insert(parameterSlot, parameterId);
+            if (!anyFollowedLeft()) {
+                if (pending.empty())
+                    break;
+                i = pending.back().at;
+                stack = std::move(pending.back().stack);
+                locals = std::move(pending.back().locals);
+                pending.pop_back();
+                arrived = true;
+                continue;
+            }
         }
+        arrived = false;
         const Instruction &in = ins[i];
         const quint8 op = in.opcode;
         size_t next = i + 1;
@@ -295,8 +444,17 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
             const Slot value = pop();
             pop();
             const Slot array = pop();
-            if (op == 0x53 && isFollowed(value.id))
-                follow(array.id);
+            if (op == 0x53 && isFollowed(value.id) && !isFollowed(array.id)) {
+                if (!stack.empty() && stack.back().id == array.id) {
+                    // An array filled element by element (dup, index, value, aastore): what takes it
+                    // is worked out once, from its last element on, for all of its elements.
+                    for (Taker &t : arrayReaders(code, i, depth))
+                        takers.push_back(std::move(t));
+                    stack.back().id = 0;
+                } else {
+                    follow(array.id);
+                }
+            }
         } else if (op == 0x57) {
             pop();
         } else if (op == 0x58) {
@@ -368,10 +526,12 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
         } else if (op <= 0x9e || op == 0xc6 || op == 0xc7) {
             const Slot v = pop();
             compared(v, {});
+            branchTo(in.target);
         } else if (op <= 0xa6) {
             const Slot a = pop();
             const Slot b = pop();
             compared(a, b);
+            branchTo(in.target);
         } else if (op == OpGoto || op == OpGotoW) {
             // Follow the jump: a conditional text (a ? "x" : "y") is consumed after the join.
             const auto found = std::lower_bound(ins.begin(), ins.end(), in.target,
@@ -430,12 +590,12 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
                 for (size_t k = 0; k < args.size(); ++k) {
                     if (isFollowed(args[k].id)) {
                         any = true;
-                        takeCall(takers, m, int(k), flows);
+                        takeCall(takers, m, int(k), flows, depth);
                     }
                 }
                 if (isFollowed(receiver.id)) {
                     any = true;
-                    takeCall(takers, m, ReceiverArgument, flows);
+                    takeCall(takers, m, ReceiverArgument, flows, depth);
                 }
             }
             int result = 0;
@@ -481,8 +641,15 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
             follow(stack.back().id);
             started = true;
         }
-        if (started && (ends || !anyFollowedLeft()))
-            break;
+        if (started && (ends || !anyFollowedLeft())) {
+            if (pending.empty())
+                break;
+            next = pending.back().at;
+            stack = std::move(pending.back().stack);
+            locals = std::move(pending.back().locals);
+            pending.pop_back();
+            arrived = true;
+        }
         i = next;
     }
     if (takers.empty())
@@ -559,6 +726,8 @@ std::vector<EntryUses> UseWalker::run()
     std::vector<EntryUses> uses(size_t(std::max(0, s_.poolCount)));
     if (!s_.wellFormed)
         return uses;
+    constexpr quint16 kEnum = 0x4000;
+    isEnum_ = (s_.accessFlags & kEnum) != 0;
     decoded_.resize(size_t(s_.codes.size()));
     targets_.resize(size_t(s_.codes.size()));
     for (qsizetype c = 0; c < s_.codes.size(); ++c) {
