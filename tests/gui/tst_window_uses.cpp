@@ -22,11 +22,11 @@ using namespace orvane::test;
 namespace
 {
 
-// Compiled from tests/data/java/uses/UseTexts.java. Its listed rows, by number: 2 "Hello there" 界面,
+// Compiled from tests/data/java/window/UseTexts.java. Its listed rows, by number: 2 "Hello there" 界面,
 // 5 "run" 反射 (also the name of a method), 7 "gearbox" 代码, 9 "Broken gear" 异常, 10 "usetexts" 未知,
 // 12 "Press any key" 未知, 16 "Welcome to the workshop" 界面 (returned to a println), 17 "Again and
 // again" 界面 from twelve places; the other thirteen rows are names.
-const QString kUseTexts = QStringLiteral("java/uses/UseTexts.class");
+const QString kUseTexts = QStringLiteral("java/window/UseTexts.class");
 const QStringList kDisplayRows{u"2"_qs, u"12"_qs, u"16"_qs, u"17"_qs};
 const QStringList kTextRows{u"2"_qs, u"5"_qs, u"7"_qs, u"9"_qs, u"10"_qs, u"12"_qs, u"16"_qs, u"17"_qs};
 
