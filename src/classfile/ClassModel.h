@@ -102,7 +102,8 @@ class ClassModel : public QObject
     // filters below).
     QList<int> ShownRows;
     bool ShowReplacedOnly = false;
-    bool ShowTextsOnly = false; // only rows whose kind ShownAsText() takes
+    bool ShowTextsOnly = false;   // only rows whose kind ShownAsText() takes
+    bool ShowDisplayOnly = false; // only rows ShownAsDisplay() takes
 
     const LoadedClass &loaded() const { return loaded_; }
 
@@ -130,12 +131,16 @@ class ClassModel : public QObject
     // cleared, classSaved.
     void markSaved(const FileState &written, SaveCaller caller);
 
-    // Rebuilds ShownRows (every entry, or those that pass the replaced-only view and ShowTextsOnly)
-    // and emits listFilled.
+    // Rebuilds ShownRows (every entry, or those that pass the replaced-only view, ShowTextsOnly and
+    // ShowDisplayOnly) and emits listFilled.
     void FillClassList(bool replacedOnly);
     // Whether a row of this kind is shown while ShowTextsOnly. Unknown is: a class that could not be
     // read has only Unknown rows, and the filter must not empty its list.
     static bool ShownAsText(StringKind kind);
+    // Whether a row is shown while ShowDisplayOnly: the player reads it (its uses include UseDisplay or
+    // UseConfig), or nothing told what it is for (UseUnknown) and it reads like a sentence. A class
+    // that could not be read has rows of no use and no kind, and keeps those that read like a sentence.
+    static bool ShownAsDisplay(const StringEntry &entry);
     // How the list, the replacement box and the search show an entry's texts: a recipe with its tokens.
     static VisibleTextMode VisibleModeOf(const StringEntry &entry);
 

@@ -209,6 +209,17 @@ bool ClassSession::ReplacedOnlyCommand(bool ticked)
 bool ClassSession::TextsOnlyCommand(bool ticked)
 {
     ShowTextsOnly = ticked;
+    return refillFiltered();
+}
+
+bool ClassSession::DisplayOnlyCommand(bool ticked)
+{
+    ShowDisplayOnly = ticked;
+    return refillFiltered();
+}
+
+bool ClassSession::refillFiltered()
+{
     if (!ShowReplacedOnly) {
         FillClassList(false);
         return false;
