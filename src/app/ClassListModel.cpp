@@ -1,6 +1,8 @@
 #include "ClassListModel.h"
 
+#include "classfile/ClassReader.h"
 #include "classfile/StringKind.h"
+#include "classfile/StringUses.h"
 #include "session/ClassSession.h"
 #include "text/TranslationCheck.h"
 #include "text/VisibleText.h"
@@ -20,6 +22,10 @@ ClassListModel::ClassListModel(ClassSession &session, QObject *parent)
         beginResetModel();
         endResetModel();
         countChanged();
+    });
+    connect(&session_, &ClassSession::classOpened, this, [this] {
+        methodLabels_.clear();
+        methodLabelsRead_ = false;
     });
     connect(&session_, &ClassSession::entryChanged, this, &ClassListModel::entryChanged);
     connect(&session_, &ClassSession::positionsShifted, this, &ClassListModel::positionsShifted);
@@ -46,6 +52,12 @@ namespace
 bool greyedKind(StringKind kind)
 {
     return kind == StringKind::Name || kind == StringKind::Stray;
+}
+
+// A tooltip shows text that looks like markup as markup; such a one is escaped, so it shows as written.
+QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
 }
 
 QList<int> markPairs(const QList<VisibleMark> &marks)
@@ -85,11 +97,14 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ToolTipRole) {
         if (column == KindColumn)
             return StringKindToolTip(e.Kind);
-        // The findings quote the texts, and a tooltip that looks like markup is rendered as markup: such a
-        // one is escaped, so it shows as written.
+        if (column == UsesColumn) {
+            const QString tip = usesToolTip(e);
+            return tip.isEmpty() ? QVariant() : plainToolTip(tip);
+        }
+        // The findings quote the texts.
         if (findings.isEmpty())
             return {};
-        return Qt::mightBeRichText(findings) ? Qt::convertFromPlainText(findings) : findings;
+        return plainToolTip(findings);
     }
     if (emptied && role == Qt::DisplayRole)
         return EmptiedMark();
@@ -124,9 +139,45 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
         return QString::number(e.Position);
     case KindColumn:
         return StringKindLabel(e.Kind);
+    case UsesColumn:
+        return StringUsesLabel(e.Uses);
     default:
         return {};
     }
+}
+
+QString ClassListModel::usesToolTip(const StringEntry &e) const
+{
+    // Consumers and methods are names from the class: each stays on its line, whatever it holds.
+    QStringList lines;
+    const qsizetype shown = std::min<qsizetype>(e.UseSites.size(), MostUseSitesShown);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const UseSite &site = e.UseSites[i];
+        const QString uses = StringUsesLabel(site.uses);
+        const QString consumer =
+            site.consumer.isEmpty() ? QStringLiteral("（看不出取用它的地方）") : toOneLine(site.consumer);
+        lines.append(uses.isEmpty() ? consumer : uses + u'：' + consumer);
+        if (site.method >= 0)
+            lines.append(QStringLiteral("  在 ") + toOneLine(methodLabel(site.method)) +
+                         QStringLiteral(" 偏移") + QString::number(site.offset));
+    }
+    if (e.UseSites.size() > shown)
+        lines.append(QStringLiteral("…另有%1处").arg(e.UseSites.size() - shown));
+    return lines.join(u'\n');
+}
+
+QString ClassListModel::methodLabel(int method) const
+{
+    if (!methodLabelsRead_) {
+        methodLabelsRead_ = true;
+        const QByteArray &bytes = session_.loaded().openedBytes;
+        const ClassStructure structure = ReadClassStructure(bytes);
+        if (structure.wellFormed) {
+            for (int m = 0; m < structure.methods.size(); ++m)
+                methodLabels_.append(MethodLabel(bytes, structure, m));
+        }
+    }
+    return method >= 0 && method < methodLabels_.size() ? methodLabels_[method] : QString();
 }
 
 QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -134,6 +185,10 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == KindColumn)
         return QStringLiteral("字符串在class中的用途：文本、共用、未用和拼接可以翻译；"
                               "灰色的名称和字节不是显示文本，翻译会损坏class");
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == UsesColumn)
+        return QStringLiteral("代码拿字符串做什么：界面和配置是玩家看到的文本；日志和异常是记录和报错；"
+                              "键名、资源、反射、注解和代码翻译后程序会出错；未知是看不出来。"
+                              "把鼠标停在单元格上，可以看到使用它的调用和方法");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
@@ -152,6 +207,8 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
         return QStringLiteral("位置");
     case KindColumn:
         return QStringLiteral("类型");
+    case UsesColumn:
+        return QStringLiteral("用途");
     default:
         return {};
     }
@@ -181,7 +238,7 @@ void ClassListModel::entryChanged(int index)
     const int row = session_.RowOfEntry(index);
     // The whole row: its tint follows the replacement.
     if (row >= 0)
-        Q_EMIT dataChanged(this->index(row, NumberColumn), this->index(row, KindColumn));
+        Q_EMIT dataChanged(this->index(row, NumberColumn), this->index(row, ColumnCount - 1));
 }
 
 void ClassListModel::entriesChanged()
@@ -190,7 +247,7 @@ void ClassListModel::entriesChanged()
     countChanged();
     const int rows = rowCount();
     if (rows > 0)
-        Q_EMIT dataChanged(index(0, NumberColumn), index(rows - 1, KindColumn));
+        Q_EMIT dataChanged(index(0, NumberColumn), index(rows - 1, ColumnCount - 1));
 }
 
 void ClassListModel::positionsShifted(int afterIndex)

@@ -1,13 +1,15 @@
 #pragma once
-// ListView_class's rows: the entries of the loaded class that the session shows, six columns each.
+// ListView_class's rows: the entries of the loaded class that the session shows, seven columns each.
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QStringList>
 
 namespace orvane
 {
 
 class ClassSession;
+struct StringEntry;
 
 class ClassListModel : public QAbstractTableModel
 {
@@ -20,6 +22,7 @@ class ClassListModel : public QAbstractTableModel
         LengthColumn,
         PositionColumn,
         KindColumn,
+        UsesColumn,
         ColumnCount
     };
     enum Role {
@@ -39,6 +42,8 @@ class ClassListModel : public QAbstractTableModel
     // What the 替换文本 cell shows before a replacement that differs from its string in what a
     // translation must keep; the cell's tooltip says how.
     static QString WarningMark() { return QStringLiteral("⚠"); }
+    // The most places the 用途 cell's tooltip names; the rest are counted in one line.
+    static constexpr int MostUseSitesShown = 10;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,10 +57,17 @@ class ClassListModel : public QAbstractTableModel
     void entryChanged(int index);
     void entriesChanged();
     void positionsShifted(int afterIndex);
+    // Each place that takes the entry's string: its uses, the consumer and the method with the offset.
+    QString usesToolTip(const StringEntry &e) const;
+    // The method of a place, read from the class as it was opened: a replaced name does not rename it.
+    QString methodLabel(int method) const;
 
     ClassSession &session_;
     bool sessionGone_ = false;
     mutable int replacedShown_ = -1; // -1: to be counted
+    // The methods of the open class as the tooltips name them, read when the first tooltip asks.
+    mutable QStringList methodLabels_;
+    mutable bool methodLabelsRead_ = false;
 };
 
 } // namespace orvane

@@ -224,8 +224,9 @@ class MainWindow : public QMainWindow, public UserPort
     void showSelectedRowText();
     void applyReplacedOnlyFilter();
     void applyTextsOnlyFilter();
+    void applyDisplayOnlyFilter();
     // The shown row after `row` (going round to the top) that has no replacement and is not a name or
-    // bytes, or -1.
+    // bytes, or -1: the filters decide which rows it may be.
     int nextRowToTranslate(int row) const;
     // Choosing a row of the pack's class list loads its section.
     void chooseSelectedSection();
@@ -280,7 +281,8 @@ class MainWindow : public QMainWindow, public UserPort
     QPushButton *savePackButton_ = nullptr;
     QPushButton *addToDictionaryButton_ = nullptr;
     QCheckBox *replacedOnlyBox_ = nullptr;
-    QCheckBox *textsOnlyBox_ = nullptr; // 只显示文本, remembered between runs
+    QCheckBox *textsOnlyBox_ = nullptr;   // 只显示文本, remembered between runs
+    QCheckBox *displayOnlyBox_ = nullptr; // 只显示界面文本, remembered between runs
     ClassListView *classList_ = nullptr;
     ClassListModel *classModel_ = nullptr;
     QLabel *replacementCaption_ = nullptr;

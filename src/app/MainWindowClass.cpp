@@ -32,6 +32,9 @@ void MainWindow::connectClassCommands()
     textsOnlyBox_->setChecked(settings::showTextsOnly().value());
     session_.ShowTextsOnly = textsOnlyBox_->isChecked();
     connect(textsOnlyBox_, &QCheckBox::toggled, this, &MainWindow::applyTextsOnlyFilter);
+    displayOnlyBox_->setChecked(settings::showDisplayOnly().value());
+    session_.ShowDisplayOnly = displayOnlyBox_->isChecked();
+    connect(displayOnlyBox_, &QCheckBox::toggled, this, &MainWindow::applyDisplayOnlyFilter);
     connect(searchButton_, &QPushButton::clicked, this, &MainWindow::searchNext);
     connect(classList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::showSelectedRowText);
@@ -94,6 +97,15 @@ void MainWindow::applyTextsOnlyFilter()
     // A setting that cannot be written is named on the error output; the box still works this run.
     settings::showTextsOnly().setValue(ticked);
     const bool replacedOnly = session_.TextsOnlyCommand(ticked);
+    if (replacedOnly != replacedOnlyBox_->isChecked())
+        replacedOnlyBox_->setChecked(replacedOnly);
+}
+
+void MainWindow::applyDisplayOnlyFilter()
+{
+    const bool ticked = displayOnlyBox_->isChecked();
+    settings::showDisplayOnly().setValue(ticked);
+    const bool replacedOnly = session_.DisplayOnlyCommand(ticked);
     if (replacedOnly != replacedOnlyBox_->isChecked())
         replacedOnlyBox_->setChecked(replacedOnly);
 }

@@ -73,7 +73,8 @@ void MainWindow::letLayoutGrow()
     GrowColumns(sectionList_, {1});
     GrowColumns(modList_, {1, 0});
     GrowColumns(textList_, {0, 0.5, 0.5});
-    GrowColumns(classList_, {0, 0.5, 0.5, 0, 0, 0});
+    // The texts take most of it; 用途 takes a fifth, and fills what rounding leaves.
+    GrowColumns(classList_, {0, 0.4, 0.4, 0, 0, 0, 0.2});
 }
 
 } // namespace orvane

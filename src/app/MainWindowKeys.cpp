@@ -92,7 +92,8 @@ void MainWindow::replaceAndMoveOn()
 int MainWindow::nextRowToTranslate(int row) const
 {
     // After the row, then from the top: the next row without a replacement that is for translating
-    // (names and bytes are not).
+    // (names and bytes are not). Only the rows on show count, so a filter's hidden rows are never
+    // selected: with 只显示界面文本 the walk never lands on a mod id.
     const int rows = int(session_.ShownRows.size());
     for (int k = 1; k < rows; ++k) {
         const int r = (row + k) % rows;

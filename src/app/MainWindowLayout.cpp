@@ -179,6 +179,12 @@ void MainWindow::buildLayout()
     textsOnlyBox_->setEnabled(true);
     textsOnlyBox_->setToolTip(
         QStringLiteral("只列出可以翻译的字符串（文本、共用、未用、拼接），隐藏名称和字节"));
+    // Below the other two; the list starts below it.
+    displayOnlyBox_ =
+        checkBox(toolBox_, "CheckBox_displayOnly", QStringLiteral("只显示界面文本"), 405, 45, 105, 17);
+    displayOnlyBox_->setEnabled(true);
+    displayOnlyBox_->setToolTip(QStringLiteral("只列出玩家会看到的字符串：用途含界面或配置的，以及用途未知而"
+                                               "读起来像句子的；隐藏日志、键名、资源、反射等"));
 
     classList_ = named(new ClassListView(toolBox_), "ListView_class");
     classModel_ = named(new ClassListModel(session_, this), "ClassListModel1");
@@ -186,11 +192,13 @@ void MainWindow::buildLayout()
     classList_->setItemDelegate(new VisibleTextDelegate(ClassListModel::MarksRole, classList_));
     // 字符串 gave up the room of 类型 and of the vertical scroll bar, so that 类型 is never cut off.
     StyleReportList(classList_, {42, 184, 229, 0, 0, 34});
-    // 类型 fills what the other columns leave, so a selected row never scrolls the list sideways. With
-    // the scroll bar always there, the room is the same with or without rows.
+    // 用途 fills what the other columns leave, so a selected row never scrolls the list sideways: at the
+    // designed size that is nothing, and it takes a share of the width a bigger window gives the list
+    // (letLayoutGrow). With the scroll bar always there, the room is the same with or without rows.
+    classList_->horizontalHeader()->resizeSection(ClassListModel::UsesColumn, 0);
     classList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     classList_->horizontalHeader()->setStretchLastSection(true);
-    classList_->setGeometry(8, 56, 505, 361);
+    classList_->setGeometry(8, 64, 505, 353);
 
     replacementCaption_ = label(toolBox_, "Label1", QStringLiteral("替换："), 13, 437);
     replacementEdit_ = lineEdit(toolBox_, "Edit_change", 52, 428, 241, 32);

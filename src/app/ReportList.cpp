@@ -59,13 +59,16 @@ class ColumnGrowth : public QObject
     {
         for (int c = 0; c < shares_.size(); ++c)
             designedWidths_.append(view->columnWidth(c));
-        view->installEventFilter(this);
+        // The header's own area is resized last, once the list has its new width: the widths follow it.
+        // Set before, while the header still measured the old width, a stretched last column would take
+        // what the others gave up and keep it in a smaller list.
+        view->horizontalHeader()->viewport()->installEventFilter(this);
     }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == view_ && event->type() == QEvent::Resize) {
+        if (watched == view_->horizontalHeader()->viewport() && event->type() == QEvent::Resize) {
             const int gain = std::max(0, view_->width() - designedWidth_);
             for (int c = 0; c < shares_.size(); ++c) {
                 if (shares_[c] > 0)

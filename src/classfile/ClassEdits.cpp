@@ -68,6 +68,16 @@ QString ClassModel::NameQuestion()
     return NameWarning() + QStringLiteral("仍然替换吗？");
 }
 
+QString ClassModel::GuardedUseWarning()
+{
+    return QStringLiteral("该字符串只用于反射/注解/键名/资源，代码按原文查找它，替换后MOD可能无法运行。");
+}
+
+QString ClassModel::GuardedUseQuestion()
+{
+    return GuardedUseWarning() + QStringLiteral("仍然替换吗？");
+}
+
 QString ClassModel::TypedTextRefusal(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("请输入替换内容") : QString();

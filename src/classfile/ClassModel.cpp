@@ -4,6 +4,7 @@
 
 #include "classfile/Consumers.h"
 #include "classfile/StringUses.h"
+#include "text/SentenceLike.h"
 
 #include <QFileInfo>
 
@@ -116,7 +117,8 @@ void ClassModel::FillClassList(bool replacedOnly)
     ShownRows.reserve(StringEntries.size());
     for (int i = 0; i < StringEntries.size(); ++i) {
         const StringEntry &e = StringEntries[i];
-        if ((!replacedOnly || e.Replaced) && (!ShowTextsOnly || ShownAsText(e.Kind)))
+        if ((!replacedOnly || e.Replaced) && (!ShowTextsOnly || ShownAsText(e.Kind)) &&
+            (!ShowDisplayOnly || ShownAsDisplay(e)))
             ShownRows.append(i);
     }
     Q_EMIT listFilled();
@@ -125,6 +127,14 @@ void ClassModel::FillClassList(bool replacedOnly)
 bool ClassModel::ShownAsText(StringKind kind)
 {
     return kind != StringKind::Name && kind != StringKind::Stray;
+}
+
+bool ClassModel::ShownAsDisplay(const StringEntry &entry)
+{
+    if (entry.Uses & (UseDisplay | UseConfig))
+        return true;
+    const bool unread = entry.Uses == 0 && entry.Kind == StringKind::Unknown;
+    return ((entry.Uses & UseUnknown) || unread) && ReadsLikeSentence(entry.Text);
 }
 
 VisibleTextMode ClassModel::VisibleModeOf(const StringEntry &entry)

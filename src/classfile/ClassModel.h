@@ -38,6 +38,10 @@ enum class ReplaceRefusal {
     PoolFull,    // a shared string needs a new pool entry, and the pool holds 65,535 already
     Unreadable,  // a shared string needs the class's structure, which cannot be read now
     NoEntry,     // the class has no string of that number: nothing changed, nothing told
+    // The code uses the string only to find something by it (reflection, an annotation naming code, a
+    // translation key, a resource): a language text never replaces it. Decided by the pack, not by
+    // ReplaceEntry, which a translator's typed text still reaches after a question.
+    GuardedUse,
 };
 
 // The outcome of the checks a replacement passes before anything is changed.
@@ -98,7 +102,8 @@ class ClassModel : public QObject
     // filters below).
     QList<int> ShownRows;
     bool ShowReplacedOnly = false;
-    bool ShowTextsOnly = false; // only rows whose kind ShownAsText() takes
+    bool ShowTextsOnly = false;   // only rows whose kind ShownAsText() takes
+    bool ShowDisplayOnly = false; // only rows ShownAsDisplay() takes
 
     const LoadedClass &loaded() const { return loaded_; }
 
@@ -126,12 +131,16 @@ class ClassModel : public QObject
     // cleared, classSaved.
     void markSaved(const FileState &written, SaveCaller caller);
 
-    // Rebuilds ShownRows (every entry, or those that pass the replaced-only view and ShowTextsOnly)
-    // and emits listFilled.
+    // Rebuilds ShownRows (every entry, or those that pass the replaced-only view, ShowTextsOnly and
+    // ShowDisplayOnly) and emits listFilled.
     void FillClassList(bool replacedOnly);
     // Whether a row of this kind is shown while ShowTextsOnly. Unknown is: a class that could not be
     // read has only Unknown rows, and the filter must not empty its list.
     static bool ShownAsText(StringKind kind);
+    // Whether a row is shown while ShowDisplayOnly: the player reads it (its uses include UseDisplay or
+    // UseConfig), or nothing told what it is for (UseUnknown) and it reads like a sentence. A class
+    // that could not be read has rows of no use and no kind, and keeps those that read like a sentence.
+    static bool ShownAsDisplay(const StringEntry &entry);
     // How the list, the replacement box and the search show an entry's texts: a recipe with its tokens.
     static VisibleTextMode VisibleModeOf(const StringEntry &entry);
 
@@ -149,6 +158,14 @@ class ClassModel : public QObject
     // What replacing a name may do, and the question asked before a typed text replaces one.
     static QString NameWarning();
     static QString NameQuestion();
+    // The same for a string the code uses only to find something by it (OnlyGuardedUses).
+    static QString GuardedUseWarning();
+    static QString GuardedUseQuestion();
+    // Whether entry `index` is such a string.
+    bool isGuarded(int index) const
+    {
+        return index >= 0 && index < StringEntries.size() && OnlyGuardedUses(StringEntries[index].Uses);
+    }
     // Why a text the user typed cannot replace a string, or the empty text when it can. An empty
     // text is taken for a slip rather than a wish to erase the string ("请输入替换内容"); only a
     // language text may empty a string.

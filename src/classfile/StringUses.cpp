@@ -20,6 +20,8 @@ namespace
 // in nearly all code; the bounds keep the time linear in the size of the class.
 constexpr int kMaxSteps = 160;
 constexpr int kMaxDepth = 3;
+// How many branch targets one walk may queue.
+constexpr int kMaxPaths = 8;
 // How many instructions before the source a walk may start.
 constexpr int kLookBack = 24;
 
@@ -81,6 +83,44 @@ bool isWideType(QByteArrayView fieldDescriptor)
     return fieldDescriptor == "J" || fieldDescriptor == "D";
 }
 
+// The locals a walk knows the value of: few, so a short list beats a hash.
+class Locals
+{
+  public:
+    int value(int slot, int otherwise = 0) const
+    {
+        for (const auto &[s, id] : slots_) {
+            if (s == slot)
+                return id;
+        }
+        return otherwise;
+    }
+    void insert(int slot, int id)
+    {
+        for (auto &[s, v] : slots_) {
+            if (s == slot) {
+                v = id;
+                return;
+            }
+        }
+        slots_.emplace_back(slot, id);
+    }
+    void remove(int slot)
+    {
+        slots_.erase(
+            std::remove_if(slots_.begin(), slots_.end(), [slot](const auto &p) { return p.first == slot; }),
+            slots_.end());
+    }
+    void clear() { slots_.clear(); }
+    template <typename F> bool any(F &&f) const
+    {
+        return std::any_of(slots_.begin(), slots_.end(), [&](const auto &p) { return f(p.second); });
+    }
+
+  private:
+    std::vector<std::pair<int, int>> slots_;
+};
+
 // A member another instruction names: its owner, name and descriptor.
 struct MemberRef {
     QByteArrayView owner, name, descriptor;
@@ -98,12 +138,41 @@ class UseWalker
 
   private:
     // Where a walk starts: instruction `at` of code `code` pushes the value followed.
-    std::vector<Taker> walk(int code, size_t at, int depth);
+    // Or, with `parameterSlot` 0 or more, from the start of the code with that local the value; or, with
+    // kTopOfStack, from the instruction after `at` with the value on top of the stack.
+    std::vector<Taker> walk(int code, size_t at, int depth, int parameterSlot = -1, bool lookBack = false);
+    // A walk from a source, first from the source itself and, when that loses the value, again from a
+    // few instructions before it (most values are taken right after their load; the look back costs).
+    std::vector<Taker> walkFrom(int code, size_t at, int depth)
+    {
+        std::vector<Taker> takers = walk(code, at, depth);
+        if (takers.size() == 1 && takers.front().uses == UseUnknown && takers.front().consumer.isEmpty())
+            takers = walk(code, at, depth, -1, true);
+        return takers;
+    }
     void take(std::vector<Taker> &takers, StringUses uses, QString consumer)
     {
         takers.push_back({uses, std::move(consumer)});
     }
-    void takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows);
+    void takeCall(std::vector<Taker> &takers, int poolIndex, int argument, bool &flows, int depth);
+    // A call or field instruction's member and, for a call, its descriptor read: each once a class.
+    struct Call {
+        bool ready = false;
+        MemberRef m;
+        Signature sig;
+    };
+    const Call &call(int poolIndex);
+    // The consumer of an argument of a call, and how a site names it; each once a class.
+    struct Taking {
+        const Consumer *consumer = nullptr;
+        QString label;
+    };
+    const Taking &taking(int poolIndex, int argument);
+    // What a method of this class does with its argument `argument`; empty when it has no code here.
+    std::vector<Taker> parameterReaders(const MemberRef &m, int argument, int depth);
+    // What takes an array whose element instruction `store` (an aastore) stored, its copy on top.
+    std::vector<Taker> arrayReaders(int code, size_t store, int depth);
+    static constexpr int kTopOfStack = -2;
     std::vector<Taker> fieldReaders(const MemberRef &field, int depth);
     std::vector<Taker> returnReaders(int method, int depth);
 
@@ -128,7 +197,41 @@ class UseWalker
     // out is present with an empty list, so a cycle ends there.
     QHash<QByteArray, std::vector<Taker>> fieldMemo_;
     QHash<int, std::vector<Taker>> returnMemo_;
+    QHash<qint64, std::vector<Taker>> parameterMemo_; // by code index and argument
+    QHash<qint64, size_t> fillEnds_;                  // by code index and aastore: the fill's last one
+    QHash<qint64, std::vector<Taker>> arrayMemo_;     // by code index and the fill's last aastore
+    bool isEnum_ = false;
+    std::vector<Call> calls_;       // by pool index
+    QHash<qint64, Taking> takings_; // by pool index and argument
 };
+
+const UseWalker::Call &UseWalker::call(int poolIndex)
+{
+    if (calls_.empty())
+        calls_.resize(size_t(s_.poolCount));
+    Call &c = calls_[size_t(poolIndex)];
+    if (!c.ready) {
+        c.m = member(poolIndex);
+        c.sig = parseDescriptor(c.m.descriptor);
+        c.ready = true;
+    }
+    return c;
+}
+
+const UseWalker::Taking &UseWalker::taking(int poolIndex, int argument)
+{
+    const qint64 key = qint64(poolIndex) << 9 | qint64(argument + 2);
+    auto found = takings_.find(key);
+    if (found == takings_.end()) {
+        const MemberRef &m = call(poolIndex).m;
+        Taking t;
+        t.consumer = consumers_.find(m.owner, m.name, m.descriptor, argument);
+        t.label = callLabel(m) + (argument == ReceiverArgument ? QStringLiteral(" 对象")
+                                                               : QStringLiteral(" 参数%1").arg(argument + 1));
+        found = takings_.insert(key, t);
+    }
+    return *found;
+}
 
 MemberRef UseWalker::member(int poolIndex) const
 {
@@ -156,21 +259,103 @@ MemberRef UseWalker::member(int poolIndex) const
     return m;
 }
 
-void UseWalker::takeCall(std::vector<Taker> &takers, const MemberRef &m, int argument, bool &flows)
+void UseWalker::takeCall(std::vector<Taker> &takers, int poolIndex, int argument, bool &flows, int depth)
 {
-    const QString where =
-        argument == ReceiverArgument ? QStringLiteral(" 对象") : QStringLiteral(" 参数%1").arg(argument + 1);
-    if (const Consumer *c = consumers_.find(m.owner, m.name, m.descriptor, argument)) {
+    const Taking &taken = taking(poolIndex, argument);
+    const MemberRef &m = call(poolIndex).m;
+    if (const Consumer *c = taken.consumer) {
         if (c->flows)
             flows = true;
         else
-            take(takers, c->uses, callLabel(m) + where);
+            take(takers, c->uses, taken.label);
         return;
     }
-    take(takers, UseUnknown, callLabel(m) + where);
+    // A look at the string itself (its length, whether it is empty) decides nothing about it; what
+    // the code does with it next does.
+    if (argument == ReceiverArgument && m.owner == "java/lang/String")
+        return;
+    if (m.owner == thisClass()) {
+        // An enum's constants are made with their names as the first argument, which valueOf and
+        // the saved data look up.
+        if (isEnum_ && m.name == "<init>" && argument == 0 &&
+            m.descriptor.startsWith("(Ljava/lang/String;I")) {
+            take(takers, UseCode, QStringLiteral("枚举常量名"));
+            return;
+        }
+        // A helper of the class itself: what it does with the argument decides.
+        std::vector<Taker> inner = parameterReaders(m, argument, depth + 1);
+        if (!inner.empty()) {
+            for (Taker &t : inner) {
+                if (t.consumer.isEmpty())
+                    t.consumer = taken.label;
+                takers.push_back(std::move(t));
+            }
+            return;
+        }
+    }
+    take(takers, UseUnknown, taken.label);
 }
 
-std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
+std::vector<Taker> UseWalker::arrayReaders(int code, size_t store, int depth)
+{
+    const auto &ins = decoded_[size_t(code)]->instructions;
+    const auto key = [code](size_t at) { return qint64(code) << 32 | qint64(at); };
+    size_t end = store;
+    if (const auto known = fillEnds_.constFind(key(store)); known != fillEnds_.cend()) {
+        end = *known;
+    } else {
+        // One element is dup, an index, a value pushed by one instruction, aastore.
+        const auto pushesIndex = [](quint8 op) {
+            return (op >= 0x02 && op <= 0x08) || op == 0x10 || op == 0x11;
+        };
+        const auto pushesValue = [](quint8 op) {
+            return op == 0x01 || op == OpLdc || op == OpLdcW || op == 0xb2 || op == 0x19 ||
+                   (op >= 0x2a && op <= 0x2d);
+        };
+        std::vector<size_t> run{store};
+        while (end + 4 < ins.size() && ins[end + 1].opcode == 0x59 && pushesIndex(ins[end + 2].opcode) &&
+               pushesValue(ins[end + 3].opcode) && ins[end + 4].opcode == 0x53) {
+            end += 4;
+            run.push_back(end);
+        }
+        for (size_t at : run)
+            fillEnds_.insert(key(at), end);
+    }
+    if (const auto known = arrayMemo_.constFind(key(end)); known != arrayMemo_.cend())
+        return *known;
+    arrayMemo_.insert(key(end), {});
+    std::vector<Taker> readers = walk(code, end, depth, kTopOfStack);
+    arrayMemo_.insert(key(end), readers);
+    return readers;
+}
+
+std::vector<Taker> UseWalker::parameterReaders(const MemberRef &m, int argument, int depth)
+{
+    if (argument == ReceiverArgument || depth > kMaxDepth)
+        return {};
+    int code = -1;
+    for (int c = 0; c < int(s_.codes.size()) && code < 0; ++c) {
+        const MemberInfo &method = s_.methods[s_.codes[c].method];
+        if (utf8(method.nameIndex) == m.name && utf8(method.descriptorIndex) == m.descriptor)
+            code = c;
+    }
+    if (code < 0 || !decoded_[size_t(code)])
+        return {};
+    const qint64 key = qint64(code) * 256 + argument;
+    if (const auto known = parameterMemo_.constFind(key); known != parameterMemo_.cend())
+        return *known;
+    parameterMemo_.insert(key, {}); // a helper that calls itself ends here
+    const Signature sig = parseDescriptor(m.descriptor);
+    constexpr quint16 kStatic = 0x0008;
+    int slot = (s_.methods[s_.codes[code].method].accessFlags & kStatic) ? 0 : 1;
+    for (int k = 0; k < argument && k < int(sig.parameters.size()); ++k)
+        slot += sig.parameters[size_t(k)] ? 2 : 1;
+    std::vector<Taker> readers = walk(code, 0, depth, slot);
+    parameterMemo_.insert(key, readers);
+    return readers;
+}
+
+std::vector<Taker> UseWalker::walk(int code, size_t at, int depth, int parameterSlot, bool lookBack)
 {
     std::vector<Taker> takers;
     if (!decoded_[size_t(code)])
@@ -180,7 +365,8 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
     const auto &ins = dc.instructions;
 
     std::vector<Slot> stack;
-    QHash<int, int> locals; // slot → id of a followed value stored there
+    Locals locals;        // slot → id of the value stored there
+    bool touched = false; // a followed value may have left the stack or the locals
     std::vector<int> followed;
     int nextId = 1;
     const auto isFollowed = [&](int id) {
@@ -190,11 +376,15 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
         if (id != 0 && !isFollowed(id))
             followed.push_back(id);
     };
+    // The stack below where the walk started is not known; each value taken from there is one value
+    // all the same, so an array filled element by element (dup, index, value, aastore) stays one array
+    // however far back it was made.
     const auto pop = [&]() -> Slot {
         if (stack.empty())
-            return {};
+            return {nextId++, false};
         const Slot top = stack.back();
         stack.pop_back();
+        touched = touched || isFollowed(top.id);
         return top;
     };
     const auto push = [&](int id, bool wide = false) { stack.push_back({id, wide}); };
@@ -213,11 +403,7 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
             if (isFollowed(v.id))
                 return true;
         }
-        for (auto it = locals.cbegin(); it != locals.cend(); ++it) {
-            if (isFollowed(it.value()))
-                return true;
-        }
-        return false;
+        return locals.any(isFollowed);
     };
     const auto compared = [&](const Slot &a, const Slot &b) {
         if (isFollowed(a.id) || isFollowed(b.id))
@@ -228,18 +414,69 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
     // near, so that what lies under the value is known: the object a constructor call fills (new, dup),
     // the array an element goes into, the builder a local holds.
     size_t start = at;
-    while (start > 0 && at - start < size_t(kLookBack) && !isTarget[start] &&
+    while (lookBack && start > 0 && at - start < size_t(kLookBack) && !isTarget[start] &&
            !endsBlock(ins[start - 1].opcode))
         --start;
     bool started = false;
+    int parameterId = 0;
+    if (parameterSlot == kTopOfStack) {
+        start = at + 1;
+        at = size_t(-1);
+        push(nextId);
+        follow(nextId++);
+        started = true;
+    } else if (parameterSlot >= 0) {
+        // A parameter holds the value from the first instruction on, and keeps it across joins
+        // until the method stores something else there.
+        start = 0;
+        at = size_t(-1);
+        parameterId = nextId++;
+        follow(parameterId);
+        locals.insert(parameterSlot, parameterId);
+        started = true;
+    }
+    // Where a conditional branch leads while a followed value is live: walked after the path being
+    // walked ends, each target once, with the stack and locals as they were at the branch.
+    struct Path {
+        size_t at;
+        std::vector<Slot> stack;
+        Locals locals;
+    };
+    std::vector<Path> pending;
+    QList<size_t> queued;
+    const auto indexOf = [&](qint32 offset) {
+        const auto found = std::lower_bound(ins.begin(), ins.end(), offset,
+                                            [](const Instruction &x, qint32 t) { return x.offset < t; });
+        return size_t(found - ins.begin());
+    };
+    const auto branchTo = [&](qint32 offset) {
+        const size_t target = indexOf(offset);
+        if (!started || pending.size() >= size_t(kMaxPaths) || queued.contains(target) || !anyFollowedLeft())
+            return;
+        queued.append(target);
+        pending.push_back({target, stack, locals});
+    };
+    bool arrived = false; // at the first instruction of a path taken by a branch: its locals hold
     size_t i = start;
     for (int step = 0; step < kMaxSteps && i < ins.size(); ++step) {
-        if (started && isTarget[i]) {
+        if (started && isTarget[i] && !arrived) {
             // Other paths join here: what a local holds is no longer known.
+            const bool parameterKept = parameterId != 0 && locals.value(parameterSlot) == parameterId;
             locals.clear();
-            if (!anyFollowedLeft())
-                break;
+            if (parameterKept)
+                locals.insert(parameterSlot, parameterId);
+            if (!anyFollowedLeft()) {
+                if (pending.empty())
+                    break;
+                i = pending.back().at;
+                stack = std::move(pending.back().stack);
+                locals = std::move(pending.back().locals);
+                pending.pop_back();
+                arrived = true;
+                continue;
+            }
         }
+        arrived = false;
         const Instruction &in = ins[i];
         const quint8 op = in.opcode;
         size_t next = i + 1;
@@ -286,6 +523,7 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
                 slot = (op - 0x3b) % 4;
             }
             const Slot v = pop();
+            touched = touched || isFollowed(locals.value(slot));
             if (type == 4 && v.id != 0)
                 locals.insert(slot, v.id);
             else
@@ -295,8 +533,17 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
             const Slot value = pop();
             pop();
             const Slot array = pop();
-            if (op == 0x53 && isFollowed(value.id))
-                follow(array.id);
+            if (op == 0x53 && isFollowed(value.id) && !isFollowed(array.id)) {
+                if (!stack.empty() && stack.back().id == array.id) {
+                    // An array filled element by element (dup, index, value, aastore): what takes it
+                    // is worked out once, from its last element on, for all of its elements.
+                    for (Taker &t : arrayReaders(code, i, depth))
+                        takers.push_back(std::move(t));
+                    stack.back().id = 0;
+                } else {
+                    follow(array.id);
+                }
+            }
         } else if (op == 0x57) {
             pop();
         } else if (op == 0x58) {
@@ -368,16 +615,19 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
         } else if (op <= 0x9e || op == 0xc6 || op == 0xc7) {
             const Slot v = pop();
             compared(v, {});
+            branchTo(in.target);
         } else if (op <= 0xa6) {
             const Slot a = pop();
             const Slot b = pop();
             compared(a, b);
+            branchTo(in.target);
         } else if (op == OpGoto || op == OpGotoW) {
             // Follow the jump: a conditional text (a ? "x" : "y") is consumed after the join.
             const auto found = std::lower_bound(ins.begin(), ins.end(), in.target,
                                                 [](const Instruction &x, qint32 t) { return x.offset < t; });
             next = size_t(found - ins.begin());
             locals.clear();
+            touched = true;
         } else if (op == OpTableSwitch || op == OpLookupSwitch) {
             const Slot v = pop();
             compared(v, {});
@@ -407,19 +657,22 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
                 }
             }
         } else if (op >= 0xb6 && op <= 0xba) {
-            const MemberRef m = member(in.index);
-            const Signature sig = parseDescriptor(m.descriptor);
-            std::vector<Slot> args(sig.parameters.size());
-            for (size_t k = args.size(); k-- > 0;)
-                args[k] = pop();
+            const Call &callee = call(in.index);
+            const MemberRef &m = callee.m;
+            const Signature &sig = callee.sig;
+            // The arguments (and the object called) are looked at where they stand, then taken off.
             const bool hasReceiver = op != 0xb8 && op != 0xba;
-            const Slot receiver = hasReceiver ? pop() : Slot{};
+            const size_t taken = sig.parameters.size() + (hasReceiver ? 1 : 0);
+            while (stack.size() < taken)
+                stack.insert(stack.begin(), Slot{nextId++, false});
+            const size_t base = stack.size() - sig.parameters.size();
+            const Slot receiver = hasReceiver ? stack[base - 1] : Slot{};
             bool flows = false;
-            bool any = false;
             if (op == OpInvokeDynamic) {
                 // A concatenation made of the string, or a lambda that captures it.
-                for (const Slot &a : args)
-                    any = any || isFollowed(a.id);
+                bool any = false;
+                for (size_t k = base; k < stack.size(); ++k)
+                    any = any || isFollowed(stack[k].id);
                 if (any) {
                     if (m.name == "makeConcatWithConstants")
                         flows = true;
@@ -427,17 +680,15 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
                         take(takers, UseUnknown, QStringLiteral("invokedynamic ") + text(m.name));
                 }
             } else {
-                for (size_t k = 0; k < args.size(); ++k) {
-                    if (isFollowed(args[k].id)) {
-                        any = true;
-                        takeCall(takers, m, int(k), flows);
-                    }
+                for (size_t k = base; k < stack.size(); ++k) {
+                    if (isFollowed(stack[k].id))
+                        takeCall(takers, in.index, int(k - base), flows, depth);
                 }
-                if (isFollowed(receiver.id)) {
-                    any = true;
-                    takeCall(takers, m, ReceiverArgument, flows);
-                }
+                if (isFollowed(receiver.id))
+                    takeCall(takers, in.index, ReceiverArgument, flows, depth);
             }
+            for (size_t k = 0; k < taken; ++k)
+                pop();
             int result = 0;
             if (flows) {
                 result = nextId++;
@@ -481,8 +732,17 @@ std::vector<Taker> UseWalker::walk(int code, size_t at, int depth)
             follow(stack.back().id);
             started = true;
         }
-        if (started && (ends || !anyFollowedLeft()))
-            break;
+        const bool lost = touched && !anyFollowedLeft();
+        touched = false;
+        if (started && (ends || lost)) {
+            if (pending.empty())
+                break;
+            next = pending.back().at;
+            stack = std::move(pending.back().stack);
+            locals = std::move(pending.back().locals);
+            pending.pop_back();
+            arrived = true;
+        }
         i = next;
     }
     if (takers.empty())
@@ -510,7 +770,7 @@ std::vector<Taker> UseWalker::fieldReaders(const MemberRef &field, int depth)
             const MemberRef read = member(ins[k].index);
             if (read.owner != field.owner || read.name != field.name || read.descriptor != field.descriptor)
                 continue;
-            for (Taker &t : walk(c, k, depth))
+            for (Taker &t : walkFrom(c, k, depth))
                 readers.push_back(std::move(t));
         }
     }
@@ -544,7 +804,7 @@ std::vector<Taker> UseWalker::returnReaders(int method, int depth)
             const MemberRef call = member(ins[k].index);
             if (call.owner != thisClass() || call.name != name || call.descriptor != descriptor)
                 continue;
-            for (Taker &t : walk(c, k, depth))
+            for (Taker &t : walkFrom(c, k, depth))
                 readers.push_back(std::move(t));
         }
     }
@@ -559,6 +819,8 @@ std::vector<EntryUses> UseWalker::run()
     std::vector<EntryUses> uses(size_t(std::max(0, s_.poolCount)));
     if (!s_.wellFormed)
         return uses;
+    constexpr quint16 kEnum = 0x4000;
+    isEnum_ = (s_.accessFlags & kEnum) != 0;
     decoded_.resize(size_t(s_.codes.size()));
     targets_.resize(size_t(s_.codes.size()));
     for (qsizetype c = 0; c < s_.codes.size(); ++c) {
@@ -613,7 +875,7 @@ std::vector<EntryUses> UseWalker::run()
                 if (in.index <= 0 || in.index >= s_.pool.size() ||
                     s_.pool[in.index].tag != ConstantTag::String)
                     continue;
-                addTakers(s_.pool[in.index].first, {method, in.offset, in.index, 0, {}}, walk(c, k, 0));
+                addTakers(s_.pool[in.index].first, {method, in.offset, in.index, 0, {}}, walkFrom(c, k, 0));
             } else if (in.opcode == OpInvokeDynamic) {
                 const ConstantEntry &e = s_.pool[in.index];
                 if (e.tag != ConstantTag::InvokeDynamic || e.first >= s_.concatStrings.size())
@@ -621,7 +883,7 @@ std::vector<EntryUses> UseWalker::run()
                 const QList<int> &strings = s_.concatStrings[e.first];
                 if (strings.isEmpty())
                     continue;
-                const std::vector<Taker> takers = walk(c, k, 0);
+                const std::vector<Taker> takers = walkFrom(c, k, 0);
                 for (int string : strings)
                     addTakers(s_.pool[string].first, {method, in.offset, string, 0, {}}, takers);
             }

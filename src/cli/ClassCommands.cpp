@@ -155,13 +155,18 @@ int runReplace(QList<QByteArray> args)
             return 1;
         }
     }
-    // So are stray bytes and a recipe that loses its marks; a name, where the window asks, is replaced
-    // only when the command line says so.
+    // So are stray bytes and a recipe that loses its marks; a name, or a string the code only finds
+    // something by, where the window asks, is replaced only when the command line says so.
     for (int k = 0; k < entries.size(); ++k) {
         const int number = entries[k] + 1;
         if (session.StringEntries[entries[k]].Kind == StringKind::Name && !force) {
             printErr(QStringLiteral("orvane-cli: 第 %1 个字符串：").arg(number) +
                      ClassSession::NameWarning() + QStringLiteral("加 --force 仍然替换，未替换\n"));
+            return 1;
+        }
+        if (session.isGuarded(entries[k]) && !force) {
+            printErr(QStringLiteral("orvane-cli: 第 %1 个字符串：").arg(number) +
+                     ClassSession::GuardedUseWarning() + QStringLiteral("加 --force 仍然替换，未替换\n"));
             return 1;
         }
         const ReplaceCheck check = session.checkReplacement(entries[k], texts[k]);

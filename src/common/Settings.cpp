@@ -243,6 +243,11 @@ SettingValue<bool> showTextsOnly()
     return {QStringLiteral("View/ShowTextsOnly"), false};
 }
 
+SettingValue<bool> showDisplayOnly()
+{
+    return {QStringLiteral("View/ShowDisplayOnly"), false};
+}
+
 SettingValue<QString> classFolder()
 {
     return {QStringLiteral("Dialogs/ClassFolder"), QString()};

@@ -141,6 +141,8 @@ namespace settings
 {
 // View/ShowTextsOnly, default false: the remembered state of the window's "只显示文本" check box.
 SettingValue<bool> showTextsOnly();
+// View/ShowDisplayOnly, default false: the remembered state of the window's "只显示界面文本" check box.
+SettingValue<bool> showDisplayOnly();
 // Dialogs/ClassFolder, default empty: the folder the class file dialog last opened a file in, where it
 // starts next time. Empty (or a folder that is gone): the dialog's own choice.
 SettingValue<QString> classFolder();

@@ -240,6 +240,9 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
         case ReplaceRefusal::Unreadable:
             why = QStringLiteral("共用字符串无法拆分，未汉化 ");
             break;
+        case ReplaceRefusal::GuardedUse:
+            why = QStringLiteral("只用于反射/注解/键名/资源，未汉化 ");
+            break;
         default: // more than a class string can hold
             why = QStringLiteral("汉化文本过长 ");
             break;
@@ -279,7 +282,8 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
         const int entry = match.Entries.first();
         const QString replacement =
             ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
-        refusal = RefusalOf(session_.ReplaceEntry(entry, replacement));
+        refusal = session_.isGuarded(entry) ? ReplaceRefusal::GuardedUse
+                                            : RefusalOf(session_.ReplaceEntry(entry, replacement));
         applied = refusal == ReplaceRefusal::None;
         if (applied) {
             logFindings(r, session_.StringEntries[entry].Text, replacement);
@@ -305,11 +309,16 @@ ApplyCounts LanguagePack::ApplyAllRows()
     const QList<TextMatch> matches = MatchLanguageTexts(originals, entries, session_.ShownRows);
 
     QList<int> items(matches.size(), -1); // a row's index into the replacement sequence
+    QList<bool> guarded(matches.size(), false);
     QList<std::pair<int, QString>> sequence;
     for (int row = 0; row < matches.size(); ++row) {
         const TextMatch &match = matches[row];
         if (match.Count != 1)
             continue;
+        if (session_.isGuarded(match.First)) {
+            guarded[row] = true;
+            continue;
+        }
         const int entry = match.First;
         items[row] = int(sequence.size());
         sequence.append({entry, ReplacementFor(match.Rule, entries[entry].Text,
@@ -328,7 +337,8 @@ ApplyCounts LanguagePack::ApplyAllRows()
         ++counts.Rows;
         const bool applied = item >= 0 && outcomes[item].ok();
         markRow(r, match.Count, applied, match.OnlyNames,
-                item >= 0 ? RefusalOf(outcomes[item]) : ReplaceRefusal::None);
+                guarded[row] ? ReplaceRefusal::GuardedUse
+                             : (item >= 0 ? RefusalOf(outcomes[item]) : ReplaceRefusal::None));
         if (applied) {
             ++counts.Localised;
             logFindings(r, entries[sequence[item].first].Text, sequence[item].second);

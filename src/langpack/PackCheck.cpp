@@ -25,6 +25,10 @@ QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassModel &
             findings.append({r, QStringLiteral("匹配到%1个字符串").arg(match.Entries.size())});
         } else {
             const int entry = match.Entries.first();
+            if (session.isGuarded(entry)) {
+                findings.append({r, QStringLiteral("只用于反射/注解/键名/资源，不会汉化")});
+                continue;
+            }
             original = session.StringEntries[entry].Text;
             translation = ReplacementFor(match.Rule, original, row.Translation);
             const ReplaceCheck refusal = session.checkReplacement(entry, translation);

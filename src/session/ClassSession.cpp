@@ -137,6 +137,9 @@ void ClassSession::ReplaceCommand(int row, const QString &text)
     if (StringEntries[entry].Kind == StringKind::Name && checkReplacement(entry, text).ok() &&
         port_.ask(NameQuestion(), QuestionKind::YesNoDefaultNo) != Answer::Yes)
         return;
+    if (isGuarded(entry) && checkReplacement(entry, text).ok() &&
+        port_.ask(GuardedUseQuestion(), QuestionKind::YesNoDefaultNo) != Answer::Yes)
+        return;
     // A difference from the original only warns: the translator may mean it.
     const QString findings = FindingsText(CheckTranslation(StringEntries[entry].Text, text));
     if (ReplaceEntry(entry, text) && !findings.isEmpty())
@@ -206,6 +209,17 @@ bool ClassSession::ReplacedOnlyCommand(bool ticked)
 bool ClassSession::TextsOnlyCommand(bool ticked)
 {
     ShowTextsOnly = ticked;
+    return refillFiltered();
+}
+
+bool ClassSession::DisplayOnlyCommand(bool ticked)
+{
+    ShowDisplayOnly = ticked;
+    return refillFiltered();
+}
+
+bool ClassSession::refillFiltered()
+{
     if (!ShowReplacedOnly) {
         FillClassList(false);
         return false;

@@ -64,11 +64,13 @@ class ClassSession : public ClassModel
     void UndoRowCommand(int row);                      // 撤销该行汉化
     void UndoAllCommand(int row);                      // 撤销全部汉化
     // 只显示替换项目 changed to `ticked`; returns the state the box must end in. It stays ticked only
-    // when a replaced row is among the rows the text filter shows.
+    // when a replaced row is among the rows the other filters show.
     bool ReplacedOnlyCommand(bool ticked);
     // 只显示文本 changed to `ticked`; returns the state 只显示替换项目 must end in: the replaced-only view
     // is left, as its own box would leave it, when it would show no row any more.
     bool TextsOnlyCommand(bool ticked);
+    // 只显示界面文本 changed to `ticked`; returns the state 只显示替换项目 must end in, as TextsOnlyCommand.
+    bool DisplayOnlyCommand(bool ticked);
     // 搜索: walks the shown rows for the keyword in the found texts as the list shows them, marks and all.
     void SearchCommand(const QString &keyword, bool caseSensitive);
 
@@ -76,6 +78,8 @@ class ClassSession : public ClassModel
     static bool DropNameTest(const QString &path);
 
   private:
+    // Rebuilds the list under the filters as they are now; returns the state 只显示替换项目 must end in.
+    bool refillFiltered();
     // Loads what the store opened; shows its error box when it could not read it.
     OpenOutcome load(OpenedClass &&opened);
 };

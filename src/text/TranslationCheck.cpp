@@ -315,4 +315,24 @@ QString FindingsText(const QList<TranslationFinding> &findings)
     return problems.join(u'；');
 }
 
+QString WithoutFormatting(QStringView text)
+{
+    QList<Token> tokens = formatSpecifiers(text);
+    tokens += formattingCodes(text);
+    tokens += placeholders(text);
+    std::sort(tokens.begin(), tokens.end(), [](const Token &a, const Token &b) { return a.begin < b.begin; });
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    for (const Token &t : std::as_const(tokens)) {
+        // A § inside a placeholder's format, say, was taken out with it.
+        if (t.begin < at)
+            continue;
+        out += text.sliced(at, t.begin - at);
+        at = t.end;
+    }
+    out += text.sliced(at);
+    return out;
+}
+
 } // namespace orvane

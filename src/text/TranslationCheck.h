@@ -38,4 +38,8 @@ QList<TranslationFinding> CheckTranslation(const QString &original, const QStrin
 // The findings' problems in one line, joined by "；"; empty for none.
 QString FindingsText(const QList<TranslationFinding> &findings);
 
+// `text` without what the game fills in or draws rather than shows as written: its format specifiers,
+// § codes and placeholders, read as CheckTranslation reads them.
+QString WithoutFormatting(QStringView text);
+
 } // namespace orvane

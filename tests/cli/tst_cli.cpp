@@ -271,7 +271,8 @@ void TestCli::wrongArguments_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("what"); // the first line after "orvane-cli: "
 
-    const QString strings = u"wrong arguments for strings; usage: orvane-cli strings [--kinds] FILE"_qs;
+    const QString strings =
+        u"wrong arguments for strings; usage: orvane-cli strings [--kinds | --uses] FILE"_qs;
     const QString replace =
         u"wrong arguments for replace; usage: orvane-cli replace [--force] FILE NUMBER TEXT [NUMBER TEXT]..."_qs;
     QTest::newRow("nothing") << QStringList() << u"no command given; usage: orvane-cli COMMAND ..."_qs;
@@ -312,7 +313,7 @@ void TestCli::help()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(err(r), QString());
     QVERIFY(out(r).startsWith(QStringLiteral("usage: orvane-cli")));
-    for (const char *command : {"strings [--kinds] FILE", "replace [--force] FILE NUMBER TEXT"})
+    for (const char *command : {"strings [--kinds | --uses] FILE", "replace [--force] FILE NUMBER TEXT"})
         QVERIFY2(out(r).contains(QString::fromLatin1(command)), command);
 }
 

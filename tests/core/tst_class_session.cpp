@@ -1,5 +1,5 @@
 // The loaded class: opening and its refusals, saving with a backup, dropped files, the open dialog,
-// and the commands of the string list (replace, undo, replaced-only view, search).
+// and the commands of the string list (replace, undo, replaced-only view, display-only view, search).
 
 #include "ClassBytes.h"
 #include "OrdinaryUser.h"
@@ -181,6 +181,10 @@ class TestClassSession : public QObject
 
     void replacedOnlyCommand();
     void replacedOnlyViewActsOnTheEntryTheRowShows();
+    void shownAsDisplay_data();
+    void shownAsDisplay();
+    void displayOnlyWithTheOtherFilters_data();
+    void displayOnlyWithTheOtherFilters();
 
     void searchCommand_data();
     void searchCommand();
@@ -1467,6 +1471,136 @@ void TestClassSession::replacedOnlyViewActsOnTheEntryTheRowShows()
     QCOMPARE(stringBytesAt(*session_, 3), withLength("Open the gate"));
     QCOMPARE(stringBytesAt(*session_, 4), withLength("Caf\xC3\xA9"));
     QCOMPARE(session_->ShownRows, QList<int>({1, 3}));
+}
+
+// ---- display-only view ----
+
+void TestClassSession::shownAsDisplay_data()
+{
+    QTest::addColumn<int>("uses");
+    QTest::addColumn<StringKind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+
+    const QString sentence = QStringLiteral("Hello there");
+    const QString id = QStringLiteral("modid");
+    QTest::newRow("shown to the player") << int(UseDisplay) << StringKind::Text << id << true;
+    QTest::newRow("a configuration comment") << int(UseConfig) << StringKind::Text << id << true;
+    QTest::newRow("shown and logged") << int(UseDisplay | UseLog) << StringKind::Shared << id << true;
+    QTest::newRow("a log line") << int(UseLog) << StringKind::Text << sentence << false;
+    QTest::newRow("an exception's message") << int(UseException) << StringKind::Text << sentence << false;
+    QTest::newRow("reflection") << int(UseReflection) << StringKind::Text << QStringLiteral("run") << false;
+    QTest::newRow("unknown, a sentence") << int(UseUnknown) << StringKind::Text << sentence << true;
+    QTest::newRow("unknown, an identifier") << int(UseUnknown) << StringKind::Text << id << false;
+    QTest::newRow("unknown among others, a sentence")
+        << int(UseUnknown | UseLog) << StringKind::Text << sentence << true;
+    QTest::newRow("a key, a sentence") << int(UseKey) << StringKind::Text << sentence << false;
+    QTest::newRow("unused") << 0 << StringKind::Unused << sentence << false;
+    QTest::newRow("a name") << 0 << StringKind::Name << sentence << false;
+    QTest::newRow("bytes") << 0 << StringKind::Stray << sentence << false;
+    QTest::newRow("unread class, a sentence") << 0 << StringKind::Unknown << sentence << true;
+    QTest::newRow("unread class, an identifier") << 0 << StringKind::Unknown << id << false;
+}
+
+void TestClassSession::shownAsDisplay()
+{
+    QFETCH(int, uses);
+    QFETCH(StringKind, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+
+    StringEntry e;
+    e.Text = text;
+    e.Kind = kind;
+    e.Uses = StringUses(uses);
+    QCOMPARE(ClassSession::ShownAsDisplay(e), shown);
+}
+
+void TestClassSession::displayOnlyWithTheOtherFilters_data()
+{
+    QTest::addColumn<QList<int>>("replaced"); // entries replaced before any box is ticked
+    QTest::addColumn<QStringList>("clicks");  // "display", "texts" or "replaced": the box ticked or unticked
+    QTest::addColumn<QList<int>>("shown");    // ShownRows afterwards
+    QTest::addColumn<bool>("replacedOnly");   // the state 只显示替换项目 ends in
+    QTest::addColumn<QString>("status");      // the status line afterwards ("" for none)
+
+    // The entries (see the test): 0 界面, 1 an unknown mod id, 2 unknown and logged but a sentence,
+    // 3 a resource, 4 配置, 5 a name the filters disagree on.
+    const QString none;
+    const QString noReplaced = QStringLiteral("没有替换过的项目");
+    QTest::newRow("display only") << QList<int>() << QStringList{u"display"_qs} << QList<int>{0, 2, 4, 5}
+                                  << false << none;
+    QTest::newRow("ticked and unticked again") << QList<int>() << QStringList{u"display"_qs, u"display"_qs}
+                                               << QList<int>{0, 1, 2, 3, 4, 5} << false << none;
+    QTest::newRow("with texts only: both must pass")
+        << QList<int>() << QStringList{u"display"_qs, u"texts"_qs} << QList<int>{0, 2, 4} << false << none;
+    QTest::newRow("texts only unticked keeps display only")
+        << QList<int>() << QStringList{u"texts"_qs, u"display"_qs, u"texts"_qs} << QList<int>{0, 2, 4, 5}
+        << false << none;
+    QTest::newRow("with replaced only: the replaced texts for the player")
+        << QList<int>{0, 1, 3} << QStringList{u"replaced"_qs, u"display"_qs} << QList<int>{0} << true << none;
+    QTest::newRow("replaced only after display only")
+        << QList<int>{0, 1, 3} << QStringList{u"display"_qs, u"replaced"_qs} << QList<int>{0} << true << none;
+    QTest::newRow("display only hides every replaced row")
+        << QList<int>{1, 3} << QStringList{u"replaced"_qs, u"display"_qs} << QList<int>{0, 2, 4, 5} << false
+        << noReplaced;
+    QTest::newRow("replaced only refused under display only")
+        << QList<int>{1, 3} << QStringList{u"display"_qs, u"replaced"_qs} << QList<int>{0, 2, 4, 5} << false
+        << noReplaced;
+    QTest::newRow("unticking display only keeps the replaced-only view")
+        << QList<int>{0, 1} << QStringList{u"replaced"_qs, u"display"_qs, u"display"_qs} << QList<int>{0, 1}
+        << true << none;
+    QTest::newRow("all three") << QList<int>{0, 4, 5}
+                               << QStringList{u"replaced"_qs, u"texts"_qs, u"display"_qs} << QList<int>{0, 4}
+                               << true << none;
+}
+
+void TestClassSession::displayOnlyWithTheOtherFilters()
+{
+    QFETCH(QList<int>, replaced);
+    QFETCH(QStringList, clicks);
+    QFETCH(QList<int>, shown);
+    QFETCH(bool, replacedOnly);
+    QFETCH(QString, status);
+
+    load(QStringLiteral("Uses.class"),
+         {"Click to open", "modid", "Hello there", "minecraft:stone", "Energy: %d RF", "Open the gate"});
+    // Replaced while every kind is unknown, as a class of strings only is read; then the kinds and uses
+    // are set by hand, so that each filter hides a row another one shows.
+    for (const int entry : replaced)
+        QVERIFY(session_->ReplaceEntry(entry, QStringLiteral("译文")));
+    const QList<std::pair<StringKind, StringUses>> kindsAndUses = {{StringKind::Text, UseDisplay},
+                                                                   {StringKind::Text, UseUnknown},
+                                                                   {StringKind::Shared, UseUnknown | UseLog},
+                                                                   {StringKind::Text, UseResource},
+                                                                   {StringKind::Text, UseConfig},
+                                                                   {StringKind::Name, UseDisplay}};
+    QCOMPARE(session_->StringEntries.size(), kindsAndUses.size());
+    for (int i = 0; i < kindsAndUses.size(); ++i) {
+        session_->StringEntries[i].Kind = kindsAndUses[i].first;
+        session_->StringEntries[i].Uses = kindsAndUses[i].second;
+    }
+    session_->FillClassList(false);
+    port_->statuses.clear();
+
+    bool texts = false, display = false, replacedBox = false;
+    for (const QString &click : clicks) {
+        if (click == u"texts") {
+            texts = !texts;
+            replacedBox = session_->TextsOnlyCommand(texts);
+        } else if (click == u"display") {
+            display = !display;
+            replacedBox = session_->DisplayOnlyCommand(display);
+        } else {
+            replacedBox = session_->ReplacedOnlyCommand(!replacedBox);
+        }
+    }
+    QCOMPARE(session_->ShowDisplayOnly, display);
+    QCOMPARE(session_->ShowTextsOnly, texts);
+    QCOMPARE(session_->ShownRows, shown);
+    QCOMPARE(replacedBox, replacedOnly);
+    QCOMPARE(session_->ShowReplacedOnly, replacedOnly);
+    QCOMPARE(port_->status(), status);
 }
 
 // ---- search ----

@@ -51,6 +51,8 @@ QString typedValueText(const QString &key)
 {
     if (key == settings::showTextsOnly().key())
         return SettingCodec<bool>::toText(settings::showTextsOnly().value());
+    if (key == settings::showDisplayOnly().key())
+        return SettingCodec<bool>::toText(settings::showDisplayOnly().value());
     if (key == settings::windowPosition().key())
         return SettingCodec<QPoint>::toText(settings::windowPosition().value());
     return SettingCodec<std::chrono::milliseconds>::toText(settings::requestTimeout().value());
@@ -245,6 +247,13 @@ void TestSettings::typedValues_data()
     QTest::newRow("flag off over file")
         << flag << flagVariable << u"off"_s << u"true"_s << u"false"_s << false;
     QTest::newRow("flag malformed") << flag << flagVariable << none << u"maybe"_s << u"false"_s << true;
+    const QString display = u"View/ShowDisplayOnly"_s, displayVariable = u"ORVANE_VIEW_SHOWDISPLAYONLY"_s;
+    QTest::newRow("display flag default")
+        << display << displayVariable << none << none << u"false"_s << false;
+    QTest::newRow("display flag true in file")
+        << display << displayVariable << none << u"true"_s << u"true"_s << false;
+    QTest::newRow("display flag on in environment")
+        << display << displayVariable << u"on"_s << none << u"true"_s << false;
 
     const QString limit = u"Network/RequestTimeoutMs"_s, limitVariable = u"ORVANE_NETWORK_REQUESTTIMEOUTMS"_s;
     QTest::newRow("duration default") << limit << limitVariable << none << none << u"20000"_s << false;

@@ -106,16 +106,27 @@ void TestWindowLayout::grownLayout()
         const char *name;
         Corner corner;
     } kKept[] = {
-        {"Button_openini", Corner::TopLeft},   {"Button_clearini", Corner::TopLeft},
-        {"Button_openmod", Corner::TopLeft},   {"Label3", Corner::TopLeft},
-        {"Label4", Corner::TopLeft},           {"Button_openclass", Corner::TopLeft},
-        {"Button_saveclass", Corner::TopLeft}, {"Button_getclass", Corner::TopLeft},
-        {"Button_saveini", Corner::TopLeft},   {"Button_savetxt", Corner::TopLeft},
-        {"CheckBox1", Corner::TopLeft},        {"CheckBox_textsOnly", Corner::TopLeft},
-        {"Label1", Corner::BottomLeft},        {"Button1_fanyi", Corner::BottomLeft},
-        {"Button_txt", Corner::BottomLeft},    {"Button_change", Corner::BottomRight},
-        {"Label2", Corner::BottomRight},       {"Edit_search", Corner::BottomRight},
-        {"CheckBox2", Corner::BottomRight},    {"Button_search", Corner::BottomRight},
+        {"Button_openini", Corner::TopLeft},
+        {"Button_clearini", Corner::TopLeft},
+        {"Button_openmod", Corner::TopLeft},
+        {"Label3", Corner::TopLeft},
+        {"Label4", Corner::TopLeft},
+        {"Button_openclass", Corner::TopLeft},
+        {"Button_saveclass", Corner::TopLeft},
+        {"Button_getclass", Corner::TopLeft},
+        {"Button_saveini", Corner::TopLeft},
+        {"Button_savetxt", Corner::TopLeft},
+        {"CheckBox1", Corner::TopLeft},
+        {"CheckBox_textsOnly", Corner::TopLeft},
+        {"CheckBox_displayOnly", Corner::TopLeft},
+        {"Label1", Corner::BottomLeft},
+        {"Button1_fanyi", Corner::BottomLeft},
+        {"Button_txt", Corner::BottomLeft},
+        {"Button_change", Corner::BottomRight},
+        {"Label2", Corner::BottomRight},
+        {"Edit_search", Corner::BottomRight},
+        {"CheckBox2", Corner::BottomRight},
+        {"Button_search", Corner::BottomRight},
     };
     QList<QPoint> kept;
     for (const auto &k : kKept)
@@ -165,6 +176,9 @@ void TestWindowLayout::grownLayout()
     QCOMPARE(columns, classList->viewport()->width());
     QVERIFY(classList->columnWidth(ClassListModel::TextColumn) > 184);
     QVERIFY(classList->columnWidth(ClassListModel::ReplacementColumn) > 229);
+    QVERIFY(classList->columnWidth(ClassListModel::UsesColumn) > 0);
+    QVERIFY(classList->columnWidth(ClassListModel::UsesColumn) <
+            classList->columnWidth(ClassListModel::TextColumn));
     QCOMPARE(classList->columnWidth(ClassListModel::NumberColumn), 42);
     auto *texts = h.find<QTableView>("ListView_text");
     QVERIFY(texts->columnWidth(2) > 105);
@@ -178,6 +192,9 @@ void TestWindowLayout::grownLayout()
         QVERIFY2(w->geometry() == it.value(), qPrintable(it.key()));
     }
     QCOMPARE(classList->columnWidth(ClassListModel::KindColumn), 34);
+    // 用途 gave its room back: nothing to scroll sideways to at the designed size either.
+    QCOMPARE(classList->columnWidth(ClassListModel::UsesColumn), 0);
+    QCOMPARE(classList->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestWindowLayout::controls_data()
@@ -225,7 +242,10 @@ void TestWindowLayout::controls_data()
     row("CheckBox1", "GroupBox1", QStringLiteral("只显示替换项目"), {405, 27, 105, 17}, false);
     row("CheckBox_textsOnly", "GroupBox1", QStringLiteral("只显示文本"), {405, 9, 105, 17}, true,
         QStringLiteral("只列出可以翻译的字符串（文本、共用、未用、拼接），隐藏名称和字节"));
-    row("ListView_class", "GroupBox1", none, {8, 56, 505, 361}, true);
+    row("CheckBox_displayOnly", "GroupBox1", QStringLiteral("只显示界面文本"), {405, 45, 105, 17}, true,
+        QStringLiteral("只列出玩家会看到的字符串：用途含界面或配置的，以及用途未知而读起来像句子的；"
+                       "隐藏日志、键名、资源、反射等"));
+    row("ListView_class", "GroupBox1", none, {8, 64, 505, 353}, true);
     row("Label1", "GroupBox1", QStringLiteral("替换："), {13, 437, 0, 0}, true);
     row("Edit_change", "GroupBox1", none, {52, 428, 241, 32}, true, QStringLiteral("双击编辑框全选文本"));
     row("Button_change", "GroupBox1", QStringLiteral("替换"), {302, 426, 58, 35}, false,
@@ -306,8 +326,9 @@ void TestWindowLayout::listColumns_data()
     QTest::newRow("ListView_class") << QStringLiteral("ListView_class")
                                     << QStringList{QStringLiteral(" 序号"),    QStringLiteral("字符串"),
                                                    QStringLiteral("替换文本"), QStringLiteral("长度"),
-                                                   QStringLiteral("位置"),     QStringLiteral("类型")}
-                                    << QList<int>{42, 184, 229, 0, 0, 34};
+                                                   QStringLiteral("位置"),     QStringLiteral("类型"),
+                                                   QStringLiteral("用途")}
+                                    << QList<int>{42, 184, 229, 0, 0, 34, 0};
 }
 
 void TestWindowLayout::listColumns()

@@ -1,0 +1,209 @@
+// What the code does with each string, on the command line and against a pack: 'strings --uses' with
+// its sixth and seventh columns, and the guard that keeps a string the code only finds something by
+// (here a class name handed to Class.forName) from every pack row — apply, check — and from
+// 'replace' without --force, while a translator typing a text is asked first.
+
+#include "RecordingPort.h"
+#include "TestSupport.h"
+#include "session/ClassSession.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace
+{
+
+// The line of `strings --uses` whose text column is `text`, split into its columns.
+QStringList columnsOf(const QStringList &lines, const QString &text)
+{
+    for (const QString &line : lines) {
+        const QStringList columns = line.split(u'\t');
+        if (columns.size() > 3 && columns[3] == text)
+            return columns;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestCliUses : public QObject
+{
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void stringsWithUses_data();
+    void stringsWithUses();
+    void packRowsKeepGuardedStrings();
+    void replaceNeedsForce();
+    void typedTextIsAskedAbout_data();
+    void typedTextIsAskedAbout();
+
+  private:
+    QString javac_;
+    QTemporaryDir compiled_;
+    QByteArray classBytes_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString classPath_;
+};
+
+void TestCliUses::initTestCase()
+{
+    javac_ = QStandardPaths::findExecutable(QStringLiteral("javac"));
+    if (javac_.isEmpty())
+        return;
+    QVERIFY(compiled_.isValid());
+    const ProcessResult r =
+        runProgram(javac_, {QStringLiteral("--release"), QStringLiteral("8"), QStringLiteral("-d"),
+                            compiled_.path(), dataPath(QStringLiteral("java/uses-guard/Guarded.java"))});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    classBytes_ = readFile(compiled_.filePath(QStringLiteral("Guarded.class")));
+    QVERIFY(!classBytes_.isEmpty());
+}
+
+void TestCliUses::init()
+{
+    if (javac_.isEmpty())
+        QSKIP("javac is not on PATH");
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    classPath_ = dir_->filePath(QStringLiteral("Guarded.class"));
+    QVERIFY(writeFile(classPath_, classBytes_));
+}
+
+void TestCliUses::stringsWithUses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("uses");
+    QTest::addColumn<QString>("consumers");
+
+    QTest::newRow("shown") << u"Hello there"_qs << u"文本"_qs << u"界面"_qs
+                           << u"java/io/PrintStream.println(Ljava/lang/String;)V 参数1"_qs;
+    QTest::newRow("found by reflection")
+        << u"Loaded Later"_qs << u"文本"_qs << u"反射"_qs
+        << u"java/lang/Class.forName(Ljava/lang/String;)Ljava/lang/Class; 参数1"_qs;
+    QTest::newRow("shown and a method's name")
+        << u"Start"_qs << u"共用"_qs << u"界面,反射"_qs
+        << u"java/io/PrintStream.println(Ljava/lang/String;)V 参数1; "
+           "java/lang/Class.getMethod(Ljava/lang/String;[Ljava/lang/Class;)Ljava/lang/reflect/Method; 参数1"_qs;
+    QTest::newRow("a name") << u"main"_qs << u"名称"_qs << QString() << QString();
+}
+
+void TestCliUses::stringsWithUses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kind);
+    QFETCH(QString, uses);
+    QFETCH(QString, consumers);
+    const ProcessResult withUses = runCli({QStringLiteral("strings"), QStringLiteral("--uses"), classPath_});
+    QCOMPARE(withUses.exitCode, 0);
+    const ProcessResult withKinds =
+        runCli({QStringLiteral("strings"), QStringLiteral("--kinds"), classPath_});
+    const QStringList columns = columnsOf(linesOf(withUses.out), text);
+    QCOMPARE(columns.size(), 7);
+    QCOMPARE(columns[4], kind);
+    QCOMPARE(columns[5], uses);
+    QCOMPARE(columns[6], consumers);
+    // The columns of --kinds stand unchanged before them.
+    QCOMPARE(columns.mid(0, 5), columnsOf(linesOf(withKinds.out), text));
+}
+
+void TestCliUses::packRowsKeepGuardedStrings()
+{
+    const QString pack = dir_->filePath(QStringLiteral("p.ini"));
+    QVERIFY(writeFile(pack, "[Guarded.class]\nHello there=你好\nLoaded Later=稍后加载\n"));
+
+    const ProcessResult check = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, classPath_});
+    QCOMPARE(
+        linesOf(check.out),
+        QStringList{classPath_ + u"\tGuarded.class\tLoaded Later\t只用于反射/注解/键名/资源，不会汉化"_qs});
+
+    const ProcessResult apply = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, classPath_});
+    QVERIFY2(linesOf(apply.err).contains(
+                 u"orvane-cli: 【Guarded.class】只用于反射/注解/键名/资源，未汉化 Loaded Later"_qs) ||
+                 linesOf(apply.out).contains(
+                     u"【Guarded.class】只用于反射/注解/键名/资源，未汉化 Loaded Later"_qs),
+             apply.out.constData());
+    const QStringList after = linesOf(runCli({QStringLiteral("strings"), classPath_}).out);
+    QCOMPARE(columnsOf(after, u"Loaded Later"_qs).size(), 4); // kept as it was
+    QCOMPARE(columnsOf(after, u"你好"_qs).size(), 4);         // the shown text translated
+
+    // The class still finds what it looks up by the kept string.
+    const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
+    if (!java.isEmpty()) {
+        const ProcessResult run = runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"),
+                                                    dir_->path(), QStringLiteral("Guarded")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(linesOf(run.out).first(), u"你好"_qs);
+    }
+}
+
+void TestCliUses::replaceNeedsForce()
+{
+    const int number =
+        columnsOf(linesOf(runCli({QStringLiteral("strings"), classPath_}).out), u"Loaded Later"_qs)
+            .value(0)
+            .toInt();
+    QVERIFY(number > 0);
+    const ProcessResult refused =
+        runCli({QStringLiteral("replace"), classPath_, QString::number(number), QStringLiteral("稍后")});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(
+        linesOf(refused.err),
+        QStringList{u"orvane-cli: 第 %1 "
+                    u"个字符串：该字符串只用于反射/注解/键名/资源，代码按原文查找它，替换后MOD可能无法运行。"
+                    "加 --force 仍然替换，未替换"_qs.arg(number)});
+    QCOMPARE(readFile(classPath_), classBytes_);
+    const ProcessResult forced = runCli({QStringLiteral("replace"), QStringLiteral("--force"), classPath_,
+                                         QString::number(number), QStringLiteral("稍后")});
+    QCOMPARE(forced.exitCode, 0);
+    QVERIFY(readFile(classPath_) != classBytes_);
+}
+
+void TestCliUses::typedTextIsAskedAbout_data()
+{
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("no") << QList<Answer>{Answer::No} << false;
+    QTest::newRow("yes") << QList<Answer>{Answer::Yes} << true;
+}
+
+void TestCliUses::typedTextIsAskedAbout()
+{
+    QFETCH(QList<Answer>, answers);
+    QFETCH(bool, replaced);
+    RecordingPort port;
+    port.answers = answers;
+    ClassSession session(port);
+    QCOMPARE(session.OpenClassFile(classPath_), OpenOutcome::Loaded);
+    int guarded = -1, shown = -1;
+    for (int i = 0; i < session.StringEntries.size(); ++i) {
+        if (session.StringEntries[i].Text == u"Loaded Later")
+            guarded = i;
+        if (session.StringEntries[i].Text == u"Hello there")
+            shown = i;
+    }
+    QVERIFY(guarded >= 0 && shown >= 0);
+    session.ReplaceCommand(session.RowOfEntry(guarded), QStringLiteral("稍后"));
+    QCOMPARE(
+        port.questions,
+        QStringList{
+            u"该字符串只用于反射/注解/键名/资源，代码按原文查找它，替换后MOD可能无法运行。仍然替换吗？"_qs});
+    QCOMPARE(session.StringEntries[guarded].Replaced, replaced);
+    // A shown text is replaced without a question.
+    port.questions.clear();
+    session.ReplaceCommand(session.RowOfEntry(shown), QStringLiteral("你好"));
+    QVERIFY(port.questions.isEmpty());
+    QVERIFY(session.StringEntries[shown].Replaced);
+}
+
+QTEST_GUILESS_MAIN(TestCliUses)
+#include "tst_cli_uses.moc"

@@ -1,0 +1,15 @@
+// A class whose texts are shown, found by reflection, or both: tst_cli_uses translates them.
+public class Guarded {
+    public void Start() {}
+
+    public static void main(String[] args) throws Exception {
+        System.out.println("Hello there");
+        try {
+            Class.forName("Loaded Later");
+        } catch (ClassNotFoundException e) {
+            // no class goes by that name; the lookup is what counts
+        }
+        System.out.println("Start");
+        Guarded.class.getMethod("Start");
+    }
+}

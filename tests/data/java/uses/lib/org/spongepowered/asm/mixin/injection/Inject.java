@@ -1,0 +1,11 @@
+package org.spongepowered.asm.mixin.injection;
+
+import java.lang.annotation.Retention;
+import java.lang.annotation.RetentionPolicy;
+
+@Retention(RetentionPolicy.CLASS)
+public @interface Inject {
+    String[] method() default {};
+    At[] at();
+    boolean cancellable() default false;
+}

@@ -1,0 +1,5 @@
+package org.spongepowered.asm.mixin.injection.callback;
+
+public class CallbackInfo {
+    public void cancel() {}
+}

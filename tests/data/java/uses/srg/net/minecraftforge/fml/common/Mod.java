@@ -1,0 +1,14 @@
+package net.minecraftforge.fml.common;
+
+import java.lang.annotation.Retention;
+import java.lang.annotation.RetentionPolicy;
+
+@Retention(RetentionPolicy.RUNTIME)
+public @interface Mod {
+    String value();
+
+    @Retention(RetentionPolicy.RUNTIME)
+    @interface EventBusSubscriber {
+        String modid() default "";
+    }
+}
