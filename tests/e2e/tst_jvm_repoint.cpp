@@ -33,6 +33,11 @@ using Translations = QList<std::pair<QString, QString>>; // text → translation
 const QString kJdkClasses = QStringLiteral("regex:/java.base/java/(lang|io|net|util|util/regex|util/"
                                            "concurrent|text|time|time/format)/[^/]*\\.class");
 
+// The classes the JVM needs to start and so never verifies, whatever -Xverify says: rewritten, they
+// would prove nothing.
+const QStringList kNeverVerified = {u"java/lang/Object.class"_qs, u"java/lang/Class.class"_qs,
+                                    u"java/lang/String.class"_qs, u"java/lang/Throwable.class"_qs};
+
 // "owner.name" of the method a call instruction names.
 QString calledMethod(QByteArrayView bytes, const ClassStructure &s, int ref)
 {
@@ -330,6 +335,8 @@ void TestJvmRepoint::jdkClassesStillLink()
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = QDir(base).relativeFilePath(path);
+        if (kNeverVerified.contains(relative))
+            continue;
         const QByteArray original = readFile(path);
         const ClassStructure s = ReadClassStructure(original);
         QVERIFY2(s.wellFormed, qPrintable(relative + u": " + s.problem));
