@@ -190,11 +190,11 @@ void MainWindow::buildLayout()
     classModel_ = named(new ClassListModel(session_, this), "ClassListModel1");
     classList_->setModel(classModel_);
     classList_->setItemDelegate(new VisibleTextDelegate(ClassListModel::MarksRole, classList_));
-    // 字符串 gave up the room of 类型 and of the vertical scroll bar, so that 类型 is never cut off.
-    StyleReportList(classList_, {42, 184, 229, 0, 0, 34});
-    // 用途 fills what the other columns leave, so a selected row never scrolls the list sideways: at the
-    // designed size that is nothing, and it takes a share of the width a bigger window gives the list
-    // (letLayoutGrow). With the scroll bar always there, the room is the same with or without rows.
+    // 字符串 gave up the room of 类型 and of the vertical scroll bar, so that 类型 is never cut off, and
+    // 替换文本 gave up the room 用途 has at the designed size.
+    StyleReportList(classList_, {42, 184, 174, 0, 0, 34});
+    // 用途 fills what the other columns leave, so a selected row never scrolls the list sideways, and it
+    // takes a share of the width a bigger window gives the list (letLayoutGrow). With the scroll bar always there, the room is the same with or without rows.
     classList_->horizontalHeader()->resizeSection(ClassListModel::UsesColumn, 0);
     classList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     classList_->horizontalHeader()->setStretchLastSection(true);

@@ -175,8 +175,8 @@ void TestWindowLayout::grownLayout()
         columns += classList->isColumnHidden(c) ? 0 : classList->columnWidth(c);
     QCOMPARE(columns, classList->viewport()->width());
     QVERIFY(classList->columnWidth(ClassListModel::TextColumn) > 184);
-    QVERIFY(classList->columnWidth(ClassListModel::ReplacementColumn) > 229);
-    QVERIFY(classList->columnWidth(ClassListModel::UsesColumn) > 0);
+    QVERIFY(classList->columnWidth(ClassListModel::ReplacementColumn) > 174);
+    QVERIFY(classList->columnWidth(ClassListModel::UsesColumn) > 55);
     QVERIFY(classList->columnWidth(ClassListModel::UsesColumn) <
             classList->columnWidth(ClassListModel::TextColumn));
     QCOMPARE(classList->columnWidth(ClassListModel::NumberColumn), 42);
@@ -192,8 +192,8 @@ void TestWindowLayout::grownLayout()
         QVERIFY2(w->geometry() == it.value(), qPrintable(it.key()));
     }
     QCOMPARE(classList->columnWidth(ClassListModel::KindColumn), 34);
-    // 用途 gave its room back: nothing to scroll sideways to at the designed size either.
-    QCOMPARE(classList->columnWidth(ClassListModel::UsesColumn), 0);
+    // 用途 gave its gain back: nothing to scroll sideways to at the designed size either.
+    QCOMPARE(classList->columnWidth(ClassListModel::UsesColumn), 55);
     QCOMPARE(classList->horizontalScrollBar()->maximum(), 0);
 }
 
@@ -328,7 +328,7 @@ void TestWindowLayout::listColumns_data()
                                                    QStringLiteral("替换文本"), QStringLiteral("长度"),
                                                    QStringLiteral("位置"),     QStringLiteral("类型"),
                                                    QStringLiteral("用途")}
-                                    << QList<int>{42, 184, 229, 0, 0, 34, 0};
+                                    << QList<int>{42, 184, 174, 0, 0, 34, 55};
 }
 
 void TestWindowLayout::listColumns()

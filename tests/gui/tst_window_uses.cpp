@@ -243,8 +243,8 @@ void TestWindowUses::columnShowsInABiggerWindow()
     FormHarness h;
     openUseTexts(h);
     auto *list = h.find<QTableView>("ListView_class");
-    // At the designed size the other columns take the width, and nothing scrolls sideways.
-    QCOMPARE(list->columnWidth(ClassListModel::UsesColumn), 0);
+    // At the designed size it has the room 替换文本 gave it, and nothing scrolls sideways.
+    QCOMPARE(list->columnWidth(ClassListModel::UsesColumn), 55);
     QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
 
     h.form.resize(1600, 1000);
