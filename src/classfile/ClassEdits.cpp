@@ -1,10 +1,18 @@
-// The edit engine: replacing a string, undoing it, and the split of a shared string that comes with it.
+// The edit engine: replacing a string, undoing it, and the split of a shared string or the own constant
+// of a text's display loads that come with it.
 
 #include "classfile/ClassModel.h"
+
+#include "classfile/Consumers.h"
+#include "classfile/LoadRepoint.h"
 #include "classfile/SharedEntrySplit.h"
 #include "classfile/StringCodec.h"
+#include "classfile/StringUses.h"
+
+#include <QHash>
 
 #include <algorithm>
+#include <map>
 
 namespace orvane
 {
@@ -52,6 +60,10 @@ void ClassModel::shiftPositions(qsizetype from, qsizetype shift, int changedInde
         for (SplitEntry &split : loaded_.splits) {
             if (split.homePosition >= fromPosition)
                 split.homePosition += shift * 3;
+        }
+        for (RepointEntry &repoint : loaded_.repoints) {
+            if (repoint.homePosition >= fromPosition)
+                repoint.homePosition += shift * 3;
         }
     }
     if (first >= 0)
@@ -120,7 +132,9 @@ ReplaceCheck ClassModel::checkReplacement(int index, const QString &replacement,
 
 bool ClassModel::needsSplit(int index) const
 {
-    return StringEntries[index].Kind == StringKind::Shared && !loaded_.splits.contains(index);
+    // A text with a constant of its own has its own entry too: the names keep the old one.
+    return StringEntries[index].Kind == StringKind::Shared && !loaded_.splits.contains(index) &&
+           !loaded_.repoints.contains(index);
 }
 
 ReplaceCheck ClassModel::splitRefusal(const ClassStructure &structure, int index, int addedEntries) const
@@ -187,14 +201,136 @@ Outcome ClassModel::joinEntry(int index)
     ClassHexText = HexImage(std::move(edit.bytes));
     HexLengthAfter = ClassHexText.length();
     loaded_.splits.remove(index);
-    for (SplitEntry &other : loaded_.splits) {
-        if (other.newIndex > split.newIndex)
-            --other.newIndex;
-    }
+    renumberAfterRemoval(split.newIndex, 1);
     StringEntry &e = StringEntries[index];
     e.Position = split.homePosition;
     e.Length = split.homeLength;
     shiftPositions(edit.at - edit.shift, edit.shift, index);
+    Q_EMIT entryChanged(index);
+    return {};
+}
+
+void ClassModel::renumberAfterRemoval(int removed, int count)
+{
+    for (SplitEntry &other : loaded_.splits) {
+        if (other.newIndex > removed)
+            other.newIndex -= count;
+    }
+    for (RepointEntry &other : loaded_.repoints) {
+        if (other.utf8Index > removed) {
+            other.utf8Index -= count;
+            other.stringIndex -= count;
+        }
+    }
+}
+
+namespace
+{
+
+// Whether a consumer that makes this of a string needs the text exactly as it is.
+bool needsTextAsItIs(StringUses uses)
+{
+    return (uses & TechnicalUses) && !(uses & (UseDisplay | UseConfig));
+}
+
+} // namespace
+
+bool ClassModel::needsOwnConstant(int index) const
+{
+    if (index < 0 || index >= StringEntries.size() || loaded_.repoints.contains(index) ||
+        loaded_.splits.contains(index) || loaded_.recipeRows.value(index))
+        return false;
+    // One load can feed several consumers: it is kept when any of them needs the text as it is.
+    QHash<std::pair<int, qint32>, bool> keeps;
+    for (const UseSite &site : StringEntries[index].UseSites) {
+        if (site.method >= 0)
+            keeps[{site.method, site.offset}] |= needsTextAsItIs(site.uses);
+    }
+    bool kept = false, changed = false;
+    for (const bool keep : std::as_const(keeps)) {
+        kept = kept || keep;
+        changed = changed || !keep;
+    }
+    return kept && changed;
+}
+
+std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray &bytes)
+{
+    StringEntry &e = StringEntries[index];
+    const QByteArray &now = ClassHexText.bytes();
+    const ClassStructure s = ReadClassStructure(now);
+    if (!s.wellFormed)
+        return std::nullopt; // the split or the splice refuses it with its own words
+    // The sites as the class stands now: an earlier edit may have moved the code.
+    const int utf8Index = s.utf8IndexAt(ByteOffsetOf(e.Position) + 1);
+    const std::vector<EntryUses> uses = UsesOfStrings(now, s, ProgramConsumers());
+    if (utf8Index <= 0 || size_t(utf8Index) >= uses.size())
+        return std::nullopt;
+    std::map<std::pair<int, qint32>, std::pair<int, bool>> loads; // → its constant, kept
+    for (const UseSite &site : uses[size_t(utf8Index)].sites) {
+        if (site.method < 0)
+            continue;
+        auto &load = loads[{site.method, site.offset}];
+        load.first = site.stringIndex;
+        load.second = load.second || needsTextAsItIs(site.uses);
+    }
+    QList<LoadSite> shown;
+    int stringIndex = 0;
+    bool kept = false;
+    for (const auto &[where, load] : loads) {
+        if (load.second) {
+            kept = true;
+            continue;
+        }
+        if (stringIndex != 0 && load.first != stringIndex)
+            return ReplaceCheck{ReplaceRefusal::OwnConstant,
+                                QStringLiteral("该文本由多个字符串常量加载，无法只替换显示处的文本，未替换")};
+        stringIndex = load.first;
+        shown.append({where.first, where.second});
+    }
+    if (!kept || shown.isEmpty())
+        return std::nullopt;
+    if (s.poolCount + 2 > MaxPoolCount)
+        return ReplaceCheck{ReplaceRefusal::PoolFull,
+                            QStringLiteral("常量池已满（65535项），无法为显示处的文本新建条目，未替换")};
+    Result<RepointedLoads> edit = RepointLoads(now, stringIndex, shown, {}, bytes);
+    if (!edit)
+        return ReplaceCheck{ReplaceRefusal::OwnConstant, QStringLiteral("无法只替换显示处的文本（") +
+                                                             edit.reason() + QStringLiteral("），未替换")};
+    RepointedLoads &made = edit.value();
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText = HexImage(std::move(made.bytes));
+    HexLengthAfter = ClassHexText.length();
+    loaded_.repoints.insert(
+        index, {made.utf8Index, made.stringIndex, stringIndex, made.widened, e.Position, e.Length});
+    shiftPositions(made.at, made.shift, index);
+    // The new entry's two length bytes stand just before its text.
+    e.Position = HexPositionOf(made.textOffset - 1);
+    e.Length = int(bytes.size());
+    Q_EMIT entryChanged(index);
+    return ReplaceCheck{};
+}
+
+Outcome ClassModel::restoreLoadsOf(int index)
+{
+    const RepointEntry repoint = loaded_.repoints.value(index);
+    Result<RestoredLoads> edit =
+        RestoreLoads(ClassHexText.bytes(), repoint.stringIndex, repoint.oldStringIndex, repoint.widened);
+    if (!edit) {
+        const QString why = QStringLiteral("无法还原该行：") + edit.reason();
+        port_.setStatus(why);
+        return Failure{why};
+    }
+    RestoredLoads &restored = edit.value();
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText = HexImage(std::move(restored.bytes));
+    HexLengthAfter = ClassHexText.length();
+    loaded_.repoints.remove(index);
+    renumberAfterRemoval(repoint.utf8Index, 2);
+    StringEntry &e = StringEntries[index];
+    e.Position = repoint.homePosition;
+    e.Length = repoint.homeLength;
+    shiftPositions(restored.at - restored.shift, restored.shift, index);
     Q_EMIT entryChanged(index);
     return {};
 }
@@ -217,7 +353,14 @@ Replaced ClassModel::ReplaceEntry(int index, const QString &replacement)
         const bool wasReplaced = e.Replaced;
         e.Replacement = replacement;
         e.Replaced = true;
-        if (needsSplit(index))
+        // A text the code also needs as it is gets a constant of its own for its display loads; a
+        // text that is also a name gets a pool entry of its own; any other is changed where it stands.
+        std::optional<ReplaceCheck> own;
+        if (needsOwnConstant(index))
+            own = repointEntry(index, bytes);
+        if (own)
+            check = *own;
+        else if (needsSplit(index))
             check = splitEntry(index, bytes);
         else
             splice(index, bytes);
@@ -245,6 +388,16 @@ Outcome ClassModel::RestoreEntry(int index)
     const bool wasReplaced = e.Replaced;
     e.Replacement.clear();
     e.Replaced = false;
+    if (loaded_.repoints.contains(index)) {
+        if (Outcome restored = restoreLoadsOf(index); !restored) {
+            e.Replacement = oldReplacement;
+            e.Replaced = wasReplaced;
+            return restored;
+        }
+        DataModified = true;
+        Q_EMIT entryRestored(index);
+        return {};
+    }
     if (loaded_.splits.contains(index)) {
         if (Outcome joined = joinEntry(index); !joined) {
             e.Replacement = oldReplacement;

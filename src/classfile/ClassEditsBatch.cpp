@@ -31,6 +31,17 @@ QList<Replaced> outcomesOf(const QList<bool> &accepted, const QList<ReplaceRefus
 
 QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &sequence)
 {
+    // A text whose display loads need a constant of their own rewrites the code: such a sequence is
+    // made one replacement after the other.
+    for (const auto &[index, text] : sequence) {
+        if (needsOwnConstant(index)) {
+            QList<Replaced> outcomes;
+            outcomes.reserve(sequence.size());
+            for (const auto &[each, replacement] : sequence)
+                outcomes.append(ReplaceEntry(each, replacement));
+            return outcomes;
+        }
+    }
     QList<bool> accepted(sequence.size(), false);
     // An item whose number the class has no string of keeps NoEntry.
     QList<ReplaceRefusal> reasons(sequence.size(), ReplaceRefusal::NoEntry);

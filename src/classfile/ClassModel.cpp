@@ -68,6 +68,7 @@ void ClassModel::classifyEntries()
 {
     loaded_.scannedRows = int(StringEntries.size());
     loaded_.splits.clear();
+    loaded_.repoints.clear();
     loaded_.recipeRows.fill(false, loaded_.scannedRows);
     const ClassStructure s = ReadClassStructure(ClassHexText.bytes());
     if (!s.wellFormed)

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace orvane
@@ -42,6 +43,8 @@ enum class ReplaceRefusal {
     // translation key, a resource): a language text never replaces it. Decided by the pack, not by
     // ReplaceEntry, which a translator's typed text still reaches after a question.
     GuardedUse,
+    // The display loads could not get a constant of their own (the code could not be moved).
+    OwnConstant,
 };
 
 // The outcome of the checks a replacement passes before anything is changed.
@@ -178,6 +181,11 @@ class ClassModel : public QObject
     Outcome RestoreEntry(int index);
     // Whether entry `index` is a shared string that has its own pool entry now.
     bool isSplit(int index) const { return loaded_.splits.contains(index); }
+    // Whether entry `index` is loaded both where a player reads it and where the code needs it as it
+    // is: its translation goes to the display loads only, through a constant of its own.
+    bool needsOwnConstant(int index) const;
+    // Whether entry `index` has such a constant now.
+    bool hasOwnConstant(int index) const { return loaded_.repoints.contains(index); }
 
     // The same as ReplaceEntry on each (entry, text) in order — same bytes, fields, positions, splice
     // lengths, DataModified and final status line — but the class is rebuilt in one pass, so thousands
@@ -221,6 +229,14 @@ class ClassModel : public QObject
     // Gives shared entry `index` its own pool entry holding `bytes`; the refusal when it cannot.
     ReplaceCheck splitEntry(int index, const QByteArray &bytes);
     Outcome joinEntry(int index);
+    // Gives entry `index`'s display loads a String constant of their own holding `bytes`; the refusal
+    // when it cannot. And the inverse.
+    // Nothing when the class, read again, needs no such constant for it.
+    std::optional<ReplaceCheck> repointEntry(int index, const QByteArray &bytes);
+    Outcome restoreLoadsOf(int index);
+    // Lowers the pool indexes kept for splits and repoints above `removed` by `count`, after a join or
+    // a restore took `count` entries out of the pool there.
+    void renumberAfterRemoval(int removed, int count);
     // Moves every listed string (and the home of every split one) whose length byte stands at or after
     // byte `from` by `shift` bytes, and tells the window.
     void shiftPositions(qsizetype from, qsizetype shift, int changedIndex);

@@ -28,6 +28,17 @@ struct SplitEntry {
     int references = 0; // the text references the split pointed at the new entry
 };
 
+// A text whose display loads have a String constant of their own now, while the loads the code needs
+// unchanged (reflection, a key, a comparison) keep the old one.
+struct RepointEntry {
+    int utf8Index = 0;          // the new Utf8 entry, which holds the text
+    int stringIndex = 0;        // the new String constant that the display loads load
+    int oldStringIndex = 0;     // the constant the other loads keep
+    QList<bool> widened;        // per repointed load: an ldc that became an ldc_w
+    qsizetype homePosition = 0; // where the entry's string stands, as Position counts
+    int homeLength = 0;
+};
+
 struct LoadedClass {
     HexImage image;
     QString path; // full path (of a class in a jar, "<jar>!/<entry>"); empty until the first open
@@ -41,8 +52,9 @@ struct LoadedClass {
     qsizetype hexLengthAfter = 0;
     // The rows the scan found come first; from this index on, the concatenation recipes follow.
     int scannedRows = 0;
-    QList<bool> recipeRows;        // per entry: its pool entry is a concatenation recipe
-    QHash<int, SplitEntry> splits; // by entry index
+    QList<bool> recipeRows;            // per entry: its pool entry is a concatenation recipe
+    QHash<int, SplitEntry> splits;     // by entry index
+    QHash<int, RepointEntry> repoints; // by entry index
 };
 
 } // namespace orvane

@@ -240,6 +240,9 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
         case ReplaceRefusal::Unreadable:
             why = QStringLiteral("共用字符串无法拆分，未汉化 ");
             break;
+        case ReplaceRefusal::OwnConstant:
+            why = QStringLiteral("无法只替换显示处的文本，未汉化 ");
+            break;
         case ReplaceRefusal::GuardedUse:
             why = QStringLiteral("只用于反射/注解/键名/资源，未汉化 ");
             break;

@@ -45,6 +45,7 @@ class TestCliUses : public QObject
     void replaceNeedsForce();
     void typedTextIsAskedAbout_data();
     void typedTextIsAskedAbout();
+    void displayLoadsGetTheirOwnConstant();
 
   private:
     QString javac_;
@@ -119,7 +120,7 @@ void TestCliUses::stringsWithUses()
 void TestCliUses::packRowsKeepGuardedStrings()
 {
     const QString pack = dir_->filePath(QStringLiteral("p.ini"));
-    QVERIFY(writeFile(pack, "[Guarded.class]\nHello there=你好\nLoaded Later=稍后加载\n"));
+    QVERIFY(writeFile(pack, "[Guarded.class]\nHello there=你好\nLoaded Later=稍后加载\nStart=开始\n"));
 
     const ProcessResult check = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, classPath_});
     QCOMPARE(
@@ -136,13 +137,14 @@ void TestCliUses::packRowsKeepGuardedStrings()
     QCOMPARE(columnsOf(after, u"Loaded Later"_qs).size(), 4); // kept as it was
     QCOMPARE(columnsOf(after, u"你好"_qs).size(), 4);         // the shown text translated
 
-    // The class still finds what it looks up by the kept string.
+    // The class still finds what it looks up by the kept string, and by the text that is printed and
+    // also names the method getMethod finds: only its printing load took the translation.
     const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
     if (!java.isEmpty()) {
         const ProcessResult run = runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"),
                                                     dir_->path(), QStringLiteral("Guarded")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(linesOf(run.out).first(), u"你好"_qs);
+        QCOMPARE(linesOf(run.out), (QStringList{u"你好"_qs, u"开始"_qs}));
     }
 }
 
@@ -203,6 +205,37 @@ void TestCliUses::typedTextIsAskedAbout()
     session.ReplaceCommand(session.RowOfEntry(shown), QStringLiteral("你好"));
     QVERIFY(port.questions.isEmpty());
     QVERIFY(session.StringEntries[shown].Replaced);
+}
+
+void TestCliUses::displayLoadsGetTheirOwnConstant()
+{
+    RecordingPort port;
+    ClassSession session(port);
+    QCOMPARE(session.OpenClassFile(classPath_), OpenOutcome::Loaded);
+    int start = -1;
+    for (int i = 0; i < session.StringEntries.size(); ++i) {
+        if (session.StringEntries[i].Text == u"Start")
+            start = i;
+    }
+    QVERIFY(start >= 0);
+    QVERIFY(session.needsOwnConstant(start));
+    QVERIFY(session.ReplaceEntry(start, QStringLiteral("开始")));
+    QVERIFY(session.hasOwnConstant(start));
+    // Replaced again, the text's own constant takes the new text.
+    QVERIFY(session.ReplaceEntry(start, QStringLiteral("开始吧")));
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
+    if (!java.isEmpty()) {
+        const ProcessResult run = runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"),
+                                                    dir_->path(), QStringLiteral("Guarded")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(linesOf(run.out), (QStringList{u"Hello there"_qs, u"开始吧"_qs}));
+    }
+    // Undo gives back the class as it was opened, and the row lists its own text again.
+    QVERIFY(session.RestoreEntry(start));
+    QVERIFY(!session.hasOwnConstant(start));
+    QCOMPARE(session.ClassHexText.bytes(), classBytes_);
+    QCOMPARE(session.StringEntries[start].Text, u"Start"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestCliUses)
