@@ -46,6 +46,8 @@ class TestCliUses : public QObject
     void typedTextIsAskedAbout_data();
     void typedTextIsAskedAbout();
     void displayLoadsGetTheirOwnConstant();
+    void ownConstantsUndoneInAnyOrder_data();
+    void ownConstantsUndoneInAnyOrder();
 
   private:
     QString javac_;
@@ -144,7 +146,7 @@ void TestCliUses::packRowsKeepGuardedStrings()
         const ProcessResult run = runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"),
                                                     dir_->path(), QStringLiteral("Guarded")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(linesOf(run.out), (QStringList{u"你好"_qs, u"开始"_qs}));
+        QCOMPARE(linesOf(run.out), (QStringList{u"你好"_qs, u"开始"_qs, u"Stop"_qs}));
     }
 }
 
@@ -229,13 +231,55 @@ void TestCliUses::displayLoadsGetTheirOwnConstant()
         const ProcessResult run = runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"),
                                                     dir_->path(), QStringLiteral("Guarded")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(linesOf(run.out), (QStringList{u"Hello there"_qs, u"开始吧"_qs}));
+        QCOMPARE(linesOf(run.out), (QStringList{u"Hello there"_qs, u"开始吧"_qs, u"Stop"_qs}));
     }
     // Undo gives back the class as it was opened, and the row lists its own text again.
     QVERIFY(session.RestoreEntry(start));
     QVERIFY(!session.hasOwnConstant(start));
     QCOMPARE(session.ClassHexText.bytes(), classBytes_);
     QCOMPARE(session.StringEntries[start].Text, u"Start"_qs);
+}
+
+void TestCliUses::ownConstantsUndoneInAnyOrder_data()
+{
+    QTest::addColumn<bool>("firstUndoneFirst");
+    QTest::newRow("the first made undone first") << true;
+    QTest::newRow("the last made undone first") << false;
+}
+
+void TestCliUses::ownConstantsUndoneInAnyOrder()
+{
+    QFETCH(bool, firstUndoneFirst);
+    RecordingPort port;
+    ClassSession session(port);
+    QCOMPARE(session.OpenClassFile(classPath_), OpenOutcome::Loaded);
+    QHash<QString, int> entries;
+    for (int i = 0; i < session.StringEntries.size(); ++i)
+        entries.insert(session.StringEntries[i].Text, i);
+    const int start = entries.value(u"Start"_qs, -1), stop = entries.value(u"Stop"_qs, -1);
+    QVERIFY(start >= 0 && stop >= 0);
+    QVERIFY(session.ReplaceEntry(start, QStringLiteral("开始")));
+    QVERIFY(session.ReplaceEntry(stop, QStringLiteral("停止")));
+    const QByteArray both = session.ClassHexText.bytes();
+    // Undoing one leaves the class as if only the other had been made, whichever it is: the other's
+    // constant moved down in the pool and is still the one its loads load.
+    const int first = firstUndoneFirst ? start : stop;
+    const int second = firstUndoneFirst ? stop : start;
+    QVERIFY(session.RestoreEntry(first));
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+    const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
+    if (!java.isEmpty()) {
+        const ProcessResult run = runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"),
+                                                    dir_->path(), QStringLiteral("Guarded")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(linesOf(run.out), (QStringList{u"Hello there"_qs, first == start ? u"Start"_qs : u"开始"_qs,
+                                                first == stop ? u"Stop"_qs : u"停止"_qs}));
+    }
+    // The one left can still take another text, and its undo gives back the opened bytes.
+    QVERIFY(session.ReplaceEntry(second, QStringLiteral("又一个")));
+    QVERIFY(session.ClassHexText.bytes() != both);
+    QVERIFY(session.RestoreEntry(second));
+    QCOMPARE(session.ClassHexText.bytes(), classBytes_);
 }
 
 QTEST_GUILESS_MAIN(TestCliUses)

@@ -2,6 +2,8 @@
 public class Guarded {
     public void Start() {}
 
+    public void Stop() {}
+
     public static void main(String[] args) throws Exception {
         System.out.println("Hello there");
         try {
@@ -11,5 +13,7 @@ public class Guarded {
         }
         System.out.println("Start");
         Guarded.class.getMethod("Start");
+        System.out.println("Stop");
+        Guarded.class.getMethod("Stop");
     }
 }
