@@ -254,6 +254,18 @@ bool ClassModel::needsOwnConstant(int index) const
     return kept && changed;
 }
 
+bool ClassModel::displayAlreadyTranslated(int index, const QString &translation) const
+{
+    if (index < 0 || index >= StringEntries.size())
+        return false;
+    const StringEntry &e = StringEntries[index];
+    if (e.Uses == 0 || (e.Uses & ~TechnicalUses) != 0 || e.Text == translation)
+        return false;
+    return std::any_of(StringEntries.cbegin(), StringEntries.cend(), [&](const StringEntry &other) {
+        return &other != &e && other.Text == translation && !other.Replaced;
+    });
+}
+
 std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray &bytes)
 {
     StringEntry &e = StringEntries[index];

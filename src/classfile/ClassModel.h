@@ -45,6 +45,9 @@ enum class ReplaceRefusal {
     GuardedUse,
     // The display loads could not get a constant of their own (the code could not be moved).
     OwnConstant,
+    // An earlier run gave the display loads their translation through a constant of their own; what
+    // is left of the text is only what the code needs as it is. Decided by the pack.
+    DisplayDone,
 };
 
 // The outcome of the checks a replacement passes before anything is changed.
@@ -186,6 +189,10 @@ class ClassModel : public QObject
     bool needsOwnConstant(int index) const;
     // Whether entry `index` has such a constant now.
     bool hasOwnConstant(int index) const { return loaded_.repoints.contains(index); }
+    // Whether entry `index` is left with loads the code needs as it is only, while another string of
+    // the class already reads `translation`: the display loads got it through a constant of their own
+    // in an earlier run, and a pack applied again must not change what is left.
+    bool displayAlreadyTranslated(int index, const QString &translation) const;
 
     // The same as ReplaceEntry on each (entry, text) in order — same bytes, fields, positions, splice
     // lengths, DataModified and final status line — but the class is rebuilt in one pass, so thousands

@@ -240,6 +240,9 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
         case ReplaceRefusal::Unreadable:
             why = QStringLiteral("共用字符串无法拆分，未汉化 ");
             break;
+        case ReplaceRefusal::DisplayDone:
+            why = QStringLiteral("显示处已是译文，其余只用于代码，未改动 ");
+            break;
         case ReplaceRefusal::OwnConstant:
             why = QStringLiteral("无法只替换显示处的文本，未汉化 ");
             break;
@@ -285,8 +288,12 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
         const int entry = match.Entries.first();
         const QString replacement =
             ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
-        refusal = session_.isGuarded(entry) ? ReplaceRefusal::GuardedUse
-                                            : RefusalOf(session_.ReplaceEntry(entry, replacement));
+        if (session_.isGuarded(entry))
+            refusal = ReplaceRefusal::GuardedUse;
+        else if (session_.displayAlreadyTranslated(entry, replacement))
+            refusal = ReplaceRefusal::DisplayDone;
+        else
+            refusal = RefusalOf(session_.ReplaceEntry(entry, replacement));
         applied = refusal == ReplaceRefusal::None;
         if (applied) {
             logFindings(r, session_.StringEntries[entry].Text, replacement);
@@ -312,20 +319,24 @@ ApplyCounts LanguagePack::ApplyAllRows()
     const QList<TextMatch> matches = MatchLanguageTexts(originals, entries, session_.ShownRows);
 
     QList<int> items(matches.size(), -1); // a row's index into the replacement sequence
-    QList<bool> guarded(matches.size(), false);
+    QList<ReplaceRefusal> kept(matches.size(), ReplaceRefusal::None); // rows the pack itself keeps
     QList<std::pair<int, QString>> sequence;
     for (int row = 0; row < matches.size(); ++row) {
         const TextMatch &match = matches[row];
         if (match.Count != 1)
             continue;
         if (session_.isGuarded(match.First)) {
-            guarded[row] = true;
+            kept[row] = ReplaceRefusal::GuardedUse;
             continue;
         }
-        const int entry = match.First;
+        const QString replacement = ReplacementFor(match.Rule, entries[match.First].Text,
+                                                   std::as_const(LanguageTextRows)[row].Translation);
+        if (session_.displayAlreadyTranslated(match.First, replacement)) {
+            kept[row] = ReplaceRefusal::DisplayDone;
+            continue;
+        }
         items[row] = int(sequence.size());
-        sequence.append({entry, ReplacementFor(match.Rule, entries[entry].Text,
-                                               std::as_const(LanguageTextRows)[row].Translation)});
+        sequence.append({match.First, replacement});
     }
 
     const QList<Replaced> outcomes = session_.ReplaceEntries(sequence);
@@ -340,8 +351,9 @@ ApplyCounts LanguagePack::ApplyAllRows()
         ++counts.Rows;
         const bool applied = item >= 0 && outcomes[item].ok();
         markRow(r, match.Count, applied, match.OnlyNames,
-                guarded[row] ? ReplaceRefusal::GuardedUse
-                             : (item >= 0 ? RefusalOf(outcomes[item]) : ReplaceRefusal::None));
+                kept[row] != ReplaceRefusal::None
+                    ? kept[row]
+                    : (item >= 0 ? RefusalOf(outcomes[item]) : ReplaceRefusal::None));
         if (applied) {
             ++counts.Localised;
             logFindings(r, entries[sequence[item].first].Text, sequence[item].second);

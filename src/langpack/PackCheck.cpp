@@ -31,6 +31,10 @@ QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassModel &
             }
             original = session.StringEntries[entry].Text;
             translation = ReplacementFor(match.Rule, original, row.Translation);
+            if (session.displayAlreadyTranslated(entry, translation)) {
+                findings.append({r, QStringLiteral("显示处已是译文，其余只用于代码，不会改动")});
+                continue;
+            }
             const ReplaceCheck refusal = session.checkReplacement(entry, translation);
             if (!refusal.ok()) {
                 findings.append({r, refusal.message});

@@ -122,7 +122,8 @@ void TestCliUses::stringsWithUses()
 void TestCliUses::packRowsKeepGuardedStrings()
 {
     const QString pack = dir_->filePath(QStringLiteral("p.ini"));
-    QVERIFY(writeFile(pack, "[Guarded.class]\nHello there=你好\nLoaded Later=稍后加载\nStart=开始\n"));
+    QVERIFY(writeFile(
+        pack, "[Guarded.class]\nHello there=你好\nLoaded Later=稍后加载\nStart=开始\nQuiet mode=安静模式\n"));
 
     const ProcessResult check = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, classPath_});
     QCOMPARE(
@@ -146,8 +147,23 @@ void TestCliUses::packRowsKeepGuardedStrings()
         const ProcessResult run = runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"),
                                                     dir_->path(), QStringLiteral("Guarded")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(linesOf(run.out), (QStringList{u"你好"_qs, u"开始"_qs, u"Stop"_qs}));
+        QCOMPARE(linesOf(run.out), (QStringList{u"你好"_qs, u"开始"_qs, u"Stop"_qs, u"安静模式"_qs}));
     }
+
+    // Applied again, the pack changes nothing: what is left of the texts whose display loads took a
+    // translation is what the code needs as it is.
+    const QByteArray applied = readFile(classPath_);
+    const ProcessResult again = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, classPath_});
+    QCOMPARE(readFile(classPath_), applied);
+    const QStringList lines = linesOf(again.out) + linesOf(again.err);
+    QVERIFY2(lines.contains(u"【Guarded.class】显示处已是译文，其余只用于代码，未改动 Quiet mode"_qs) ||
+                 lines.contains(
+                     u"orvane-cli: 【Guarded.class】显示处已是译文，其余只用于代码，未改动 Quiet mode"_qs),
+             qPrintable(lines.join(u'\n')));
+    QCOMPARE(linesOf(runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, classPath_}).out)
+                 .filter(u"Quiet mode"_qs),
+             QStringList{classPath_ +
+                         u"\tGuarded.class\tQuiet mode\t显示处已是译文，其余只用于代码，不会改动"_qs});
 }
 
 void TestCliUses::replaceNeedsForce()
@@ -231,7 +247,8 @@ void TestCliUses::displayLoadsGetTheirOwnConstant()
         const ProcessResult run = runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"),
                                                     dir_->path(), QStringLiteral("Guarded")});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(linesOf(run.out), (QStringList{u"Hello there"_qs, u"开始吧"_qs, u"Stop"_qs}));
+        QCOMPARE(linesOf(run.out),
+                 (QStringList{u"Hello there"_qs, u"开始吧"_qs, u"Stop"_qs, u"Quiet mode"_qs}));
     }
     // Undo gives back the class as it was opened, and the row lists its own text again.
     QVERIFY(session.RestoreEntry(start));
@@ -273,7 +290,7 @@ void TestCliUses::ownConstantsUndoneInAnyOrder()
                                                     dir_->path(), QStringLiteral("Guarded")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(linesOf(run.out), (QStringList{u"Hello there"_qs, first == start ? u"Start"_qs : u"开始"_qs,
-                                                first == stop ? u"Stop"_qs : u"停止"_qs}));
+                                                first == stop ? u"Stop"_qs : u"停止"_qs, u"Quiet mode"_qs}));
     }
     // The one left can still take another text, and its undo gives back the opened bytes.
     QVERIFY(session.ReplaceEntry(second, QStringLiteral("又一个")));

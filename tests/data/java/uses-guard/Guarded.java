@@ -1,4 +1,4 @@
-// A class whose texts are shown, found by reflection, or both: tst_cli_uses translates them.
+// A class whose texts are shown, found by reflection, compared, or both: tst_cli_uses translates them.
 public class Guarded {
     public void Start() {}
 
@@ -15,5 +15,8 @@ public class Guarded {
         Guarded.class.getMethod("Start");
         System.out.println("Stop");
         Guarded.class.getMethod("Stop");
+        System.out.println("Quiet mode");
+        if ("Quiet mode".equals(System.getProperty("orvane.mode")))
+            System.out.println("quiet");
     }
 }
