@@ -216,7 +216,7 @@ template <typename Work> double medianMs(int runs, Work &&work)
 inline void report(const char *what, double ms, const char *floorWhat, double floorMs, double target)
 {
     const double ratio = ms / floorMs;
-    std::printf("  %-46s %9.3f ms\n  %-46s %9.3f ms\n  ratio %.2fx (target <= %.0fx): %s\n", what, ms,
+    std::printf("  %-46s %9.3f ms\n  %-46s %9.3f ms\n  ratio %.2fx (target <= %gx): %s\n", what, ms,
                 floorWhat, floorMs, ratio, target, ratio <= target ? "met" : "MISSED");
 }
 

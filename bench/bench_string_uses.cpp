@@ -211,8 +211,7 @@ int main(int argc, char **argv)
             bench::report("open with the uses", openMs, "the same open without them (less the walk)",
                           openMs - usesMs, target);
         else
-            std::printf("  open with the uses %.3f ms, without them %.3f ms: ratio %.2fx\n", openMs,
-                        openMs - usesMs, openMs / (openMs - usesMs));
+            std::printf("  open with the uses %.3f ms\n", openMs);
     };
 
     // 1. The benchmark class of the open (4 MiB, 32,000 string constants, its methods' code random
