@@ -194,7 +194,8 @@ void MainWindow::buildLayout()
     // 替换文本 gave up the room 用途 has at the designed size.
     StyleReportList(classList_, {42, 184, 174, 0, 0, 34});
     // 用途 fills what the other columns leave, so a selected row never scrolls the list sideways, and it
-    // takes a share of the width a bigger window gives the list (letLayoutGrow). With the scroll bar always there, the room is the same with or without rows.
+    // takes a share of the width a bigger window gives the list (letLayoutGrow). With the scroll bar always
+    // there, the room is the same with or without rows.
     classList_->horizontalHeader()->resizeSection(ClassListModel::UsesColumn, 0);
     classList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     classList_->horizontalHeader()->setStretchLastSection(true);
