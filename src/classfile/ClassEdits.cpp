@@ -162,9 +162,7 @@ ReplaceCheck ClassModel::splitEntry(int index, const QByteArray &bytes)
     PoolEdit edit = SplitSharedEntry(ClassHexText.bytes(), oldIndex, bytes);
     if (!edit.ok())
         return {ReplaceRefusal::Unreadable, edit.problem + QStringLiteral("，未替换")};
-    HexLengthBefore = ClassHexText.length();
-    ClassHexText = HexImage(std::move(edit.bytes));
-    HexLengthAfter = ClassHexText.length();
+    takeClassBytes(std::move(edit.bytes));
     loaded_.splits.insert(index,
                           {edit.newIndex, oldIndex, e.Position, e.Length, int(edit.rewrittenOffsets.size())});
     shiftPositions(edit.at, edit.shift, index);
@@ -197,9 +195,7 @@ Outcome ClassModel::joinEntry(int index)
         port_.setStatus(why);
         return Failure{why};
     }
-    HexLengthBefore = ClassHexText.length();
-    ClassHexText = HexImage(std::move(edit.bytes));
-    HexLengthAfter = ClassHexText.length();
+    takeClassBytes(std::move(edit.bytes));
     loaded_.splits.remove(index);
     renumberAfterRemoval(split.newIndex, 1);
     StringEntry &e = StringEntries[index];
@@ -208,6 +204,13 @@ Outcome ClassModel::joinEntry(int index)
     shiftPositions(edit.at - edit.shift, edit.shift, index);
     Q_EMIT entryChanged(index);
     return {};
+}
+
+void ClassModel::takeClassBytes(QByteArray &&bytes)
+{
+    HexLengthBefore = ClassHexText.length();
+    ClassHexText = HexImage(std::move(bytes));
+    HexLengthAfter = ClassHexText.length();
 }
 
 void ClassModel::renumberAfterRemoval(int removed, int count)
@@ -310,9 +313,7 @@ std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray
         return ReplaceCheck{ReplaceRefusal::OwnConstant, QStringLiteral("无法只替换显示处的文本（") +
                                                              edit.reason() + QStringLiteral("），未替换")};
     RepointedLoads &made = edit.value();
-    HexLengthBefore = ClassHexText.length();
-    ClassHexText = HexImage(std::move(made.bytes));
-    HexLengthAfter = ClassHexText.length();
+    takeClassBytes(std::move(made.bytes));
     loaded_.repoints.insert(
         index, {made.utf8Index, made.stringIndex, stringIndex, made.widened, e.Position, e.Length});
     shiftPositions(made.at, made.shift, index);
@@ -334,9 +335,7 @@ Outcome ClassModel::restoreLoadsOf(int index)
         return Failure{why};
     }
     RestoredLoads &restored = edit.value();
-    HexLengthBefore = ClassHexText.length();
-    ClassHexText = HexImage(std::move(restored.bytes));
-    HexLengthAfter = ClassHexText.length();
+    takeClassBytes(std::move(restored.bytes));
     loaded_.repoints.remove(index);
     renumberAfterRemoval(repoint.utf8Index, 2);
     StringEntry &e = StringEntries[index];

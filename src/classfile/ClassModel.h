@@ -241,6 +241,9 @@ class ClassModel : public QObject
     // Nothing when the class, read again, needs no such constant for it.
     std::optional<ReplaceCheck> repointEntry(int index, const QByteArray &bytes);
     Outcome restoreLoadsOf(int index);
+    // The class is `bytes` now, after an edit that rebuilt it (a split, a join, display loads pointed
+    // at their own constant and back); the hex lengths before and after are kept.
+    void takeClassBytes(QByteArray &&bytes);
     // Lowers the pool indexes kept for splits and repoints above `removed` by `count`, after a join or
     // a restore took `count` entries out of the pool there.
     void renumberAfterRemoval(int removed, int count);

@@ -137,8 +137,7 @@ void ConsumerTable::index()
     index_ = std::move(built);
 }
 
-const Consumer *ConsumerTable::find(QByteArrayView owner, QByteArrayView name, QByteArrayView descriptor,
-                                    int argument) const
+template <typename Fit> const Consumer *ConsumerTable::best(QByteArrayView name, Fit fitOf) const
 {
     if (!index_)
         return nullptr;
@@ -148,36 +147,29 @@ const Consumer *ConsumerTable::find(QByteArrayView owner, QByteArrayView name, Q
     const Consumer *best = nullptr;
     int bestFit = -1;
     for (int i : *candidates) {
-        const Consumer &c = lines_[i];
-        if (c.descriptor == "@")
-            continue;
-        if (const int f = fit(c, owner, descriptor, argument); f > bestFit) {
-            best = &c;
+        if (const int f = fitOf(lines_[i]); f > bestFit) {
+            best = &lines_[i];
             bestFit = f;
         }
     }
     return best;
 }
 
+const Consumer *ConsumerTable::find(QByteArrayView owner, QByteArrayView name, QByteArrayView descriptor,
+                                    int argument) const
+{
+    return best(name, [&](const Consumer &c) {
+        return c.descriptor == "@" ? -1 : fit(c, owner, descriptor, argument);
+    });
+}
+
 const Consumer *ConsumerTable::findAnnotation(QByteArrayView typeName, QByteArrayView element) const
 {
-    if (!index_)
-        return nullptr;
-    const auto candidates = index_->byName.constFind(element.toByteArray());
-    if (candidates == index_->byName.cend())
-        return nullptr;
-    const Consumer *best = nullptr;
-    int bestFit = -1;
-    for (int i : *candidates) {
-        const Consumer &c = lines_[i];
+    return best(element, [&](const Consumer &c) {
         if (c.descriptor != "@" || !ownerMatches(c.owner, typeName))
-            continue;
-        if (const int f = isPattern(c.owner) ? 0 : 1; f > bestFit) {
-            best = &c;
-            bestFit = f;
-        }
-    }
-    return best;
+            return -1;
+        return isPattern(c.owner) ? 0 : 1;
+    });
 }
 
 QString UserConsumerFileName()

@@ -69,6 +69,8 @@ class ConsumerTable
 
   private:
     void index();
+    // The line named `name` that fits best by `fitOf` (-1: does not fit); nullptr when none fits.
+    template <typename Fit> const Consumer *best(QByteArrayView name, Fit fitOf) const;
     QList<Consumer> lines_;
     struct Index;
     std::shared_ptr<const Index> index_;

@@ -17,7 +17,7 @@ public class ExampleMod {
     private static final Logger LOGGER = LoggerFactory.getLogger("ExampleMojang"/*代码*/);
     static final ModConfigSpec.IntValue SPIN_SPEED;
     static final ModConfigSpec.BooleanValue SHOW_HINTS;
-    static final ModConfigSpec SPEC;
+    static final ModConfigSpec CONFIG;
 
     static {
         ModConfigSpec.Builder builder = new ModConfigSpec.Builder();
@@ -28,7 +28,7 @@ public class ExampleMod {
         SHOW_HINTS = builder.comment("Show a hint above the crystal"/*配置*/, "Hints use the chat colours"/*配置*/)
                          .define("showHints"/*配置*/, true);
         builder.pop();
-        SPEC = builder.build();
+        CONFIG = builder.build();
     }
 
     final KeyMapping spinKey = new KeyMapping("key.example_mojang.spin"/*键名*/, 82, "key.categories.example_mojang"/*键名*/);

@@ -16,14 +16,14 @@ import org.slf4j.LoggerFactory;
 public class ForgeMod {
     private static final Logger LOGGER = LoggerFactory.getLogger(ForgeMod.class);
     static final ForgeConfigSpec.IntValue BRIGHTNESS;
-    static final ForgeConfigSpec SPEC;
+    static final ForgeConfigSpec CONFIG;
 
     static {
         ForgeConfigSpec.Builder builder = new ForgeConfigSpec.Builder();
         builder.comment("Lantern settings"/*配置*/).push("lanterns"/*配置*/);
         BRIGHTNESS = builder.comment("Light level of a lit lantern"/*配置*/).defineInRange("brightness"/*配置*/, 12, 0, 15);
         builder.pop();
-        SPEC = builder.build();
+        CONFIG = builder.build();
     }
 
     final KeyMapping lightKey = new KeyMapping("key.lantern_forge.light"/*键名*/, 76, "key.categories.lantern_forge"/*键名*/);
