@@ -42,6 +42,7 @@ class ClassListView;
 class ClickLabel;
 class LanguageTextModel;
 class WebRequest;
+struct ModSurveyResult;
 struct WebResult;
 
 class MainWindow : public QMainWindow, public UserPort
@@ -164,6 +165,16 @@ class MainWindow : public QMainWindow, public UserPort
     void showModClassList(const QList<ModClassEntry> &list, const QString &jar = {});
     // The row selected in the mod list, or -1.
     int selectedModRow() const;
+    // Opens what a path names: a folder, or a jar (or zip), as a mod, as "打开MOD文件夹" and
+    // "打开MOD文件(jar)" do; any other file as a class. A path that is not there is said on the status line.
+    void openPath(const QString &path);
+    // The program's arguments (`orvane FILE`, the program first): the file named is opened by openPath.
+    void openCommandLine(const QStringList &arguments);
+    // The mod list's column of a surveyed class's counts ("界面 12 / 文本 40"), hidden otherwise.
+    static constexpr int kModCountsColumn = 2;
+    // The survey of the mod the list shows when no pack names its classes: every class with its rows.
+    // Null while the list shows a pack's classes, or nothing.
+    std::shared_ptr<const ModSurveyResult> modSurvey() const { return modSurvey_; }
 
     // The publisher page: usage counts, the update check and the notice board.
     // readPublisherPage: the start-up timer's first tick, about 100 ms after start (unless
@@ -363,6 +374,13 @@ class MainWindow : public QMainWindow, public UserPort
     bool closeAfterTranslation_ = false;
     QList<QLabel *> panels_;
     QList<QPointer<WebRequest>> pageLoads_;
+
+    // A mod opened without a pack (MainWindowMod.cpp): its classes are surveyed on a worker thread and
+    // the list shows those with display texts, with their counts.
+    void openModFolderAt(const QString &folder);
+    void surveyMod(const QString &path, const QString &title);
+    void showSurveyedClasses(std::shared_ptr<const ModSurveyResult> survey);
+    std::shared_ptr<const ModSurveyResult> modSurvey_;
 };
 
 } // namespace orvane
