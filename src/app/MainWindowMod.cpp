@@ -29,6 +29,8 @@
 #include <QTableWidget>
 #include <QThread>
 
+#include <optional>
+
 namespace orvane
 {
 
@@ -304,7 +306,7 @@ void MainWindow::surveyMod(const QString &path, const QString &title)
     ModSurveyor surveyor;
     // The mod-wide list works on the classes as the survey read them.
     surveyor.setKeepClasses(true);
-    Result<ModSurveyResult> surveyed = Failure{QString()};
+    std::optional<Result<ModSurveyResult>> surveyed;
     {
         const QScopedValueRollback<bool> running(longRunActive_, true);
         LongRun run(this, title);
@@ -323,14 +325,14 @@ void MainWindow::surveyMod(const QString &path, const QString &title)
             setStatus(QStringLiteral("正在读取【%1】：%2 / %3 个class").arg(modName).arg(done).arg(total));
         });
         run.setOnCancel([&surveyor] { surveyor.cancel(); });
-        run.exec([&] { surveyed = surveyor.run(source.value()); });
+        run.exec([&] { surveyed.emplace(surveyor.run(source.value())); });
     }
     // A jar the archive refuses is refused whole, as with a pack.
-    if (!surveyed) {
-        showError(surveyed.reason());
+    if (!*surveyed) {
+        showError(surveyed->reason());
         return;
     }
-    auto survey = std::make_shared<ModSurveyResult>(std::move(surveyed.value()));
+    auto survey = std::make_shared<ModSurveyResult>(std::move(surveyed->value()));
     if (survey->cancelled) {
         setStatus(QStringLiteral("已取消%1，列表未改变").arg(title));
         return;

@@ -214,6 +214,8 @@ void TestWindowModWithoutPack::listsTheDisplayClasses()
     QCOMPARE(w.modColumn(1), paths);
     QCOMPARE(w.modColumn(MainWindow::kModCountsColumn), (QStringList{kUseTextsCounts, kMenuCounts}));
     QVERIFY(!w.modList()->isColumnHidden(MainWindow::kModCountsColumn));
+    // The path column is too narrow to read: a name's hint says where the class is.
+    QCOMPARE(w.modList()->item(1, 0)->toolTip(), paths[1] + u'\n' + kMenuCounts);
     QCOMPARE(w.statusText(),
              u"已列出【"_qs + QDir::toNativeSeparators(mod) + u"】中含界面文本的2个class（共3个class）"_qs);
     QVERIFY(w.port.informs.isEmpty());
@@ -432,6 +434,7 @@ void TestWindowModWithoutPack::extractionAndReveal()
 {
     ModWindow w;
     w.openFolder(w.makeMod(u"mods"_qs));
+    QCOMPARE(w.port.folderPrompts, QStringList{u"请选择MOD文件夹，或放有MOD jar文件的文件夹"_qs});
     QCOMPARE(w.modList()->rowCount(), 2);
 
     w.chooseModMenuItem(1, "N3");
