@@ -168,6 +168,16 @@ class MainWindow : public QMainWindow, public UserPort
     void showModClassList(const QList<ModClassEntry> &list, const QString &jar = {});
     // The row selected in the mod list, or -1.
     int selectedModRow() const;
+    // Opens what a path names: a folder, or a jar (or zip), as a mod, as "打开MOD文件夹" and
+    // "打开MOD文件(jar)" do; any other file as a class. A path that is not there is said on the status line.
+    void openPath(const QString &path);
+    // The program's arguments (`orvane FILE`, the program first): the file named is opened by openPath.
+    void openCommandLine(const QStringList &arguments);
+    // The mod list's column of a surveyed class's counts ("界面 12 / 文本 40"), hidden otherwise.
+    static constexpr int kModCountsColumn = 2;
+    // The survey of the mod the list shows when no pack names its classes: every class with its rows.
+    // Null while the list shows a pack's classes, or nothing.
+    std::shared_ptr<const ModSurveyResult> modSurvey() const { return modSurvey_; }
 
     // The whole mod: "整个MOD" opens the list of every class's rows of the mod surveyed last.
     void openWholeMod();
@@ -383,6 +393,11 @@ class MainWindow : public QMainWindow, public UserPort
     QList<QLabel *> panels_;
     QList<QPointer<WebRequest>> pageLoads_;
 
+    // A mod opened without a pack (MainWindowMod.cpp): its classes are surveyed on a worker thread and
+    // the list shows those with display texts, with their counts.
+    void openModFolderAt(const QString &folder);
+    void surveyMod(const QString &path, const QString &title);
+    void showSurveyedClasses(std::shared_ptr<const ModSurveyResult> survey);
     // The mod surveyed last (kept classes), the work on it, and its window; the work goes before the
     // session it is attached to.
     std::shared_ptr<const ModSurveyResult> modSurvey_;

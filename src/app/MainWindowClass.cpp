@@ -4,10 +4,12 @@
 
 #include "ClassListModel.h"
 #include "ReportList.h"
+#include "classfile/ClassLocation.h"
 #include "common/Settings.h"
 #include "text/VisibleText.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -18,6 +20,8 @@ namespace orvane
 void MainWindow::connectClassCommands()
 {
     connect(openClassButton_, &QPushButton::clicked, this, &MainWindow::openClass);
+    // A jar chosen in "打开Class" is a mod: its classes fill the mod list.
+    session_.setJarOpener([this](const QString &jar) { openModJarFile(jar); });
     connect(saveClassButton_, &QPushButton::clicked, this, &MainWindow::saveClass);
     // The drop is finished first and the files are opened afterwards, so that a question box never
     // holds the file manager's drag open.
@@ -58,6 +62,14 @@ void MainWindow::saveClass()
 
 void MainWindow::openDroppedClassFiles(const QStringList &paths)
 {
+    // A jar is a mod, opened as one dropped on the mod list; the class on show stays.
+    if (!paths.isEmpty()) {
+        const QFileInfo first(paths.first());
+        if (first.isFile() && HasJarSuffix(first.fileName())) {
+            openModJarFile(paths.first());
+            return;
+        }
+    }
     session_.OpenDroppedFiles(paths);
 }
 

@@ -9,12 +9,15 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace orvane
 {
@@ -34,6 +37,57 @@ constexpr EdgeShares kFill{0, 0, 1, 1};
 constexpr EdgeShares kBottomLeft{0, 1, 0, 1};
 constexpr EdgeShares kBottomWide{0, 1, 1, 1};
 constexpr EdgeShares kBottomRight{1, 1, 1, 1};
+
+// The narrowest the mod list's name column gets while the counts are on show.
+constexpr int kModNameLeast = 80;
+
+// The mod list's name column takes the width the list gains. While the counts column is on show it
+// gives that column the room it needs, as far as it can while a name still shows, so in a bigger
+// window the counts are seen without scrolling sideways.
+class ModColumnsFit : public QObject
+{
+  public:
+    ModColumnsFit(QTableWidget *list, int countsColumn)
+        : QObject(list), list_(list), countsColumn_(countsColumn), designedWidth_(list->width()),
+          designedName_(list->columnWidth(0))
+    {
+        // As for the other lists, the widths follow the header's own area, resized once the list has
+        // its new width.
+        list->horizontalHeader()->viewport()->installEventFilter(this);
+        // Showing or hiding the counts resizes their column.
+        connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+            if (column == countsColumn_)
+                fit();
+        });
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == list_->horizontalHeader()->viewport() && event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void fit()
+    {
+        int name = designedName_ + std::max(0, list_->width() - designedWidth_);
+        // A column being hidden is first resized to nothing, while it still counts as shown.
+        if (!list_->isColumnHidden(countsColumn_) && list_->columnWidth(countsColumn_) > 0) {
+            int others = 0;
+            for (int c = 1; c < list_->columnCount(); ++c)
+                others += list_->isColumnHidden(c) ? 0 : list_->columnWidth(c);
+            name = std::max(kModNameLeast, list_->viewport()->width() - others);
+        }
+        list_->setColumnWidth(0, name);
+    }
+
+    QTableWidget *list_;
+    int countsColumn_;
+    int designedWidth_;
+    int designedName_;
+};
 
 } // namespace
 
@@ -71,7 +125,7 @@ void MainWindow::letLayoutGrow()
 
     // The texts' columns take the lists' new width.
     GrowColumns(sectionList_, {1});
-    GrowColumns(modList_, {1, 0});
+    new ModColumnsFit(modList_, kModCountsColumn);
     GrowColumns(textList_, {0, 0.5, 0.5});
     // The texts take most of it; 用途 takes a fifth, and fills what rounding leaves.
     GrowColumns(classList_, {0, 0.4, 0.4, 0, 0, 0, 0.2});

@@ -136,9 +136,8 @@ void MainWindow::showMatched(bool matched)
 
 void MainWindow::enablePackCommands(bool enabled)
 {
+    // The mod commands stay: without a pack they list the classes that hold display texts.
     clearPackButton_->setEnabled(enabled);
-    openModFolderButton_->setEnabled(enabled);
-    openModJarButton_->setEnabled(enabled);
 }
 
 } // namespace orvane

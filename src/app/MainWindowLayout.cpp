@@ -106,15 +106,24 @@ void MainWindow::buildLayout()
                               56, 137, 193);
 
     modBox_ = groupBox(client, "GroupBox4", QStringLiteral("Mod Class 列表"), 6, 272, 155, 241);
-    // The two ways to fill the list, one above the other, as wide as the longer caption needs.
+    // The two ways to fill the list, one above the other, as wide as the longer caption needs. Both
+    // work from the start: a pack narrows the list to the classes it names.
     openModFolderButton_ =
-        button(modBox_, "Button_openmod", QStringLiteral("打开MOD文件夹"), 25, 16, 105, 26, false);
+        button(modBox_, "Button_openmod", QStringLiteral("打开MOD文件夹"), 25, 16, 105, 26, true);
+    openModFolderButton_->setToolTip(
+        QStringLiteral("打开解压后的MOD文件夹，或放有MOD jar文件的mods文件夹。\n"
+                       "未导入语言包：列出含界面文本的class，界面文本多的在前；\n"
+                       "已导入语言包：列出语言包中有语言文本的class"));
     openModJarButton_ =
-        button(modBox_, "Button_openjar", QStringLiteral("打开MOD文件(jar)"), 25, 45, 105, 26, false);
-    openModJarButton_->setToolTip(QStringLiteral("打开MOD的jar或zip文件，也可以把jar文件拖到下面的列表里"));
+        button(modBox_, "Button_openjar", QStringLiteral("打开MOD文件(jar)"), 25, 45, 105, 26, true);
+    openModJarButton_->setToolTip(QStringLiteral("打开MOD的jar或zip文件，也可以把jar文件拖到下面的列表里。\n"
+                                                 "未导入语言包：列出含界面文本的class，界面文本多的在前；\n"
+                                                 "已导入语言包：列出语言包中有语言文本的class"));
+    // The counts column shows only while the list holds a mod opened without a pack.
     modList_ =
-        reportList(modBox_, "ListView_mod", {QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径")},
-                   {130, 1}, 9, 76, 137, 157);
+        reportList(modBox_, "ListView_mod",
+                   {QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径"), QStringLiteral("文本数量")},
+                   {130, 1, 0}, 9, 76, 137, 157);
 
     textBox_ = groupBox(client, "GroupBox3", QStringLiteral("语言文本"), 171, 7, 257, 370);
     matchCaption_ = label(textBox_, "Label3", QStringLiteral("语言文本与Class文件匹配情况："), 26, 28);

@@ -1,6 +1,7 @@
-// The mod folder commands of the window: indexing a mod folder or a mod's jar, opening a listed class,
-// the one-click run, extracting classes and showing files in the file manager. The long ones run in the core
-// on a worker thread (LongRun); the window draws what they found and takes over the class the run left.
+// The mod folder commands of the window: indexing a mod folder or a mod's jar by the pack's sections, or
+// without a pack surveying every class of a mod, opening a listed class, the one-click run, extracting
+// classes and showing files in the file manager. The long ones run in the core on a worker thread
+// (LongRun); the window draws what they found and takes over the class the run left.
 
 #include "MainWindow.h"
 
@@ -10,6 +11,7 @@
 #include "classfile/ClassLocation.h"
 #include "common/Settings.h"
 #include "modfolder/ClassExtraction.h"
+#include "modwork/ModSurvey.h"
 #include "session/ModLocaliser.h"
 
 #include <QAction>
@@ -19,12 +21,15 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QThread>
+
+#include <optional>
 
 namespace orvane
 {
@@ -41,6 +46,45 @@ QString NoNamedClassStatus(const QString &mod)
 {
     return QStringLiteral("语言包中没有【%1】内任何class的语言文本，列表已清空")
         .arg(QDir::toNativeSeparators(mod));
+}
+
+// A mod's list follows the pack's sections only when the pack has class sections: a pack without
+// any names no class, so the mod is opened as without a pack.
+bool PackNamesClasses(const LanguagePack &pack)
+{
+    return !pack.LanguageSections.isEmpty();
+}
+
+// Why the one-click run does not start: it applies the pack's sections, so it needs a pack and a list
+// the pack filled. Empty when it may run.
+QString OneClickRefusal(const LanguagePack &pack, const ModSurveyResult *survey)
+{
+    if (survey || !PackNamesClasses(pack))
+        return QStringLiteral("一键汉化需要语言包：请先导入语言包，再打开MOD");
+    return {};
+}
+
+// What the extraction folder is named after: the pack, or without one the mod itself, named as a
+// pack of the mod's name would name it ("mod-1.2.jar" and the folder "mod-1.2" both give "mod-1.2").
+QString ExtractionNameOf(const LanguagePack &pack, const ModSurveyResult *survey)
+{
+    if (!survey)
+        return pack.LanguagePackFileName;
+    const QFileInfo mod(QDir::cleanPath(survey->source.path));
+    return (survey->source.kind == ModSource::Jar ? mod.completeBaseName() : mod.fileName()) +
+           QStringLiteral(".ini");
+}
+
+// The counts column is as wide as a big class's counts and its own caption need.
+int CountsColumnWidth(const QTableWidget *list)
+{
+    const QFontMetrics metrics = list->fontMetrics();
+    const QString caption = list->horizontalHeaderItem(MainWindow::kModCountsColumn)->text();
+    const QFontMetrics headerMetrics = list->horizontalHeader()->fontMetrics();
+    constexpr int kCellMargins = 12;
+    return std::max(metrics.horizontalAdvance(QStringLiteral("界面 123 / 文本 4567")),
+                    headerMetrics.horizontalAdvance(caption)) +
+           kCellMargins;
 }
 
 } // namespace
@@ -78,6 +122,10 @@ QList<ModClassEntry> MainWindow::modClassList() const
 
 void MainWindow::showModClassList(const QList<ModClassEntry> &list, const QString &jar)
 {
+    // A list the pack fills (or empties) holds no survey and shows no counts, and no work on a mod.
+    endModWork();
+    modSurvey_.reset();
+    modList_->setColumnHidden(kModCountsColumn, true);
     modJar_ = jar;
     modList_->clearContents();
     modList_->setRowCount(int(list.size()));
@@ -94,10 +142,22 @@ int MainWindow::selectedModRow() const
 
 void MainWindow::openModFolder()
 {
-    const QString folder = chooseFolder(QStringLiteral("请选择语言包对应的Mod文件夹"));
-    if (folder.isEmpty())
-        return;
+    const QString folder = chooseFolder(PackNamesClasses(*langpack_)
+                                            ? QStringLiteral("请选择语言包对应的Mod文件夹")
+                                            : QStringLiteral("请选择MOD文件夹，或放有MOD jar文件的文件夹"));
+    if (!folder.isEmpty())
+        openModFolderAt(folder);
+}
 
+void MainWindow::openModFolderAt(const QString &folder)
+{
+    // Another mod ends the work on this one: its classes not yet saved are asked about first.
+    if (askModWorkChanges() == Answer::Cancel)
+        return;
+    if (!PackNamesClasses(*langpack_)) {
+        surveyMod(folder, QStringLiteral("打开MOD文件夹"));
+        return;
+    }
     const QStringList sections = langpack_->LanguageSections;
     ModFolderIndexer indexer;
     ModIndexResult index;
@@ -203,6 +263,12 @@ bool MainWindow::takeModListDrop(QEvent *event)
 
 void MainWindow::openModJarFile(const QString &jar)
 {
+    if (askModWorkChanges() == Answer::Cancel)
+        return;
+    if (!PackNamesClasses(*langpack_)) {
+        surveyMod(jar, QStringLiteral("打开MOD文件(jar)"));
+        return;
+    }
     const Result<ModIndexResult> indexed = IndexModJar(jar, langpack_->LanguageSections);
     if (!indexed) {
         showError(indexed.reason());
@@ -227,16 +293,115 @@ void MainWindow::openSelectedModClass()
     // Unsaved replacements are asked about first; Cancel, or a Yes whose save failed, keeps them.
     if (session_.AskUnsavedChanges() == Answer::Cancel)
         return;
-    if (modJar_.isEmpty())
-        session_.OpenClassFile(path);
-    else
+    if (!modJar_.isEmpty())
         session_.OpenClassAt(ClassLocation::inJarFile(modJar_, path.mid(JarEntryPath(modJar_, {}).size())));
+    else if (modSurvey_)
+        // The rows of a mods folder are entries of its several jars, each row naming its own.
+        session_.OpenClassAt(ClassLocation::fromPath(path));
+    else
+        session_.OpenClassFile(path);
+}
+
+void MainWindow::surveyMod(const QString &path, const QString &title)
+{
+    const Result<ModSource> source = ModSourceOf(path);
+    if (!source) {
+        showError(source.reason());
+        return;
+    }
+    ModSurveyor surveyor;
+    // The mod-wide list works on the classes as the survey read them.
+    surveyor.setKeepClasses(true);
+    std::optional<Result<ModSurveyResult>> surveyed;
+    {
+        const QScopedValueRollback<bool> running(longRunActive_, true);
+        LongRun run(this, title);
+        QElapsedTimer sinceStep;
+        // A step waits for the window, so a Cancel pressed meanwhile is seen before the survey goes on.
+        surveyor.setProgress([&run, &sinceStep](int done, int total, const QString &at) {
+            if (sinceStep.isValid() && sinceStep.elapsed() < kIndexStepMs)
+                return;
+            sinceStep.start();
+            run.step(done, total, QStringLiteral("已读取 %1 / %2 个class\n%3").arg(done).arg(total).arg(at),
+                     true);
+        });
+        // The status line follows too: the dialog shows only after a moment.
+        const QString modName = QFileInfo(path).fileName();
+        run.setOnStep([this, modName](int done, int total, const QString &) {
+            setStatus(QStringLiteral("正在读取【%1】：%2 / %3 个class").arg(modName).arg(done).arg(total));
+        });
+        run.setOnCancel([&surveyor] { surveyor.cancel(); });
+        run.exec([&] { surveyed.emplace(surveyor.run(source.value())); });
+    }
+    // A jar the archive refuses is refused whole, as with a pack.
+    if (!*surveyed) {
+        showError(surveyed->reason());
+        return;
+    }
+    auto survey = std::make_shared<ModSurveyResult>(std::move(surveyed->value()));
+    if (survey->cancelled) {
+        setStatus(QStringLiteral("已取消%1，列表未改变").arg(title));
+        return;
+    }
+    // What could not be read may hold texts of the mod: each is named in the log.
+    for (const QString &line : std::as_const(survey->problems))
+        appendLog(line);
+    const QString passedOver =
+        survey->problems.isEmpty()
+            ? QString()
+            : QStringLiteral("%1处无法读取，已跳过，详见记录").arg(survey->problems.size());
+    if (!survey->foundClassFiles) {
+        if (!passedOver.isEmpty())
+            setStatus(passedOver);
+        inform(source.value().kind == ModSource::Jar
+                   ? QStringLiteral("该jar文件内未找到class文件，请检查后再打开！")
+                   : QStringLiteral("该文件夹内未找到class文件或jar文件，请检查后再打开！"),
+               ReminderTitle());
+        return;
+    }
+    const QString mod = QDir::toNativeSeparators(path);
+    const int classes = int(survey->classes.size());
+    showSurveyedClasses(std::move(survey));
+    const QString listed =
+        modList_->rowCount() == 0
+            ? QStringLiteral("【%1】的%2个class中没有界面文本，列表已清空").arg(mod).arg(classes)
+            : QStringLiteral("已列出【%1】中含界面文本的%2个class（共%3个class）")
+                  .arg(mod)
+                  .arg(modList_->rowCount())
+                  .arg(classes);
+    setStatus(passedOver.isEmpty() ? listed : listed + QStringLiteral("；") + passedOver);
+}
+
+void MainWindow::showSurveyedClasses(std::shared_ptr<const ModSurveyResult> survey)
+{
+    const QList<int> order = DisplayListOrder(survey->classes);
+    QList<ModClassEntry> rows;
+    rows.reserve(order.size());
+    for (const int i : order) {
+        const QString &path = survey->classes[i].path;
+        rows.append({ClassLocation::fromPath(path).fileName(), path});
+    }
+    showModClassList(rows, survey->source.kind == ModSource::Jar ? survey->source.path : QString());
+    for (int row = 0; row < order.size(); ++row) {
+        const QString counts = CountsText(survey->classes[order[row]].counts);
+        modList_->setItem(row, kModCountsColumn, new QTableWidgetItem(counts));
+        // The path column is too narrow to read: the name's hint tells where the class is.
+        modList_->item(row, 0)->setToolTip(rows[row].Path + u'\n' + counts);
+    }
+    modSurvey_ = std::move(survey);
+    startModWork();
+    modList_->setColumnHidden(kModCountsColumn, false);
+    modList_->setColumnWidth(kModCountsColumn, CountsColumnWidth(modList_));
 }
 
 void MainWindow::askAndLocaliseModClasses()
 {
     if (modList_->rowCount() == 0 || selectedModRow() < 0) {
         setStatus(QStringLiteral("还未打开MOD文件夹"));
+        return;
+    }
+    if (const QString refusal = OneClickRefusal(*langpack_, modSurvey_.get()); !refusal.isEmpty()) {
+        setStatus(refusal);
         return;
     }
     if (ask(QStringLiteral("     确定一键汉化么？"), QuestionKind::YesNo) != Answer::Yes)
@@ -256,6 +421,11 @@ void MainWindow::askAndLocaliseModClasses()
 
 void MainWindow::localiseModClasses()
 {
+    // A list the survey filled names classes the pack may have no section for: it is not run.
+    if (const QString refusal = OneClickRefusal(*langpack_, modSurvey_.get()); !refusal.isEmpty()) {
+        setStatus(refusal);
+        return;
+    }
     clearLog();
     const QList<ModClassEntry> rows = modClassList();
     QStringList paths;
@@ -327,14 +497,14 @@ void MainWindow::localiseModClasses()
 
 void MainWindow::extractSelectedClass()
 {
-    ExtractSelectedClass(modClassList(), selectedModRow(), langpack_->LanguagePackFileName, programFolder_,
-                         *this, *desktop_);
+    ExtractSelectedClass(modClassList(), selectedModRow(), ExtractionNameOf(*langpack_, modSurvey_.get()),
+                         programFolder_, *this, *desktop_);
 }
 
 void MainWindow::extractAllClasses()
 {
-    ExtractAllClasses(modClassList(), selectedModRow(), langpack_->LanguagePackFileName, programFolder_,
-                      *this, *desktop_);
+    ExtractAllClasses(modClassList(), selectedModRow(), ExtractionNameOf(*langpack_, modSurvey_.get()),
+                      programFolder_, *this, *desktop_);
 }
 
 void MainWindow::revealModClassInFileManager()
@@ -345,6 +515,36 @@ void MainWindow::revealModClassInFileManager()
         return;
     }
     RevealInFileManager(*desktop_, modClassList().value(row).Path);
+}
+
+void MainWindow::openPath(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        setStatus(QStringLiteral("【%1】不存在").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    const QString absolute = file.absoluteFilePath();
+    if (file.isDir()) {
+        openModFolderAt(absolute);
+        return;
+    }
+    if (HasJarSuffix(file.fileName())) {
+        openModJarFile(absolute);
+        return;
+    }
+    // Unsaved replacements are asked about first; Cancel, or a Yes whose save failed, keeps them.
+    if (session_.AskUnsavedChanges() == Answer::Cancel)
+        return;
+    if (session_.OpenClassFile(absolute) == OpenOutcome::NotAClass)
+        setStatus(QStringLiteral("【%1】不是class文件").arg(QDir::toNativeSeparators(absolute)));
+}
+
+void MainWindow::openCommandLine(const QStringList &arguments)
+{
+    // The program's name comes first; one file is opened, as "Open with" hands over one.
+    if (arguments.size() > 1)
+        openPath(arguments.at(1));
 }
 
 void MainWindow::revealClassInFileManager()

@@ -23,8 +23,11 @@ void MainWindow::connectModWorkCommands()
     wholeModAction_->setObjectName(QStringLiteral("Action_wholemod"));
     wholeModAction_->setToolTip(QStringLiteral("在一个列表里翻译整个MOD所有class的字符串"));
     connect(wholeModAction_, &QAction::triggered, this, &MainWindow::openWholeMod);
-    if (modListMenu_)
-        modListMenu_->addAction(wholeModAction_);
+    wholeModAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    wholeModAction_->setShortcutVisibleInContextMenu(true);
+    modListMenu_->addAction(wholeModAction_);
+    // The key works anywhere in the window, not only while the menu is open.
+    addAction(wholeModAction_);
     for (QCheckBox *box : {replacedOnlyBox_, textsOnlyBox_, displayOnlyBox_})
         connect(box, &QCheckBox::toggled, this, &MainWindow::showModWorkFilters);
 }

@@ -4,6 +4,7 @@
 #include "QtTranslations.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -17,5 +18,7 @@ int main(int argc, char *argv[])
                    stderr);
     orvane::MainWindow form;
     form.show();
+    // A file named on the command line (the desktop's "Open with") opens once the window is up.
+    QTimer::singleShot(0, &form, [&form] { form.openCommandLine(QCoreApplication::arguments()); });
     return app.exec();
 }

@@ -100,8 +100,8 @@ class LanguagePack : public QObject
     void matchedChanged(bool matched);          // whether the section on show is the open class's
     void sectionRowSelectionRequested(int row); // show this row of the section list as selected
     void textRowSelectionRequested(int row);    // select, focus and show this row of the language texts
-    void packImported();                        // enables 清空 and 打开MOD文件夹
-    void packCleared();                         // disables them
+    void packImported();                        // enables 清空
+    void packCleared();                         // disables it
     void modListCleared();                      // the mod's class list must be emptied
 
   private:

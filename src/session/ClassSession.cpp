@@ -1,5 +1,6 @@
 #include "session/ClassSession.h"
 
+#include "classfile/ClassLocation.h"
 #include "classfile/ClassStore.h"
 #include "common/AsciiText.h"
 #include "text/TranslationCheck.h"
@@ -87,8 +88,14 @@ void ClassSession::OpenClassByDialog()
 {
     if (AskUnsavedChanges() == Answer::Cancel)
         return;
-    const QString path = port_.chooseOpenFile(QStringLiteral("class格式文件(*.class)|*.class"), QString());
-    if (!path.isEmpty())
+    const QString path =
+        port_.chooseOpenFile(QStringLiteral("class或jar格式文件(*.class *.jar)|*.class;*.jar"), QString());
+    if (path.isEmpty())
+        return;
+    // A jar holds no class to edit in place: it is a mod, whose classes are listed.
+    if (jarOpener_ && HasJarSuffix(path))
+        jarOpener_(path);
+    else
         OpenClassFile(path);
 }
 

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace orvane
 {
 
@@ -62,8 +64,13 @@ class ClassSession : public ClassModel
     // Answers Yes without asking when nothing is modified, and Cancel when the Yes save failed.
     Answer AskUnsavedChanges();
 
+    // Where a jar (or zip) chosen in "打开Class" goes: whoever lists a mod's classes opens it as a mod.
+    // Without one, the file is opened as a class would be.
+    using JarOpener = std::function<void(const QString &jar)>;
+    void setJarOpener(JarOpener opener) { jarOpener_ = std::move(opener); }
+
     // The commands of the string list. `row` is the selected shown row, or -1 for none.
-    void OpenClassByDialog(); // 打开Class
+    void OpenClassByDialog(); // 打开Class: a class file, or a mod's jar (setJarOpener)
     void SaveByButton();      // 保存Class
     void OpenDroppedFiles(const QStringList &paths);
     void ReplaceCommand(int row, const QString &text); // 替换
@@ -92,6 +99,8 @@ class ClassSession : public ClassModel
     bool refillFiltered();
     // Loads what the store opened; shows its error box when it could not read it.
     OpenOutcome load(OpenedClass &&opened);
+
+    JarOpener jarOpener_;
 };
 
 } // namespace orvane

@@ -167,6 +167,8 @@ class TestClassSession : public QObject
     void openDroppedFiles();
     void openClassByDialog_data();
     void openClassByDialog();
+    void openJarByDialog_data();
+    void openJarByDialog();
 
     void replaceCommand_data();
     void replaceCommand();
@@ -1111,7 +1113,8 @@ void TestClassSession::openClassByDialog()
     QCOMPARE(port_->questions,
              modified ? QStringList({QStringLiteral("数据已修改，是否保存？")}) : QStringList());
     QCOMPARE(port_->openFilters,
-             dialogShown ? QStringList({QStringLiteral("class格式文件(*.class)|*.class")}) : QStringList());
+             dialogShown ? QStringList({QStringLiteral("class或jar格式文件(*.class *.jar)|*.class;*.jar")})
+                         : QStringList());
     QCOMPARE(readFile(loadedPath) != loadedBytes, savedFirst);
     const bool opened = dialogShown && choose;
     QCOMPARE(session_->ClassFileName, opened ? other : loadedPath);
@@ -1122,6 +1125,47 @@ void TestClassSession::openClassByDialog()
         QCOMPARE(session_->DataModified, modified && !savedFirst);
         QCOMPARE(session_->StringEntries[0].Replacement, modified ? QStringLiteral("你好") : QString());
     }
+}
+
+void TestClassSession::openJarByDialog_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("opener"); // whether a jar opener is set
+    QTest::addColumn<bool>("handed"); // the chosen file went to the opener
+    QTest::addColumn<QString>("loadedAfter");
+
+    QTest::newRow("a jar goes to the opener")
+        << QStringLiteral("mod.jar") << true << true << QStringLiteral("Loaded.class");
+    QTest::newRow("a zip too, in any letter case")
+        << QStringLiteral("Mod.ZIP") << true << true << QStringLiteral("Loaded.class");
+    QTest::newRow("a class is opened")
+        << QStringLiteral("B.class") << true << false << QStringLiteral("B.class");
+    QTest::newRow("without an opener a jar is no class")
+        << QStringLiteral("mod.jar") << false << false << QStringLiteral("Loaded.class");
+}
+
+// A jar chosen in the class dialog is a mod: the session hands it on and keeps its class.
+void TestClassSession::openJarByDialog()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, opener);
+    QFETCH(bool, handed);
+    QFETCH(QString, loadedAfter);
+
+    load(QStringLiteral("Loaded.class"));
+    const QString path = put(chosen, chosen.endsWith(QStringLiteral(".class"))
+                                         ? makeClassBytes({"Other"})
+                                         : QByteArray("PK\x05\x06", 4) + QByteArray(18, 0));
+    QStringList jars;
+    if (opener)
+        session_->setJarOpener([&jars](const QString &jar) { jars.append(jar); });
+    port_->openChoices = {path};
+
+    session_->OpenClassByDialog();
+
+    QCOMPARE(jars, handed ? QStringList{path} : QStringList());
+    QCOMPARE(session_->ClassName(), loadedAfter);
+    QCOMPARE(port_->errors, QStringList());
 }
 
 // ---- replace and undo ----

@@ -18,18 +18,28 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <functional>
+
 namespace orvane::test
 {
 
-// Also keeps the titles of the OK boxes.
+// Also keeps the titles of the OK boxes, and lets a test act when a status line is shown (in the
+// middle of a long run, say).
 class FormPort : public RecordingPort
 {
   public:
     QStringList informTitles;
+    std::function<void(const QString &)> onStatus;
     void inform(const QString &text, const QString &title) override
     {
         RecordingPort::inform(text, title);
         informTitles.append(title);
+    }
+    void setStatus(const QString &text) override
+    {
+        RecordingPort::setStatus(text);
+        if (onStatus)
+            onStatus(text);
     }
 };
 

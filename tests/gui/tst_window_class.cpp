@@ -76,7 +76,8 @@ void TestWindowClass::openThroughDialog()
 
     // A cancelled dialog opens nothing.
     QTest::mouseClick(h.find("Button_openclass"), Qt::LeftButton);
-    QCOMPARE(h.port.openFilters, QStringList{QStringLiteral("class格式文件(*.class)|*.class")});
+    QCOMPARE(h.port.openFilters,
+             QStringList{QStringLiteral("class或jar格式文件(*.class *.jar)|*.class;*.jar")});
     QCOMPARE(h.classRows(), 0);
     QVERIFY(h.statusText().isEmpty());
 

@@ -286,9 +286,8 @@ void TestWindowLangpack::importKeepsWhatIsShown()
         if (!content.isNull())
             writeFile(path, content);
     }
-    // Turned off here, so that an import that finds nothing shows it turns them on.
+    // Turned off here, so that an import that finds nothing shows it turns it on.
     w.find<QPushButton>("Button_clearini")->setEnabled(false);
-    w.find<QPushButton>("Button_openmod")->setEnabled(false);
     w.importPack(path);
 
     QCOMPARE(w.sections(), sections);
@@ -297,7 +296,9 @@ void TestWindowLangpack::importKeepsWhatIsShown()
     QCOMPARE(w.statusText(), status);
     QCOMPARE(w.memo(), u"kept line"_qs);
     QCOMPARE(w.find("Button_clearini")->isEnabled(), buttonsEnabled);
-    QCOMPARE(w.find("Button_openmod")->isEnabled(), buttonsEnabled);
+    // The mod commands work with a pack and without one.
+    QVERIFY(w.find("Button_openmod")->isEnabled());
+    QVERIFY(w.find("Button_openjar")->isEnabled());
     QVERIFY(w.port.errors.isEmpty());
 }
 
@@ -469,7 +470,9 @@ void TestWindowLangpack::clear()
     QCOMPARE(w.textColumn(1), emptied ? QStringList() : originals);
     QCOMPARE(w.modList()->rowCount(), emptied ? 0 : 1);
     QCOMPARE(w.find("Button_clearini")->isEnabled(), !emptied);
-    QCOMPARE(w.find("Button_openmod")->isEnabled(), !emptied);
+    // The mod commands work with a pack and without one.
+    QVERIFY(w.find("Button_openmod")->isEnabled());
+    QVERIFY(w.find("Button_openjar")->isEnabled());
     QCOMPARE(w.statusText(), emptied ? u"语言包及语言文本列表已清空！"_qs : status);
     // The matched state and the log stay.
     compareLabel4(w.label4(), matched);

@@ -217,9 +217,14 @@ void TestWindowLayout::controls_data()
     row("Button_clearini", "GroupBox2", QStringLiteral("清空"), {87, 21, 49, 25}, false);
     row("ListView_inilist", "GroupBox2", none, {9, 56, 137, 193}, true);
     row("GroupBox4", "ClientArea", QStringLiteral("Mod Class 列表"), {6, 272, 155, 241}, true);
-    row("Button_openmod", "GroupBox4", QStringLiteral("打开MOD文件夹"), {25, 16, 105, 26}, false);
-    row("Button_openjar", "GroupBox4", QStringLiteral("打开MOD文件(jar)"), {25, 45, 105, 26}, false,
-        QStringLiteral("打开MOD的jar或zip文件，也可以把jar文件拖到下面的列表里"));
+    row("Button_openmod", "GroupBox4", QStringLiteral("打开MOD文件夹"), {25, 16, 105, 26}, true,
+        QStringLiteral("打开解压后的MOD文件夹，或放有MOD jar文件的mods文件夹。\n"
+                       "未导入语言包：列出含界面文本的class，界面文本多的在前；\n"
+                       "已导入语言包：列出语言包中有语言文本的class"));
+    row("Button_openjar", "GroupBox4", QStringLiteral("打开MOD文件(jar)"), {25, 45, 105, 26}, true,
+        QStringLiteral("打开MOD的jar或zip文件，也可以把jar文件拖到下面的列表里。\n"
+                       "未导入语言包：列出含界面文本的class，界面文本多的在前；\n"
+                       "已导入语言包：列出语言包中有语言文本的class"));
     row("ListView_mod", "GroupBox4", none, {9, 76, 137, 157}, true);
     row("GroupBox3", "ClientArea", QStringLiteral("语言文本"), {171, 7, 257, 370}, true);
     row("Label3", "GroupBox3", QStringLiteral("语言文本与Class文件匹配情况："), {26, 28, 0, 0}, true);
@@ -316,9 +321,11 @@ void TestWindowLayout::listColumns_data()
 
     QTest::newRow("ListView_inilist") << QStringLiteral("ListView_inilist")
                                       << QStringList{QStringLiteral("语言包内class列表")} << QList<int>{130};
+    // The counts column shows only for a mod opened without a pack.
     QTest::newRow("ListView_mod") << QStringLiteral("ListView_mod")
-                                  << QStringList{QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径")}
-                                  << QList<int>{130, 1};
+                                  << QStringList{QStringLiteral("MOD中对应Class列表"), QStringLiteral("路径"),
+                                                 QStringLiteral("文本数量")}
+                                  << QList<int>{130, 1, 0};
     QTest::newRow("ListView_text") << QStringLiteral("ListView_text")
                                    << QStringList{QStringLiteral("替"), QStringLiteral("原文本"),
                                                   QStringLiteral("汉化文本")}

@@ -20,7 +20,7 @@ using namespace orvane::test;
 namespace
 {
 
-const QString kClassFilter = u"class格式文件(*.class)|*.class"_qs;
+const QString kClassFilter = u"class或jar格式文件(*.class *.jar)|*.class;*.jar"_qs;
 const QString kPackFilter = u"语言包文件(*.ini)|*.ini"_qs;
 const QString kJarFilter = u"MOD文件(*.jar;*.zip)|*.jar;*.zip"_qs;
 
