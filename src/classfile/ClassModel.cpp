@@ -37,9 +37,13 @@ int ClassModel::RowOfEntry(int entry) const
 
 void ClassModel::loadClass(LoadedClass &&opened)
 {
-    loaded_ = std::move(opened);
-    StringEntries = ScanClassStrings(ClassHexText);
-    classifyEntries();
+    ClassifyLoadedClass(opened);
+    loadClassified(std::move(opened));
+}
+
+void ClassModel::loadClassified(LoadedClass &&classified)
+{
+    loaded_ = std::move(classified);
     FillClassList(false);
     SearchKeyword.clear();
     SearchNextIndex = 0;
@@ -64,23 +68,25 @@ void ClassModel::markSaved(const FileState &written, SaveCaller caller)
     Q_EMIT classSaved(caller);
 }
 
-void ClassModel::classifyEntries()
+void ClassifyLoadedClass(LoadedClass &loaded)
 {
-    loaded_.scannedRows = int(StringEntries.size());
-    loaded_.splits.clear();
-    loaded_.repoints.clear();
-    loaded_.recipeRows.fill(false, loaded_.scannedRows);
-    const ClassStructure s = ReadClassStructure(ClassHexText.bytes());
+    QList<StringEntry> &entries = loaded.entries;
+    entries = ScanClassStrings(loaded.image);
+    loaded.scannedRows = int(entries.size());
+    loaded.splits.clear();
+    loaded.repoints.clear();
+    loaded.recipeRows.fill(false, loaded.scannedRows);
+    const ClassStructure s = ReadClassStructure(loaded.image.bytes());
     if (!s.wellFormed)
         return; // every row stays Unknown and is treated as before kinds were known
     QList<qsizetype> offsets;
-    offsets.reserve(loaded_.scannedRows);
-    for (const StringEntry &e : std::as_const(StringEntries))
+    offsets.reserve(loaded.scannedRows);
+    for (const StringEntry &e : std::as_const(entries))
         offsets.append(e.OpenedOffset);
     const QList<StringKind> kinds = KindsOfOffsets(s, offsets);
-    for (int i = 0; i < loaded_.scannedRows; ++i)
-        StringEntries[i].Kind = kinds[i];
-    const std::vector<EntryUses> uses = UsesOfStrings(ClassHexText.bytes(), s, ProgramConsumers());
+    for (int i = 0; i < loaded.scannedRows; ++i)
+        entries[i].Kind = kinds[i];
+    const std::vector<EntryUses> uses = UsesOfStrings(loaded.image.bytes(), s, ProgramConsumers());
     const auto usesOf = [&](StringEntry &e) {
         const int index = s.utf8IndexAt(e.OpenedOffset);
         if (index <= 0 || size_t(index) >= uses.size())
@@ -88,14 +94,14 @@ void ClassModel::classifyEntries()
         e.Uses = uses[size_t(index)].uses;
         e.UseSites = uses[size_t(index)].sites;
     };
-    for (int i = 0; i < loaded_.scannedRows; ++i)
-        usesOf(StringEntries[i]);
+    for (int i = 0; i < loaded.scannedRows; ++i)
+        usesOf(entries[i]);
     // A recipe holds U+0001, so the scan never lists it, and it is listed here after the scanned rows.
     // One made of U+0002 marks alone would have been listed already: its row stays where it is.
     for (const RecipeEntry &r : s.recipes) {
         const auto at = std::lower_bound(offsets.cbegin(), offsets.cend(), r.offset);
         if (at != offsets.cend() && *at == r.offset) {
-            loaded_.recipeRows[at - offsets.cbegin()] = true;
+            loaded.recipeRows[at - offsets.cbegin()] = true;
             continue;
         }
         StringEntry e;
@@ -106,8 +112,8 @@ void ClassModel::classifyEntries()
         e.OpenedOffset = r.offset;
         e.OpenedLength = r.length;
         usesOf(e);
-        StringEntries.append(e);
-        loaded_.recipeRows.append(true);
+        entries.append(e);
+        loaded.recipeRows.append(true);
     }
 }
 

@@ -83,6 +83,10 @@ class ModifiedFlag
     bool value_ = false;
 };
 
+// Scans a class's strings into its entries and gives them their kinds, uses and recipe rows, from the
+// class's structure; a class whose structure cannot be read keeps every row Unknown.
+void ClassifyLoadedClass(LoadedClass &loaded);
+
 class ClassModel : public QObject
 {
     Q_OBJECT
@@ -123,6 +127,9 @@ class ClassModel : public QObject
     // Makes a class the store read the class being edited: scans its strings, resets search and
     // splice state, reports "打开【name】文件成功！", clears DataModified, emits classOpened.
     void loadClass(LoadedClass &&opened);
+    // The same for a class ClassifyLoadedClass has scanned and classified already (the survey of a mod
+    // classifies its classes on several threads).
+    void loadClassified(LoadedClass &&classified);
     // Where the loaded class lives.
     const ClassLocation &location() const { return loaded_.location; }
     // Whether the class's bytes differ from those it was opened with.
@@ -226,8 +233,6 @@ class ClassModel : public QObject
     UserPort &port_;
 
   private:
-    // Kinds and recipe rows from the class's structure, after the scan.
-    void classifyEntries();
     ReplaceCheck checkReplacement(int index, const QString &replacement, qsizetype encodedSize) const;
     bool needsSplit(int index) const;
     // The bytes entry `index` holds in the class now (fewer than Length when the file cuts it off).
