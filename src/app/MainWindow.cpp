@@ -1,5 +1,8 @@
 #include "MainWindow.h"
 
+#include "ModWorkWindow.h"
+#include "modwork/ModWork.h"
+
 #include "ClickLabel.h"
 #include "DesktopShell.h"
 #include "ReportList.h"
@@ -62,6 +65,7 @@ MainWindow::MainWindow(UserPort *modalPort, QWidget *parent)
     langpack_ = std::make_unique<LanguagePack>(session_, *this);
     connectLanguagePackCommands();
     connectModCommands();
+    connectModWorkCommands();
     connectAidCommands();
     connectNoticeCommands();
     connectKeys();
@@ -84,7 +88,10 @@ MainWindow::MainWindow(UserPort *modalPort, QWidget *parent)
     finishStart();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    endModWork();
+}
 
 void MainWindow::finishStart()
 {
@@ -124,7 +131,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     // Unsaved replacements are asked about first; a window that stays open shows no parting box.
     // Cancel, or a Yes whose save failed, keeps the window and its class as they are.
-    if (session_.AskUnsavedChanges() == Answer::Cancel) {
+    if (askModWorkChanges() == Answer::Cancel || session_.AskUnsavedChanges() == Answer::Cancel) {
         event->ignore();
         return;
     }

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -41,6 +42,9 @@ class ClassListModel;
 class ClassListView;
 class ClickLabel;
 class LanguageTextModel;
+class ModWork;
+class ModWorkWindow;
+struct ModSurveyResult;
 class WebRequest;
 struct WebResult;
 
@@ -164,6 +168,21 @@ class MainWindow : public QMainWindow, public UserPort
     void showModClassList(const QList<ModClassEntry> &list, const QString &jar = {});
     // The row selected in the mod list, or -1.
     int selectedModRow() const;
+
+    // The whole mod: "整个MOD" opens the list of every class's rows of the mod surveyed last.
+    void openWholeMod();
+    ModWorkWindow *wholeModWindow() const { return modWorkWindow_; }
+    ModWork *modWork() const { return modWork_.get(); }
+    // "数据已修改，是否保存？" about the mod's classes not yet saved; Yes saves them all, and is Cancel
+    // when a class could not be written. Yes without asking when nothing waits.
+    Answer askModWorkChanges();
+    // "保存全部" of the mod-wide list; whether every changed class was written.
+    bool saveModWork();
+    // "保存语言包" of the mod-wide list: a section per class.
+    void saveModWorkPack();
+    // The web translation of `text`, with its dialog and Cancel: the text itself when the answer had no
+    // translation; nothing when it failed (said in a box) or was stopped. `elapsed` gets its time.
+    std::optional<QString> requestWebTranslation(const QString &text, qint64 *elapsed = nullptr);
 
     // The publisher page: usage counts, the update check and the notice board.
     // readPublisherPage: the start-up timer's first tick, about 100 ms after start (unless
@@ -363,6 +382,19 @@ class MainWindow : public QMainWindow, public UserPort
     bool closeAfterTranslation_ = false;
     QList<QLabel *> panels_;
     QList<QPointer<WebRequest>> pageLoads_;
+
+    // The mod surveyed last (kept classes), the work on it, and its window; the work goes before the
+    // session it is attached to.
+    std::shared_ptr<const ModSurveyResult> modSurvey_;
+    std::unique_ptr<ModWork> modWork_;
+    ModWorkWindow *modWorkWindow_ = nullptr;
+    QAction *wholeModAction_ = nullptr;
+    void connectModWorkCommands();
+    // The work on modSurvey_, attached to the session; ended (its window closed) by endModWork.
+    void startModWork();
+    void endModWork();
+    // The string list's filters, for the mod-wide list.
+    void showModWorkFilters();
 };
 
 } // namespace orvane

@@ -59,12 +59,22 @@ void MainWindow::translateOnWeb()
         return;
     }
     const VisibleTextMode mode = replacementEditMode();
-    const QString text = fromVisible(shown, mode);
+    qint64 elapsed = 0;
+    const std::optional<QString> translation = requestWebTranslation(fromVisible(shown, mode), &elapsed);
+    // A request that failed or was stopped leaves the edit and the status line as they were.
+    if (!translation)
+        return;
+    replacementEdit_->setText(toVisible(*translation, mode));
+    setStatus(TranslationDoneMessage(replacementEdit_->text() != shown, elapsed));
+}
+
+std::optional<QString> MainWindow::requestWebTranslation(const QString &text, qint64 *elapsed)
+{
     QElapsedTimer clock;
     clock.start();
 
     // The request runs on a worker thread behind a window-modal dialog with Cancel: the window repaints
-    // and takes no input meanwhile, so nothing changes replacementEdit_ before the answer goes into it.
+    // and takes no input meanwhile, so nothing changes the text's box before the answer goes into it.
     const QString root = WebAddressUrl(WebAddress::TranslationServiceRoot);
     const WebOptions options = TranslationWebOptions();
     TranslationResult result;
@@ -83,18 +93,18 @@ void MainWindow::translateOnWeb()
     if (closeAfterTranslation_) {
         closeAfterTranslation_ = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return;
+        return std::nullopt;
     }
-    // A request that failed or was stopped leaves the edit and the status line as they were.
     if (result.cancelled)
-        return;
+        return std::nullopt;
     if (!result.answered) {
         showError(result.error);
-        return;
+        return std::nullopt;
     }
-    if (result.translation)
-        replacementEdit_->setText(toVisible(*result.translation, mode));
-    setStatus(TranslationDoneMessage(replacementEdit_->text() != shown, clock.elapsed()));
+    if (elapsed)
+        *elapsed = clock.elapsed();
+    // An answer without a translation leaves the text as it was.
+    return result.translation ? *result.translation : text;
 }
 
 } // namespace orvane

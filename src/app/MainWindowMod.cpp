@@ -242,8 +242,14 @@ void MainWindow::askAndLocaliseModClasses()
     if (ask(QStringLiteral("     确定一键汉化么？"), QuestionKind::YesNo) != Answer::Yes)
         return;
     // The run ends with its last class open in place of this one: unsaved replacements are asked
-    // about first, as opening another class asks. Cancel, or a Yes whose save failed, keeps them.
-    if (session_.AskUnsavedChanges() == Answer::Cancel)
+    // about first, as opening another class asks. Cancel, or a Yes whose save failed, keeps them. The
+    // run writes the mod's classes on disk: the work on the whole mod ends before it.
+    // A class of the mod on show was asked about with the mod.
+    const bool askedWithMod = modWork_ && modWork_->heldClass() >= 0;
+    if (askModWorkChanges() == Answer::Cancel)
+        return;
+    endModWork();
+    if (!askedWithMod && session_.AskUnsavedChanges() == Answer::Cancel)
         return;
     localiseModClasses();
 }

@@ -38,10 +38,10 @@ int ClassModel::RowOfEntry(int entry) const
 void ClassModel::loadClass(LoadedClass &&opened)
 {
     ClassifyLoadedClass(opened);
-    loadClassified(std::move(opened));
+    loadClassified(std::move(opened), true);
 }
 
-void ClassModel::loadClassified(LoadedClass &&classified)
+void ClassModel::loadClassified(LoadedClass &&classified, bool tellOpened)
 {
     loaded_ = std::move(classified);
     FillClassList(false);
@@ -49,9 +49,15 @@ void ClassModel::loadClassified(LoadedClass &&classified)
     SearchNextIndex = 0;
     HexLengthBefore = 0;
     HexLengthAfter = 0;
-    port_.setStatus(QStringLiteral("打开【") + ClassName() + QStringLiteral("】文件成功！"));
+    if (tellOpened)
+        port_.setStatus(QStringLiteral("打开【") + ClassName() + QStringLiteral("】文件成功！"));
     DataModified = false;
     Q_EMIT classOpened();
+}
+
+void ClassModel::JarWrittenElsewhere(const FileState &jarState)
+{
+    loaded_.knownState = jarState;
 }
 
 void ClassModel::MarkSavedInJar(const FileState &jarState)

@@ -128,8 +128,8 @@ class ClassModel : public QObject
     // splice state, reports "打开【name】文件成功！", clears DataModified, emits classOpened.
     void loadClass(LoadedClass &&opened);
     // The same for a class ClassifyLoadedClass has scanned and classified already (the survey of a mod
-    // classifies its classes on several threads).
-    void loadClassified(LoadedClass &&classified);
+    // classifies its classes on several threads); the status line only when `tellOpened`.
+    void loadClassified(LoadedClass &&classified, bool tellOpened = false);
     // Where the loaded class lives.
     const ClassLocation &location() const { return loaded_.location; }
     // Whether the class's bytes differ from those it was opened with.
@@ -137,6 +137,9 @@ class ClassModel : public QObject
     // The class's jar, which is `jarState` now, holds the class's bytes as they are (a run wrote them,
     // or they never changed): the class counts as saved, and the next save compares the jar with that.
     void MarkSavedInJar(const FileState &jarState);
+    // Another save wrote the class's jar, which is `jarState` now, and kept this class's entry as it
+    // was: changes not yet saved stay so, and the next save compares the jar with that.
+    void JarWrittenElsewhere(const FileState &jarState);
     // The class's bytes are those it was opened with, which its file still holds: replacements that
     // gave a string its own bytes back leave nothing to save.
     void MarkUnchanged() { DataModified = false; }

@@ -173,4 +173,22 @@ Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrit
     return written;
 }
 
+Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState &known,
+                                            const QHash<QString, QByteArray> &changed, Overwrite overwrite)
+{
+    FileLock lock(jar);
+    Result<FileState, WriteStop> written =
+        GuardedWrite(lock, jar, known, overwrite, false, [&](const FileState &) -> Result<FileState> {
+            const Outcome error = WriteJar(jar, changed);
+            const FileState now = FileState::of(jar);
+            if (!error)
+                return Failure{
+                    QStringLiteral("无法保存【%1】：%2").arg(QFileInfo(jar).fileName(), error.reason())};
+            return now;
+        });
+    if (!written && written.failure().kind == WriteStop::Gone)
+        return WriteStop{WriteStop::Gone, QStringLiteral("无法保存【%1】：jar文件已不存在").arg(jar)};
+    return written;
+}
+
 } // namespace orvane

@@ -8,6 +8,7 @@
 #include "common/Result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -73,5 +74,11 @@ Result<FileState, WriteStop> GuardedWrite(FileLock &lock, const QString &path, c
 // "<jar>.bak"; the jar's other entries are copied as they are now. Returns the file (or jar) as
 // written.
 Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrite overwrite);
+
+// Writes several classes of one jar at once: the entries named in `changed` get their new bytes and
+// every other entry is copied as it is now, in one write with the backup "<jar>.bak", guarded as
+// SaveLoadedClass guards a jar (`known` is the jar as the classes were read from it).
+Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState &known,
+                                            const QHash<QString, QByteArray> &changed, Overwrite overwrite);
 
 } // namespace orvane

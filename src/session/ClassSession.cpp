@@ -19,6 +19,15 @@ OpenOutcome ClassSession::load(OpenedClass &&opened)
     }
     if (!opened.value())
         return OpenOutcome::NotAClass;
+    if (modWork_) {
+        // The class on show goes back to the mod's work with its changes; a class the work holds is
+        // taken as it is there, not read again from disk.
+        modWork_->takeBackFromSession();
+        if (modWork_->handOutToSession(opened.value()->location)) {
+            port_.setStatus(QStringLiteral("打开【") + ClassName() + QStringLiteral("】文件成功！"));
+            return OpenOutcome::Loaded;
+        }
+    }
     loadClass(std::move(*opened.value()));
     return OpenOutcome::Loaded;
 }
@@ -64,7 +73,8 @@ Saved ClassSession::SaveClassFile(SaveCaller caller)
 
 Answer ClassSession::AskUnsavedChanges()
 {
-    if (!DataModified)
+    // The changes of a class of the mod at work stay there when another class is opened.
+    if (!DataModified || (modWork_ && modWork_->keeps(location())))
         return Answer::Yes;
     const Answer answer = port_.ask(QStringLiteral("数据已修改，是否保存？"), QuestionKind::YesNoCancel);
     // A save that failed ends the command like Cancel: going on would drop the replacements.
@@ -127,23 +137,33 @@ void ClassSession::ReplaceCommand(int row, const QString &text)
         port_.setStatus(QStringLiteral("还未选择需要替换的项目"));
         return;
     }
-    const QString refusal = TypedTextRefusal(text);
+    ReplaceTyped(*this, entry, text);
+}
+
+bool ReplaceTyped(ClassModel &model, int entry, const QString &text)
+{
+    UserPort &port = model.port();
+    const QString refusal = ClassModel::TypedTextRefusal(text);
     if (!refusal.isEmpty()) {
-        port_.setStatus(refusal);
-        return;
+        port.setStatus(refusal);
+        return false;
     }
     // A name is asked about only when the text would be taken; No is the answer that keeps the class
     // running.
-    if (StringEntries[entry].Kind == StringKind::Name && checkReplacement(entry, text).ok() &&
-        port_.ask(NameQuestion(), QuestionKind::YesNoDefaultNo) != Answer::Yes)
-        return;
-    if (isGuarded(entry) && checkReplacement(entry, text).ok() &&
-        port_.ask(GuardedUseQuestion(), QuestionKind::YesNoDefaultNo) != Answer::Yes)
-        return;
+    const StringEntry &e = model.StringEntries[entry];
+    if (e.Kind == StringKind::Name && model.checkReplacement(entry, text).ok() &&
+        port.ask(ClassModel::NameQuestion(), QuestionKind::YesNoDefaultNo) != Answer::Yes)
+        return false;
+    if (model.isGuarded(entry) && model.checkReplacement(entry, text).ok() &&
+        port.ask(ClassModel::GuardedUseQuestion(), QuestionKind::YesNoDefaultNo) != Answer::Yes)
+        return false;
     // A difference from the original only warns: the translator may mean it.
-    const QString findings = FindingsText(CheckTranslation(StringEntries[entry].Text, text));
-    if (ReplaceEntry(entry, text) && !findings.isEmpty())
-        port_.setStatus(replacedStatus(entry, text) + QStringLiteral("（警告：") + findings + u'）');
+    const QString findings = FindingsText(CheckTranslation(e.Text, text));
+    if (!model.ReplaceEntry(entry, text))
+        return false;
+    if (!findings.isEmpty())
+        port.setStatus(model.replacedStatus(entry, text) + QStringLiteral("（警告：") + findings + u'）');
+    return true;
 }
 
 void ClassSession::UndoRowCommand(int row)

@@ -6,6 +6,7 @@
 #include "classfile/ClassModel.h"
 #include "classfile/ClassStore.h"
 #include "common/UserPort.h"
+#include "modwork/ModWork.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,11 @@ enum class SaveStop {
 };
 
 using Saved = Result<void, SaveStop>;
+
+// A text the user typed for entry `entry` of `model`: refused when empty, asked about when it would
+// replace a name or a string only code reads (No keeps it), replaced, and warned about where it differs
+// from the original in format marks or codes. The model's port is asked and told. Whether it replaced.
+bool ReplaceTyped(ClassModel &model, int entry, const QString &text);
 
 class ClassSession : public ClassModel
 {
@@ -74,10 +80,14 @@ class ClassSession : public ClassModel
     // 搜索: walks the shown rows for the keyword in the found texts as the list shows them, marks and all.
     void SearchCommand(const QString &keyword, bool caseSensitive);
 
+    // The mod at work, whose classes this session takes from it and hands back to it; none by default.
+    void setModWork(ModWork *work) { modWork_ = work; }
+
     // The name test of a dropped file: the last five characters, A-Z folded, are "class".
     static bool DropNameTest(const QString &path);
 
   private:
+    ModWork *modWork_ = nullptr;
     // Rebuilds the list under the filters as they are now; returns the state 只显示替换项目 must end in.
     bool refillFiltered();
     // Loads what the store opened; shows its error box when it could not read it.

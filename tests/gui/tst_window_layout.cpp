@@ -524,7 +524,8 @@ void TestWindowLayout::contextMenus_data()
                                                  QStringLiteral("N5=提取class文件"),
                                                  QStringLiteral("N6=提取所选class"),
                                                  QStringLiteral("N7=提取全部class"),
-                                                 QStringLiteral("N3=打开所在文件夹")};
+                                                 QStringLiteral("N3=打开所在文件夹"),
+                                                 QStringLiteral("Action_wholemod=整个MOD")};
     QTest::newRow("ListView_class") << QStringLiteral("ListView_class") << QStringLiteral("PopupMenu3")
                                     << QStringList{QStringLiteral("N4=撤销该行汉化"),
                                                    QStringLiteral("c1=撤销全部汉化")};

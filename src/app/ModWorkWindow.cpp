@@ -1,0 +1,405 @@
+// The window "整个MOD" and its list's model.
+
+#include "ModWorkWindow.h"
+
+#include "ReportList.h"
+#include "VisibleTextDelegate.h"
+#include "classfile/StringKind.h"
+#include "common/AsciiText.h"
+#include "common/UserPort.h"
+#include "modwork/ModWork.h"
+#include "session/ClassSession.h"
+#include "text/TranslationCheck.h"
+#include "text/VisibleText.h"
+
+#include <QBrush>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace orvane
+{
+
+namespace
+{
+
+QList<int> markPairs(const QList<VisibleMark> &marks, int shift)
+{
+    QList<int> pairs;
+    for (const VisibleMark &m : marks)
+        pairs << int(m.start) + shift << int(m.length);
+    return pairs;
+}
+
+QString plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
+}
+
+template <class T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+ModWorkListModel::ModWorkListModel(ModWork &work, QObject *parent) : QAbstractTableModel(parent), work_(work)
+{
+    connect(&work_, &ModWork::rowsRebuilt, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    // A class's rows stand together: only they are drawn again.
+    connect(&work_, &ModWork::classChanged, this, [this](int cls) {
+        const QList<ModWork::Row> &rows = work_.rows();
+        const int first = work_.rowOf(cls, 0) >= 0 ? work_.rowOf(cls, 0) : [&] {
+            for (int r = 0; r < rows.size(); ++r) {
+                if (rows[r].cls == cls)
+                    return r;
+            }
+            return -1;
+        }();
+        if (first < 0)
+            return;
+        int last = first;
+        while (last + 1 < rows.size() && rows[last + 1].cls == cls)
+            ++last;
+        Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1));
+    });
+}
+
+int ModWorkListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(work_.rows().size());
+}
+
+int ModWorkListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ModWorkListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case ClassColumn:
+        return QStringLiteral("Class");
+    case TextColumn:
+        return QStringLiteral("字符串");
+    case KindColumn:
+        return QStringLiteral("类型");
+    case UsesColumn:
+        return QStringLiteral("用途");
+    case ReplacementColumn:
+        return QStringLiteral("替换文本");
+    default:
+        return {};
+    }
+}
+
+QVariant ModWorkListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= work_.rows().size())
+        return {};
+    const ModWork::Row &row = work_.rows()[index.row()];
+    const StringEntry &e = work_.entryOf(row);
+    const int column = index.column();
+    const bool filled = work_.filledFromOther(row.cls, row.entry);
+    const bool emptied = column == ReplacementColumn && e.Replaced && e.Replacement.isEmpty();
+    const QString findings = column == ReplacementColumn && e.Replaced
+                                 ? FindingsText(CheckTranslation(e.Text, e.Replacement))
+                                 : QString();
+    switch (role) {
+    case Qt::BackgroundRole:
+        return e.Replaced ? QVariant(QBrush(QColor(0xE3, 0xF4, 0xE1))) : QVariant();
+    case Qt::ForegroundRole:
+        return emptied || e.Kind == StringKind::Name || e.Kind == StringKind::Stray
+                   ? QVariant(QBrush(Qt::gray))
+                   : QVariant();
+    case Qt::ToolTipRole:
+        if (column == ClassColumn)
+            return work_.classPath(row.cls);
+        if (column == KindColumn)
+            return StringKindToolTip(e.Kind);
+        if (column == ReplacementColumn) {
+            QStringList tips;
+            if (filled)
+                tips.append(QStringLiteral("由相同文本的行填入，可单独撤销"));
+            if (!findings.isEmpty())
+                tips.append(findings);
+            return tips.isEmpty() ? QVariant() : plainToolTip(tips.join(u'\n'));
+        }
+        return {};
+    case Qt::DisplayRole:
+    case MarksRole: {
+        if (column == ClassColumn)
+            return role == MarksRole ? QVariant() : QVariant(work_.location(row.cls).fileName());
+        if (column == KindColumn)
+            return role == MarksRole ? QVariant() : QVariant(StringKindLabel(e.Kind));
+        if (column == UsesColumn)
+            return role == MarksRole ? QVariant() : QVariant(StringUsesLabel(e.Uses));
+        if (emptied)
+            return role == MarksRole ? QVariant() : QVariant(QStringLiteral("（空）"));
+        if (column == ReplacementColumn && !e.Replaced)
+            return {};
+        const QString &text = column == TextColumn ? e.Text : e.Replacement;
+        QList<VisibleMark> marks;
+        const QString visible = toVisible(text, ClassModel::VisibleModeOf(e), &marks);
+        QString before;
+        if (column == ReplacementColumn)
+            before =
+                (filled ? FilledMark() : QString()) + (findings.isEmpty() ? QString() : QStringLiteral("⚠ "));
+        if (role == MarksRole)
+            return QVariant::fromValue(markPairs(marks, int(before.size())));
+        return QString(before + visible);
+    }
+    default:
+        return {};
+    }
+}
+
+ModWorkWindow::ModWorkWindow(ModWork &work, UserPort &port, QWidget *parent)
+    : QWidget(parent, Qt::Window), work_(work), port_(port)
+{
+    setObjectName(QStringLiteral("ModWorkWindow"));
+    setWindowTitle(QStringLiteral("整个MOD"));
+    resize(900, 600);
+
+    auto *layout = new QVBoxLayout(this);
+    progressLabel_ = named(new QLabel(this), "Label_modProgress");
+    layout->addWidget(progressLabel_);
+
+    model_ = new ModWorkListModel(work_, this);
+    list_ = named(new QTableView(this), "ListView_wholemod");
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->verticalHeader()->setVisible(false);
+    list_->verticalHeader()->setDefaultSectionSize(20);
+    list_->setWordWrap(false);
+    list_->setItemDelegateForColumn(ModWorkListModel::TextColumn,
+                                    new VisibleTextDelegate(ModWorkListModel::MarksRole, list_));
+    list_->setItemDelegateForColumn(ModWorkListModel::ReplacementColumn,
+                                    new VisibleTextDelegate(ModWorkListModel::MarksRole, list_));
+    QHeaderView *header = list_->horizontalHeader();
+    header->resizeSection(ModWorkListModel::ClassColumn, 150);
+    header->resizeSection(ModWorkListModel::TextColumn, 300);
+    header->resizeSection(ModWorkListModel::KindColumn, 45);
+    header->resizeSection(ModWorkListModel::UsesColumn, 70);
+    header->setStretchLastSection(true);
+    layout->addWidget(list_, 1);
+
+    auto *editRow = new QHBoxLayout;
+    replacementEdit_ = named(new QLineEdit(this), "Edit_modchange");
+    replacementEdit_->setPlaceholderText(
+        QStringLiteral("替换文本（回车替换，Ctrl+回车替换并跳到下一条未翻译的行）"));
+    replacementEdit_->installEventFilter(this);
+    replaceButton_ = named(new QPushButton(QStringLiteral("替换"), this), "Button_modchange");
+    undoButton_ = named(new QPushButton(QStringLiteral("撤销该行"), this), "Button_modundo");
+    lookUpButton_ = named(new QPushButton(QStringLiteral("查询词典"), this), "Button_modtxt");
+    translateButton_ = named(new QPushButton(QStringLiteral("谷歌翻译"), this), "Button_modfanyi");
+    editRow->addWidget(replacementEdit_, 1);
+    for (QPushButton *b : {replaceButton_, undoButton_, lookUpButton_, translateButton_})
+        editRow->addWidget(b);
+    layout->addLayout(editRow);
+
+    auto *bottomRow = new QHBoxLayout;
+    searchEdit_ = named(new QLineEdit(this), "Edit_modsearch");
+    searchEdit_->setPlaceholderText(QStringLiteral("关键词"));
+    searchButton_ = named(new QPushButton(QStringLiteral("搜索"), this), "Button_modsearch");
+    saveButton_ = named(new QPushButton(QStringLiteral("保存全部"), this), "Button_modsave");
+    saveButton_->setToolTip(
+        QStringLiteral("把修改过的class全部写回：jar只写一次并备份为.bak，class文件各自备份"));
+    savePackButton_ = named(new QPushButton(QStringLiteral("保存语言包"), this), "Button_modsaveini");
+    savePackButton_->setToolTip(QStringLiteral("把整个MOD已翻译的行保存为一个语言包，每个class一节"));
+    bottomRow->addWidget(searchEdit_, 1);
+    for (QPushButton *b : {searchButton_, saveButton_, savePackButton_})
+        bottomRow->addWidget(b);
+    layout->addLayout(bottomRow);
+    statusLabel_ = named(new QLabel(this), "Label_modstatus");
+    statusLabel_->setTextFormat(Qt::PlainText);
+    layout->addWidget(statusLabel_);
+
+    connect(replaceButton_, &QPushButton::clicked, this, [this] { replaceSelected(false); });
+    connect(replacementEdit_, &QLineEdit::returnPressed, this, [this] { replaceSelected(false); });
+    connect(undoButton_, &QPushButton::clicked, this, &ModWorkWindow::undoSelected);
+    connect(searchButton_, &QPushButton::clicked, this, &ModWorkWindow::searchNext);
+    connect(searchEdit_, &QLineEdit::returnPressed, this, &ModWorkWindow::searchNext);
+    connect(saveButton_, &QPushButton::clicked, this, [this] {
+        if (saveAll)
+            saveAll();
+        showProgress();
+    });
+    connect(savePackButton_, &QPushButton::clicked, this, [this] {
+        if (savePack)
+            savePack();
+    });
+    const auto aid = [this](const std::function<std::optional<QString>(const QString &)> &run) {
+        const int row = selectedRow();
+        if (row < 0 || !run) {
+            setStatus(QStringLiteral("还未选择需要替换的项目"));
+            return;
+        }
+        const VisibleTextMode mode = ClassModel::VisibleModeOf(work_.entryOf(work_.rows()[row]));
+        const QString shown = replacementEdit_->text();
+        if (const std::optional<QString> found = run(fromVisible(shown, mode)))
+            replacementEdit_->setText(toVisible(*found, mode));
+    };
+    connect(lookUpButton_, &QPushButton::clicked, this, [this, aid] { aid(lookUp); });
+    connect(translateButton_, &QPushButton::clicked, this, [this, aid] { aid(translate); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ModWorkWindow::showSelected);
+    connect(&work_, &ModWork::rowsRebuilt, this, &ModWorkWindow::showProgress);
+    connect(&work_, &ModWork::classChanged, this, &ModWorkWindow::showProgress);
+    showProgress();
+}
+
+void ModWorkWindow::setFilters(bool replacedOnly, bool textsOnly, bool displayOnly)
+{
+    work_.setFilters(replacedOnly, textsOnly, displayOnly);
+}
+
+void ModWorkWindow::setStatus(const QString &text)
+{
+    statusLabel_->setText(text);
+}
+
+QString ModWorkWindow::status() const
+{
+    return statusLabel_->text();
+}
+
+int ModWorkWindow::selectedRow() const
+{
+    const QModelIndex current = list_->selectionModel()->currentIndex();
+    return current.isValid() && list_->selectionModel()->isRowSelected(current.row(), {}) ? current.row()
+                                                                                          : -1;
+}
+
+void ModWorkWindow::selectRow(int row)
+{
+    SelectAndShowRow(list_, row, ModWorkListModel::TextColumn, RowFocus::Leave);
+}
+
+void ModWorkWindow::showProgress()
+{
+    progressLabel_->setText(
+        QStringLiteral("已翻译 %1 / %2").arg(work_.translatedRows()).arg(work_.rows().size()));
+}
+
+void ModWorkWindow::showSelected()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const StringEntry &e = work_.entryOf(work_.rows()[row]);
+    replacementEdit_->setText(toVisible(e.Replaced ? e.Replacement : e.Text, ClassModel::VisibleModeOf(e)));
+}
+
+void ModWorkWindow::replaceSelected(bool thenNextUntranslated)
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        setStatus(QStringLiteral("还未选择需要替换的项目"));
+        return;
+    }
+    const ModWork::Row at = work_.rows()[row];
+    ClassModel &model = work_.edit(at.cls);
+    const QString text = fromVisible(replacementEdit_->text(), ClassModel::VisibleModeOf(work_.entryOf(at)));
+    const QString before = model.port().status();
+    if (!ReplaceTyped(model, at.entry, text)) {
+        // The model said why on its own status line.
+        if (model.port().status() != before)
+            setStatus(model.port().status());
+        return;
+    }
+    const QList<ModWork::Row> filled = work_.offerToSameTexts(at.cls, at.entry);
+    QString said = model.port().status();
+    if (!filled.isEmpty())
+        said += QStringLiteral("；另有%1处相同文本已填入同样的译文").arg(filled.size());
+    setStatus(said);
+    showProgress();
+    if (!thenNextUntranslated)
+        return;
+    const int next = work_.nextUntranslatedRow(row);
+    if (next >= 0)
+        selectRow(next);
+    else
+        setStatus(said + QStringLiteral("；已没有未翻译的行"));
+}
+
+void ModWorkWindow::undoSelected()
+{
+    const int row = selectedRow();
+    if (row < 0) {
+        setStatus(QStringLiteral("还未选择需要撤销的项目"));
+        return;
+    }
+    const ModWork::Row at = work_.rows()[row];
+    if (!work_.entryOf(at).Replaced) {
+        setStatus(QStringLiteral("该行未汉化"));
+        return;
+    }
+    if (const Outcome undone = work_.undo(at.cls, at.entry); !undone) {
+        setStatus(undone.reason());
+        return;
+    }
+    setStatus(QStringLiteral("该行已还原为【") + work_.entryOf(at).Text + QStringLiteral("】"));
+    showSelected();
+    showProgress();
+}
+
+void ModWorkWindow::searchNext()
+{
+    const QString keyword = searchEdit_->text();
+    if (keyword.isEmpty()) {
+        setStatus(QStringLiteral("请输入关键词"));
+        return;
+    }
+    const bool continued = keyword == searchKeyword_;
+    const QString key = foldAsciiCase(keyword);
+    const QList<ModWork::Row> &rows = work_.rows();
+    for (int r = continued ? searchFrom_ : 0; r < rows.size(); ++r) {
+        const StringEntry &e = work_.entryOf(rows[r]);
+        const VisibleTextMode mode = ClassModel::VisibleModeOf(e);
+        if (foldAsciiCase(toVisible(e.Text, mode)).contains(key) ||
+            (e.Replaced && foldAsciiCase(toVisible(e.Replacement, mode)).contains(key))) {
+            searchFrom_ = r + 1;
+            searchKeyword_ = keyword;
+            selectRow(r);
+            return;
+        }
+    }
+    searchFrom_ = 0;
+    setStatus(continued ? QStringLiteral("已经搜索到最后一行") : QStringLiteral("未找到关键词"));
+}
+
+bool ModWorkWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == replacementEdit_ && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & Qt::ControlModifier)) {
+            replaceSelected(true);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
+            const int row = selectedRow();
+            const int next = row + (key->key() == Qt::Key_Up ? -1 : 1);
+            if (next >= 0 && next < work_.rows().size())
+                selectRow(next);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvane
