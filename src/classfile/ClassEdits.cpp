@@ -130,6 +130,14 @@ ReplaceCheck ClassModel::checkReplacement(int index, const QString &replacement,
     return {};
 }
 
+QByteArrayView ClassModel::bytesNow(int index) const
+{
+    const QByteArray &bytes = ClassHexText.bytes();
+    const qsizetype first = ByteOffsetOf(StringEntries[index].Position) + 1;
+    const qsizetype count = std::clamp<qsizetype>(bytes.size() - first, 0, StringEntries[index].Length);
+    return QByteArrayView(bytes).sliced(std::min(first, bytes.size()), count);
+}
+
 bool ClassModel::needsSplit(int index) const
 {
     // A text with a constant of its own has its own entry too: the names keep the old one.
@@ -366,12 +374,15 @@ Replaced ClassModel::ReplaceEntry(int index, const QString &replacement)
         e.Replaced = true;
         // A text the code also needs as it is gets a constant of its own for its display loads; a
         // text that is also a name gets a pool entry of its own; any other is changed where it stands.
+        // A string given the bytes it holds changes nothing, so the names and the code keep the one
+        // entry: a pack that gives each text itself leaves the class as it is.
+        const bool sameBytes = bytesNow(index) == QByteArrayView(bytes);
         std::optional<ReplaceCheck> own;
-        if (needsOwnConstant(index))
+        if (!sameBytes && needsOwnConstant(index))
             own = repointEntry(index, bytes);
         if (own)
             check = *own;
-        else if (needsSplit(index))
+        else if (!sameBytes && needsSplit(index))
             check = splitEntry(index, bytes);
         else
             splice(index, bytes);

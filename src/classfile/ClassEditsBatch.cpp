@@ -32,9 +32,9 @@ QList<Replaced> outcomesOf(const QList<bool> &accepted, const QList<ReplaceRefus
 QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &sequence)
 {
     // A text whose display loads need a constant of their own rewrites the code: such a sequence is
-    // made one replacement after the other.
+    // made one replacement after the other. A text given its own bytes needs none.
     for (const auto &[index, text] : sequence) {
-        if (needsOwnConstant(index)) {
+        if (needsOwnConstant(index) && bytesNow(index) != QByteArrayView(EncodeModifiedUtf8(text))) {
             QList<Replaced> outcomes;
             outcomes.reserve(sequence.size());
             for (const auto &[each, replacement] : sequence)
@@ -73,7 +73,11 @@ QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> 
             continue;
         QByteArray bytes = EncodeModifiedUtf8(sequence[k].second);
         ReplaceCheck check = checkReplacement(index, sequence[k].second, bytes.size());
-        const bool splits = check.ok() && needsSplit(index) && !splitIndex.contains(index);
+        // As one by one: a string given the bytes it holds at that point is not split.
+        const auto before = finalBytes.find(index);
+        const bool sameBytes =
+            before != finalBytes.end() ? before->second == bytes : bytesNow(index) == QByteArrayView(bytes);
+        const bool splits = check.ok() && !sameBytes && needsSplit(index) && !splitIndex.contains(index);
         if (splits) {
             if (!structure)
                 structure = ReadClassStructure(old);

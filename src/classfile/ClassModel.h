@@ -238,6 +238,8 @@ class ClassModel : public QObject
   private:
     ReplaceCheck checkReplacement(int index, const QString &replacement, qsizetype encodedSize) const;
     bool needsSplit(int index) const;
+    // The bytes entry `index` holds in the class now (fewer than Length when the file cuts it off).
+    QByteArrayView bytesNow(int index) const;
     // Why shared entry `index` cannot be split in a class of this structure after `addedEntries` more
     // splits; ok when it can.
     ReplaceCheck splitRefusal(const ClassStructure &structure, int index, int addedEntries) const;

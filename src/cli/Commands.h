@@ -17,6 +17,10 @@ int runCheck(QList<QByteArray> args);
 int runIndex(const QList<QByteArray> &args);
 int runLocalise(const QList<QByteArray> &args);
 
+// On a whole mod without a pack: a class folder, a mod's jar or a mods folder (SurveyCommands.cpp).
+int runSurvey(const QList<QByteArray> &args);
+int runExtract(const QList<QByteArray> &args);
+
 // On the web translation service (WebCommands.cpp).
 int runTranslate(const QList<QByteArray> &args);
 

@@ -2,8 +2,6 @@
 
 #include "Output.h"
 
-#include "session/ModLocaliser.h"
-
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -119,22 +117,22 @@ void RunPort::showError(const QString &text)
 namespace
 {
 
-// The run that Ctrl-C stops before its next class.
-std::atomic<ModLocaliser *> interruptedRun{nullptr};
+// The run that Ctrl-C stops.
+std::atomic<CtrlCStopsRun::Stop *> interruptedRun{nullptr};
 
-extern "C" void stopBeforeNextClass(int)
+extern "C" void stopTheRun(int)
 {
-    if (ModLocaliser *run = interruptedRun.load())
-        run->cancel();
+    if (CtrlCStopsRun::Stop *run = interruptedRun.load())
+        run->stop();
     std::signal(SIGINT, SIG_DFL);
 }
 
 } // namespace
 
-CtrlCStopsRun::CtrlCStopsRun(ModLocaliser &run) : held_(true)
+CtrlCStopsRun::CtrlCStopsRun(std::unique_ptr<Stop> stop) : stop_(std::move(stop)), held_(true)
 {
-    interruptedRun.store(&run);
-    previous_ = std::signal(SIGINT, stopBeforeNextClass);
+    interruptedRun.store(stop_.get());
+    previous_ = std::signal(SIGINT, stopTheRun);
 }
 
 CtrlCStopsRun::~CtrlCStopsRun()

@@ -6,10 +6,7 @@
 
 #include <QString>
 
-namespace orvane
-{
-class ModLocaliser;
-}
+#include <memory>
 
 namespace orvane::cli
 {
@@ -65,18 +62,36 @@ class RunPort : public EscapedLogPort
     ProgressLine &progress_;
 };
 
-// While it is held, Ctrl-C stops the run before its next class; a second Ctrl-C ends the program at
-// once. Released, the handler that was there before is back.
+// While it is held, Ctrl-C stops the run (a localiser before its next class, a survey soon) through
+// its cancel(); a second Ctrl-C ends the program at once. Released, the handler that was there before
+// is back.
 class CtrlCStopsRun
 {
   public:
-    explicit CtrlCStopsRun(ModLocaliser &run);
+    template <typename Run>
+    explicit CtrlCStopsRun(Run &run) : CtrlCStopsRun(std::make_unique<Cancel<Run>>(run))
+    {
+    }
     ~CtrlCStopsRun();
     CtrlCStopsRun(const CtrlCStopsRun &) = delete;
     CtrlCStopsRun &operator=(const CtrlCStopsRun &) = delete;
     void release();
 
+    // What the handler calls: the run's cancel(), which only sets a flag.
+    struct Stop {
+        virtual ~Stop() = default;
+        virtual void stop() = 0;
+    };
+
   private:
+    template <typename Run> struct Cancel : Stop {
+        explicit Cancel(Run &run) : run_(run) {}
+        void stop() override { run_.cancel(); }
+        Run &run_;
+    };
+    explicit CtrlCStopsRun(std::unique_ptr<Stop> stop);
+
+    std::unique_ptr<Stop> stop_;
     void (*previous_)(int);
     bool held_;
 };

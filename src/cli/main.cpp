@@ -52,6 +52,10 @@ int main(int argc, char **argv)
         return runIndex(args);
     if (command == "localise")
         return runLocalise(args);
+    if (command == "survey")
+        return runSurvey(args);
+    if (command == "extract")
+        return runExtract(args);
     if (command == "translate")
         return runTranslate(args);
     return usage();

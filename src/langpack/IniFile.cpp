@@ -199,23 +199,47 @@ IniPairs IniFile::pairs(const QString &section) const
 // ---------------------------------------------------------------------------------------------------
 // Writing
 
+namespace
+{
+
+// The value each key ends with, in the order the keys first come: a key given twice is written once.
+struct DistinctPairs {
+    IniPairs pairs;
+    QHash<QString, qsizetype> index;
+
+    void add(const QString &key, const QString &value)
+    {
+        const auto it = index.constFind(key);
+        if (it != index.cend()) {
+            pairs[*it].second = value;
+        } else {
+            index.insert(key, pairs.size());
+            pairs.append({key, value});
+        }
+    }
+};
+
+// The first line that keeps a pack in its encoding when its bytes would read as the other one.
+void keepEncoding(QByteArray &out, IniEncoding encoding, LineCodec &codec, const QByteArray &eol)
+{
+    if (encoding == IniEncoding::Gb18030 && !isAscii(out) && isValidUtf8(out))
+        out.prepend(codec.encode(u"; 本文件为GB18030编码") + eol);
+    else if (encoding == IniEncoding::Utf8 && !readsAsUtf8(out))
+        out.prepend(codec.encode(u"; 本文件为UTF-8编码") + eol);
+}
+
+} // namespace
+
 QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const IniPairs &pairs)
 {
     if (pairs.isEmpty())
         return original.toByteArray();
 
-    // The value each key ends with, in the order the keys first come.
-    QList<std::pair<QString, QString>> wanted;
-    QHash<QString, qsizetype> wantedIndex;
-    for (const auto &[key, value] : pairs) {
-        const auto it = wantedIndex.constFind(key);
-        if (it != wantedIndex.cend()) {
-            wanted[*it].second = value;
-        } else {
-            wantedIndex.insert(key, wanted.size());
-            wanted.append({key, value});
-        }
-    }
+    DistinctPairs distinct;
+    for (const auto &[key, value] : pairs)
+        distinct.add(key, value);
+    const IniPairs &wanted = distinct.pairs;
+    const QHash<QString, qsizetype> &wantedIndex = distinct.index;
     QList<bool> done(wanted.size(), false);
 
     const TextLayout layout = original.isEmpty() ? TextLayout{} : detectLayout(original);
@@ -288,10 +312,40 @@ QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const
     }
     out.append(original.sliced(pos));
 
-    if (layout.encoding == IniEncoding::Gb18030 && !isAscii(out) && isValidUtf8(out))
-        out.prepend(codec.encode(u"; 本文件为GB18030编码") + eol);
-    else if (layout.encoding == IniEncoding::Utf8 && !readsAsUtf8(out))
-        out.prepend(codec.encode(u"; 本文件为UTF-8编码") + eol);
+    keepEncoding(out, layout.encoding, codec, eol);
+    return out;
+}
+
+QByteArray NewIniBytes(const QList<IniSection> &sections)
+{
+    // A name given twice is one section, as UpdateIniBytes writes into the first of that name.
+    QList<QString> names;
+    QHash<QString, qsizetype> nameIndex;
+    QList<DistinctPairs> contents;
+    for (const IniSection &section : sections) {
+        if (section.pairs.isEmpty())
+            continue;
+        auto it = nameIndex.constFind(section.name);
+        if (it == nameIndex.cend()) {
+            it = nameIndex.insert(section.name, names.size());
+            names.append(section.name);
+            contents.append(DistinctPairs());
+        }
+        DistinctPairs &distinct = contents[*it];
+        for (const auto &[key, value] : section.pairs)
+            distinct.add(key, value);
+    }
+
+    const TextLayout layout;
+    LineCodec codec(layout.encoding);
+    const QByteArray eol = codec.encode(lineEndText(LineEnd::None));
+    QByteArray out;
+    for (qsizetype s = 0; s < names.size(); ++s) {
+        out += codec.encode(QString(u'[' + writtenName(names[s]) + u']')) + eol;
+        for (const auto &[key, value] : std::as_const(contents[s].pairs))
+            out += codec.encode(entryLine(key, value)) + eol;
+    }
+    keepEncoding(out, layout.encoding, codec, eol);
     return out;
 }
 

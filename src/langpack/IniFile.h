@@ -73,6 +73,20 @@ class IniFile
 // that it still reads in its own encoding.
 QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const IniPairs &pairs);
 
+// One section of a new pack: its name and its pairs in order.
+struct IniSection {
+    QString name;
+    IniPairs pairs;
+};
+
+// A new pack holding the sections in order, with the lines UpdateIniBytes writes when it writes them
+// one after the other into an empty file: UTF-8 without a BOM, lines ending in LF, each name, key and
+// value in its written form (IniSyntax.h), and the first comment line that keeps it UTF-8 when the
+// whole would read better as GB18030. A name given twice is one section at the place of the first,
+// holding the pairs of both; a key given twice keeps its first place and the later value; a section
+// without pairs is left out. Built in one pass, however many sections there are.
+QByteArray NewIniBytes(const QList<IniSection> &sections);
+
 // Applies UpdateIniBytes to the file at `path` (created when missing) through a temporary file beside
 // it that is renamed over it. A failure names the file and the reason; the file is then as it was. No
 // pairs, or pairs the file already holds, leave the file untouched.

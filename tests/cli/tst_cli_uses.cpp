@@ -8,6 +8,7 @@
 #include "session/ClassSession.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,8 @@ class TestCliUses : public QObject
     void typedTextIsAskedAbout_data();
     void typedTextIsAskedAbout();
     void displayLoadsGetTheirOwnConstant();
+    void textsGivenThemselvesKeepTheClass_data();
+    void textsGivenThemselvesKeepTheClass();
     void ownConstantsUndoneInAnyOrder_data();
     void ownConstantsUndoneInAnyOrder();
 
@@ -255,6 +258,56 @@ void TestCliUses::displayLoadsGetTheirOwnConstant()
     QVERIFY(!session.hasOwnConstant(start));
     QCOMPARE(session.ClassHexText.bytes(), classBytes_);
     QCOMPARE(session.StringEntries[start].Text, u"Start"_qs);
+}
+
+void TestCliUses::textsGivenThemselvesKeepTheClass_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("one by one") << false;
+    QTest::newRow("in one batch") << true;
+}
+
+// A text loaded both where it is shown and where the code needs it as it is, given itself, needs no
+// constant of its own: the class stays as it was opened, also when a pack gives every text itself.
+void TestCliUses::textsGivenThemselvesKeepTheClass()
+{
+    QFETCH(bool, batch);
+    RecordingPort port;
+    ClassSession session(port);
+    QCOMPARE(session.OpenClassFile(classPath_), OpenOutcome::Loaded);
+    QList<std::pair<int, QString>> sequence;
+    int start = -1;
+    for (int i = 0; i < session.StringEntries.size(); ++i) {
+        const StringEntry &e = session.StringEntries[i];
+        if (e.Text == u"Start")
+            start = i;
+        if (e.Text == u"Start" || e.Text == u"Quiet mode" || e.Text == u"Hello there")
+            sequence.append({i, e.Text});
+    }
+    QCOMPARE(sequence.size(), 3);
+    QVERIFY(session.needsOwnConstant(start));
+    if (batch) {
+        for (const Replaced &replaced : session.ReplaceEntries(sequence))
+            QVERIFY(replaced);
+    } else {
+        for (const auto &[entry, text] : std::as_const(sequence))
+            QVERIFY(session.ReplaceEntry(entry, text));
+    }
+    QCOMPARE(session.ClassHexText.bytes(), classBytes_);
+    QVERIFY(!session.hasOwnConstant(start));
+    // Another text still goes to the display loads alone.
+    QVERIFY(session.ReplaceEntry(start, QStringLiteral("开始")));
+    QVERIFY(session.hasOwnConstant(start));
+
+    // The same through a pack: nothing to save, no backup.
+    const QString pack = dir_->filePath(QStringLiteral("p.ini"));
+    QVERIFY(
+        writeFile(pack, "[Guarded.class]\nStart=Start\nQuiet mode=Quiet mode\nHello there=Hello there\n"));
+    const ProcessResult apply = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, classPath_});
+    QCOMPARE(apply.exitCode, 0);
+    QVERIFY2(linesOf(apply.out).contains(u"【Guarded.class】没有变化，未保存"_qs), apply.out.constData());
+    QCOMPARE(readFile(classPath_), classBytes_);
+    QVERIFY(!QFileInfo::exists(classPath_ + u".bak"_qs));
 }
 
 void TestCliUses::ownConstantsUndoneInAnyOrder_data()

@@ -98,6 +98,8 @@ class TestClassKinds : public QObject
     void everyReplacementUndoneGivesTheOpenedBytes_data();
     void everyReplacementUndoneGivesTheOpenedBytes();
     void splitUndoWaitsForAHiddenReference();
+    void ownBytesChangeNothing_data();
+    void ownBytesChangeNothing();
     void oneBatchEqualsSingleReplacements_data();
     void oneBatchEqualsSingleReplacements();
 
@@ -423,6 +425,58 @@ void TestClassKinds::everyReplacementUndoneGivesTheOpenedBytes()
     QCOMPARE(misplacedRow(session), QString());
 }
 
+void TestClassKinds::ownBytesChangeNothing_data()
+{
+    everyReplacementUndoneGivesTheOpenedBytes_data();
+}
+
+// Every row given its own text, one by one or in one batch, leaves the class byte for byte as it was
+// opened: a shared string is not split for it. Another text afterwards still splits the string.
+void TestClassKinds::ownBytesChangeNothing()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, names);
+    QFETCH(bool, batch);
+
+    RecordingPort port;
+    ClassSession session(port);
+    QVERIFY(!open(session, fixture).isEmpty());
+    const QByteArray opened = session.ClassHexText.bytes();
+
+    QList<std::pair<int, QString>> sequence;
+    int shared = -1;
+    for (int i = 0; i < session.StringEntries.size(); ++i) {
+        const StringEntry &e = session.StringEntries[i];
+        if (e.Kind == StringKind::Stray || (e.Kind == StringKind::Name && !names))
+            continue;
+        if (e.Kind == StringKind::Shared && shared < 0)
+            shared = i;
+        sequence.append({i, e.Text});
+    }
+    if (batch) {
+        for (const Replaced &replaced : session.ReplaceEntries(sequence))
+            QVERIFY2(replaced, qPrintable(port.status()));
+    } else {
+        for (const auto &[entry, text] : std::as_const(sequence))
+            QVERIFY2(session.ReplaceEntry(entry, text), qPrintable(port.status()));
+    }
+    QCOMPARE(session.ClassHexText.bytes(), opened);
+    QVERIFY(!session.ChangedSinceOpen());
+    QCOMPARE(misplacedRow(session), QString());
+    for (const auto &[entry, text] : std::as_const(sequence)) {
+        QVERIFY(session.StringEntries[entry].Replaced);
+        QVERIFY(!session.isSplit(entry));
+    }
+
+    if (shared >= 0) {
+        QVERIFY(session.ReplaceEntry(shared, QStringLiteral("开")));
+        QVERIFY(session.isSplit(shared));
+        QCOMPARE(misplacedRow(session), QString());
+        QVERIFY(session.RestoreEntry(shared));
+        QCOMPARE(session.ClassHexText.bytes(), opened);
+    }
+}
+
 void TestClassKinds::splitUndoWaitsForAHiddenReference()
 {
     RecordingPort port;
@@ -481,6 +535,15 @@ void TestClassKinds::oneBatchEqualsSingleReplacements_data()
                         {QStringLiteral("Open"), QStringLiteral("开")},
                         {QStringLiteral("Got \u0001 of \u0002"), QStringLiteral("得\u0001\u0002")}}
         << QList<bool>{true, false, true, true};
+    QTest::newRow("a shared string given itself, then another text")
+        << kBuilt << 0
+        << Replacements{{QStringLiteral("Open"), QStringLiteral("Open")},
+                        {QStringLiteral("Shut"), QStringLiteral("关")},
+                        {QStringLiteral("Open"), QStringLiteral("开")}}
+        << QList<bool>{true, true, true};
+    QTest::newRow("a shared string given another text, then itself")
+        << kTexts << 0 << Replacements{{start, QStringLiteral("开始")}, {energy, energy}, {start, start}}
+        << QList<bool>{true, true, true};
     // Room for one new entry: the first shared string gets it, the second is refused, again too.
     QTest::newRow("room for one split")
         << kBuilt << 65534

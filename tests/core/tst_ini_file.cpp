@@ -22,6 +22,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(orvane::IniEncoding)
 Q_DECLARE_METATYPE(orvane::IniPairs)
+Q_DECLARE_METATYPE(orvane::IniSection)
 Q_DECLARE_METATYPE(orvane::ReadError)
 
 namespace
@@ -193,6 +194,8 @@ class TestIniFile : public QObject
     void hugeFile();
     void writtenForm_data();
     void writtenForm();
+    void newPack_data();
+    void newPack();
     void updateInPlace_data();
     void updateInPlace();
     void updateKeepsEncoding_data();
@@ -441,6 +444,69 @@ void TestIniFile::writtenForm()
     QCOMPARE(ini.sectionNames(), QStringList{section});
     QCOMPARE(ini.keys(section), QStringList{key});
     QCOMPARE(ini.value(section, key), value);
+}
+
+void TestIniFile::newPack_data()
+{
+    QTest::addColumn<QList<IniSection>>("sections");
+    QTest::addColumn<QString>("lines");
+
+    QTest::newRow("sections in order")
+        << QList<IniSection>{{u"B.class"_s, {{u"Start"_s, u"Start"_s}, {u"Quit"_s, u"Quit"_s}}},
+                             {u"A.class"_s, {{u"Done"_s, u"完成"_s}}}}
+        << u"[B.class]\nStart=Start\nQuit=Quit\n[A.class]\nDone=完成\n"_s;
+    QTest::newRow("a name given twice is one section at its first place")
+        << QList<IniSection>{{u"Foo.class"_s, {{u"Start"_s, u"Start"_s}}},
+                             {u"Bar.class"_s, {{u"Quit"_s, u"Quit"_s}}},
+                             {u"Foo.class"_s, {{u"Done"_s, u"Done"_s}, {u"Start"_s, u"开始"_s}}}}
+        << u"[Foo.class]\nStart=开始\nDone=Done\n[Bar.class]\nQuit=Quit\n"_s;
+    QTest::newRow("a section without pairs is left out")
+        << QList<IniSection>{{u"Empty.class"_s, {}}, {u"A.class"_s, {{u"k"_s, u"v"_s}}}}
+        << u"[A.class]\nk=v\n"_s;
+    QTest::newRow("texts in their written forms")
+        << QList<IniSection>{{u" Odd.class"_s,
+                              {{u"  Start"_s, u"  Start"_s},
+                               {u"x=%d"_s, u"x=%d"_s},
+                               {u"One\nTwo"_s, u"One\nTwo"_s},
+                               {u"~\"x\""_s, u"§aGreen"_s}}}}
+        << u"[~\" Odd.class\"]\n~\"  Start\"=\"  Start\"\n~\"x\\u003D%d\"=x=%d\n"
+           "~\"One\\nTwo\"=~\"One\\nTwo\"\n~\"~\\\"x\\\"\"=§aGreen\n"_s;
+    QTest::newRow("a pack that would read as GB18030 says it is UTF-8")
+        << QList<IniSection>{{u"S"_s, {{u"Café"_s, u"Café"_s}}}, {u"T"_s, {{u"ʃ"_s, u"ʒʃ"_s}}}}
+        << u"; 本文件为UTF-8编码\n[S]\nCafé=Café\n[T]\nʃ=ʒʃ\n"_s;
+    QTest::newRow("nothing") << QList<IniSection>{} << QString();
+}
+
+// A new pack of many sections holds the lines UpdateIniBytes writes for them one after the other, and
+// reads back as the sections given.
+void TestIniFile::newPack()
+{
+    QFETCH(QList<IniSection>, sections);
+    QFETCH(QString, lines);
+    const QByteArray bytes = NewIniBytes(sections);
+    QCOMPARE(QString::fromUtf8(bytes), lines);
+
+    QByteArray folded;
+    for (const IniSection &section : std::as_const(sections))
+        folded = UpdateIniBytes(folded, section.name, section.pairs);
+    QCOMPARE(bytes, folded);
+
+    const IniFile ini = IniFile::parse(bytes);
+    QCOMPARE(ini.encoding(), IniEncoding::Utf8);
+    for (const IniSection &section : std::as_const(sections)) {
+        for (const auto &[key, value] : section.pairs) {
+            QVERIFY(ini.keys(section.name).contains(key));
+            // The later of two values of one key stands.
+            QString last;
+            for (const IniSection &other : std::as_const(sections)) {
+                for (const auto &[otherKey, otherValue] : other.pairs) {
+                    if (other.name == section.name && otherKey == key)
+                        last = otherValue;
+                }
+            }
+            QCOMPARE(ini.value(section.name, key), last);
+        }
+    }
 }
 
 void TestIniFile::updateInPlace_data()
