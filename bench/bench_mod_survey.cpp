@@ -1,13 +1,16 @@
 // What the survey of a whole mod costs: a jar of 2,000 classes as bench_string_uses builds it, each
 // class read, inflated, its strings scanned, its kinds and uses found and counted (the list of a mod
 // without a pack, orvane-cli survey), and the same keeping every class with its rows (the mod-wide
-// list, orvane-cli extract), against opening the jar and reading and inflating every entry alone.
+// list, orvane-cli extract), and the mod-wide list opened on that (every class's rows put in one list
+// under the display filter, the progress counted), against opening the jar and reading and inflating
+// every entry alone.
 
 #include "BenchModJar.h"
 #include "BenchSupport.h"
 #include "archive/JarArchive.h"
 #include "classfile/LoadedClass.h"
 #include "modwork/ModSurvey.h"
+#include "modwork/ModWork.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -61,16 +64,32 @@ int main(int argc, char **argv)
         return result.value().classes.size();
     };
 
+    // The mod-wide list as the window opens it: a survey that keeps the classes, then the work on them.
+    QuietPort port;
+    const auto openWholeMod = [&] {
+        ModSurveyor surveyor;
+        surveyor.setKeepClasses(true);
+        const Result<ModSurveyResult> result = surveyor.run(source);
+        if (!result)
+            std::abort();
+        ModWork work(port);
+        work.load(result.value());
+        work.setFilters(false, false, true);
+        return work.rows().size() + work.translatedRows();
+    };
+
     volatile qsizetype sink = 0;
-    QList<double> floorTimes, countTimes, keepTimes;
+    QList<double> floorTimes, countTimes, keepTimes, wholeTimes;
     for (int r = 0; r < runs; ++r) {
         floorTimes.append(bench::medianMs(1, [&] { sink = sink + readAll(); }));
         countTimes.append(bench::medianMs(1, [&] { sink = sink + survey(false); }));
         keepTimes.append(bench::medianMs(1, [&] { sink = sink + survey(true); }));
+        wholeTimes.append(bench::medianMs(1, [&] { sink = sink + openWholeMod(); }));
     }
     std::sort(floorTimes.begin(), floorTimes.end());
     std::sort(countTimes.begin(), countTimes.end());
     std::sort(keepTimes.begin(), keepTimes.end());
+    std::sort(wholeTimes.begin(), wholeTimes.end());
     const double floorMs = floorTimes[runs / 2];
 
     std::printf("bench_mod_survey: a jar of %d classes of %d texts (%lld bytes of classes, %d of them 界面), "
@@ -80,6 +99,8 @@ int main(int argc, char **argv)
     bench::report("survey with the counts", countTimes[runs / 2], "the jar opened, every entry inflated",
                   floorMs, 3);
     bench::report("survey keeping every class", keepTimes[runs / 2], "the jar opened, every entry inflated",
+                  floorMs, 3);
+    bench::report("the mod-wide list opened", wholeTimes[runs / 2], "the jar opened, every entry inflated",
                   floorMs, 3);
     return 0;
 }

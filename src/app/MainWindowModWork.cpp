@@ -161,10 +161,7 @@ void MainWindow::saveModWorkPack()
         tell(QStringLiteral("保存语言包失败"));
         return;
     }
-    QByteArray bytes;
-    for (const auto &[section, pairs] : sections)
-        bytes = UpdateIniBytes(bytes, section, pairs);
-    if (const Outcome written = WriteFileAtomically(path, bytes); !written) {
+    if (const Outcome written = WriteFileAtomically(path, NewIniBytes(sections)); !written) {
         showError(QStringLiteral("无法写入【%1】：%2").arg(path, written.reason()));
         tell(QStringLiteral("保存语言包失败"));
         return;

@@ -14,6 +14,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,10 +24,6 @@ namespace orvane
 
 namespace
 {
-
-// Classes read before they are classified together: enough to keep every thread busy, few enough
-// that a survey which keeps nothing never holds a whole big folder in memory.
-constexpr int kBatch = 256;
 
 QString Native(const QString &path)
 {
@@ -91,46 +89,90 @@ QList<int> DisplayListOrder(const QList<SurveyedClass> &classes)
     return order;
 }
 
-void ModSurveyor::step(const QString &path)
+void ModSurveyor::readAndClassify(const QStringList &paths, const ClassOpener &open, ModSurveyResult &result)
 {
-    ++done_;
-    if (progress_)
-        progress_(done_, known_, path);
-}
-
-void ModSurveyor::classify(QList<SurveyedClass> &opened, ModSurveyResult &result)
-{
-    // Each class is classified by whichever thread takes it next; this thread takes its share too and
-    // is the one that reports the progress.
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        for (int i = next.fetch_add(1); i < opened.size(); i = next.fetch_add(1)) {
-            if (cancelled())
-                return;
-            SurveyedClass &c = opened[i];
+    // This thread reads the classes one after the other (a jar is read by one thread at a time) while
+    // the others classify what it has read so far; once everything is read, it classifies too. Each
+    // slot is written by one thread at a time: the reader until it is published, then its classifier.
+    const int count = int(paths.size());
+    std::vector<SurveyedClass> slots(static_cast<size_t>(count));
+    std::vector<char> opened(static_cast<size_t>(count), 0);
+    std::atomic<int> published{0}, next{0}, classified{0};
+    std::mutex mutex;
+    std::condition_variable readMore;
+    const auto classifyNext = [&](bool wait) {
+        const int i = next.fetch_add(1);
+        if (i >= count)
+            return false;
+        if (wait) {
+            std::unique_lock<std::mutex> lock(mutex);
+            readMore.wait(lock, [&] { return published.load() > i; });
+        }
+        if (opened[size_t(i)] && !cancelled()) {
+            SurveyedClass &c = slots[size_t(i)];
             ClassifyLoadedClass(c.loaded);
             c.counts = CountRows(c.loaded.entries);
             if (!keep_)
                 c.loaded = LoadedClass();
         }
+        classified.fetch_add(1);
+        return true;
     };
-    const int helpers = std::min(int(opened.size()) - 1, std::max(0, QThread::idealThreadCount() - 1));
+    const int helpers = count > 1 ? std::max(0, QThread::idealThreadCount() - 1) : 0;
     std::vector<std::thread> threads;
-    threads.reserve(size_t(std::max(0, helpers)));
+    threads.reserve(size_t(helpers));
     for (int t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
-    work();
+        threads.emplace_back([&] {
+            while (!cancelled() && classifyNext(true)) {
+            }
+        });
+    const auto report = [&](const QString &path) {
+        if (progress_)
+            progress_(done_ + classified.load(), known_, path);
+    };
+    int read = 0;
+    for (; read < count && !cancelled(); ++read) {
+        const QString &path = paths[read];
+        OpenedClass got = open(path);
+        if (!got)
+            result.problems.append(got.reason());
+        else if (!got.value())
+            result.problems.append(QStringLiteral("【%1】不是class文件，已跳过").arg(Native(path)));
+        else {
+            slots[size_t(read)] = {path, {}, std::move(*got.value())};
+            opened[size_t(read)] = 1;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            published.store(read + 1);
+        }
+        readMore.notify_all();
+        report(path);
+    }
+    if (read < count) {
+        // Cancelled: the classes not read are published empty, so no helper waits for them.
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            published.store(count);
+        }
+        readMore.notify_all();
+    }
+    while (!cancelled() && classifyNext(false)) {
+        if (classified.load() % 64 == 0)
+            report(paths[std::min(count - 1, classified.load())]);
+    }
     for (std::thread &t : threads)
         t.join();
+    done_ += count;
     if (cancelled()) {
         result.cancelled = true;
         return;
     }
-    for (SurveyedClass &c : opened) {
-        step(c.path);
-        result.classes.append(std::move(c));
+    for (int i = 0; i < count; ++i) {
+        if (opened[size_t(i)])
+            result.classes.append(std::move(slots[size_t(i)]));
     }
-    opened.clear();
+    report(count > 0 ? paths.last() : QString());
 }
 
 Outcome ModSurveyor::surveyJar(const QString &jar, ModSurveyResult &result)
@@ -138,37 +180,18 @@ Outcome ModSurveyor::surveyJar(const QString &jar, ModSurveyResult &result)
     JarArchive archive;
     if (const Outcome opened = archive.open(jar); !opened)
         return opened;
-    QStringList names;
+    QStringList names, paths;
     for (const JarEntry &e : archive.entries()) {
-        if (!e.IsFolder && IsClassEntryName(e.Name))
+        if (!e.IsFolder && IsClassEntryName(e.Name)) {
             names.append(e.Name);
+            paths.append(JarEntryPath(jar, e.Name));
+        }
     }
     result.foundClassFiles = result.foundClassFiles || !names.isEmpty();
     known_ += int(names.size());
-    QList<SurveyedClass> batch;
-    for (const QString &name : std::as_const(names)) {
-        if (cancelled()) {
-            result.cancelled = true;
-            return {};
-        }
-        const QString path = JarEntryPath(jar, name);
-        OpenedClass opened = OpenJarClass(archive, name);
-        if (!opened) {
-            result.problems.append(opened.reason());
-            ++done_;
-        } else if (!opened.value()) {
-            result.problems.append(QStringLiteral("【%1】不是class文件，已跳过").arg(Native(path)));
-            ++done_;
-        } else {
-            batch.append({path, {}, std::move(*opened.value())});
-        }
-        if (batch.size() == kBatch) {
-            classify(batch, result);
-            if (result.cancelled)
-                return {};
-        }
-    }
-    classify(batch, result);
+    const qsizetype prefix = JarEntryPath(jar, {}).size();
+    readAndClassify(
+        paths, [&](const QString &path) { return OpenJarClass(archive, path.mid(prefix)); }, result);
     return {};
 }
 
@@ -204,29 +227,8 @@ void ModSurveyor::surveyFolder(const QString &folder, ModSurveyResult &result)
     }
     result.foundClassFiles = true;
     known_ = int(paths.size());
-    QList<SurveyedClass> batch;
-    for (const QString &path : paths) {
-        if (cancelled()) {
-            result.cancelled = true;
-            return;
-        }
-        OpenedClass opened = OpenClassFile(path);
-        if (!opened) {
-            result.problems.append(opened.reason());
-            ++done_;
-        } else if (!opened.value()) {
-            result.problems.append(QStringLiteral("【%1】不是class文件，已跳过").arg(Native(path)));
-            ++done_;
-        } else {
-            batch.append({path, {}, std::move(*opened.value())});
-        }
-        if (batch.size() == kBatch) {
-            classify(batch, result);
-            if (result.cancelled)
-                return;
-        }
-    }
-    classify(batch, result);
+    readAndClassify(
+        paths, [](const QString &path) { return OpenClassFile(path); }, result);
 }
 
 Result<ModSurveyResult> ModSurveyor::run(const ModSource &source)

@@ -3,6 +3,7 @@
 // folder of jars read and its strings classified (kinds and uses), with the counts the mod list shows
 // and orvane-cli survey prints. It can be stopped from another thread and reports its progress.
 
+#include "classfile/ClassStore.h"
 #include "classfile/LoadedClass.h"
 #include "classfile/StringUses.h"
 #include "common/Result.h"
@@ -95,12 +96,13 @@ class ModSurveyor
     Result<ModSurveyResult> run(const ModSource &source);
 
   private:
-    // Classifies and counts `opened` (read in the mod's order) into `result`, on several threads.
-    void classify(QList<SurveyedClass> &opened, ModSurveyResult &result);
+    using ClassOpener = std::function<OpenedClass(const QString &path)>;
+    // Reads the classes at `paths` with `open`, in order, and classifies and counts them on the other
+    // threads meanwhile; the classes read go to `result` in that order, the others to its problems.
+    void readAndClassify(const QStringList &paths, const ClassOpener &open, ModSurveyResult &result);
     // Reads the class entries of one jar into `result`; the failure is the archive's refusal.
     Outcome surveyJar(const QString &jar, ModSurveyResult &result);
     void surveyFolder(const QString &folder, ModSurveyResult &result);
-    void step(const QString &path);
 
     Progress progress_;
     bool keep_ = false;

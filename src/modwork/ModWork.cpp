@@ -316,25 +316,17 @@ ModWork::SaveReport ModWork::saveAll(const std::function<bool(const QString &fil
     return report;
 }
 
-QList<std::pair<QString, QList<std::pair<QString, QString>>>> ModWork::packSections() const
+QList<IniSection> ModWork::packSections() const
 {
-    QList<std::pair<QString, QList<std::pair<QString, QString>>>> sections;
-    QHash<QString, int> sectionOf;
+    QList<IniSection> sections;
     for (int c = 0; c < classCount(); ++c) {
-        QList<std::pair<QString, QString>> pairs;
+        IniPairs pairs;
         for (const StringEntry &e : entries(c)) {
             if (e.Replaced)
                 pairs.append({e.Text, e.Replacement});
         }
-        if (pairs.isEmpty())
-            continue;
-        const QString name = location(c).fileName();
-        if (const auto at = sectionOf.constFind(name); at != sectionOf.cend()) {
-            sections[*at].second += pairs;
-            continue;
-        }
-        sectionOf.insert(name, int(sections.size()));
-        sections.append({name, pairs});
+        if (!pairs.isEmpty())
+            sections.append({location(c).fileName(), pairs});
     }
     return sections;
 }

@@ -9,6 +9,7 @@
 #include "classfile/ClassStore.h"
 #include "common/Result.h"
 #include "common/UserPort.h"
+#include "langpack/IniFile.h"
 #include "modwork/ModSurvey.h"
 
 #include <QHash>
@@ -109,8 +110,8 @@ class ModWork : public QObject
     SaveReport saveAll(const std::function<bool(const QString &file)> &overwriteChanged);
 
     // The replaced rows of every class as a language pack: a section per class (its file name), each
-    // row text=translation, in the list's order. Sections of classes with the same file name are one.
-    QList<std::pair<QString, QList<std::pair<QString, QString>>>> packSections() const;
+    // row text=translation, in the list's order (NewIniBytes makes sections of one name one).
+    QList<IniSection> packSections() const;
 
   Q_SIGNALS:
     void rowsRebuilt();

@@ -243,9 +243,9 @@ void TestModSurvey::cancelFromProgress()
         entries.append(zipEntry("C" + QByteArray::number(i) + ".class", fixture(u"ModTexts.class"_qs)));
     QVERIFY(writeFile(path(u"mod.jar"_qs), zipOf(entries)));
     ModSurveyor surveyor;
-    int calls = 0;
+    int lastDone = 0;
     surveyor.setProgress([&](int done, int total, const QString &) {
-        ++calls;
+        lastDone = done;
         QVERIFY(done <= total);
         if (done >= 10)
             surveyor.cancel();
@@ -254,8 +254,8 @@ void TestModSurvey::cancelFromProgress()
     QVERIFY(result);
     QVERIFY(result.value().cancelled);
     QVERIFY(result.value().classes.isEmpty());
-    // Stopped in the first batch's report, not after the whole jar.
-    QVERIFY(calls < 600);
+    // Stopped soon after, not at the end of the jar.
+    QVERIFY2(lastDone < 600, qPrintable(QString::number(lastDone)));
 }
 
 QTEST_GUILESS_MAIN(TestModSurvey)

@@ -274,13 +274,12 @@ void TestModWork::packHasASectionPerClass()
     QVERIFY(loadMod(twoClassJar()));
     QVERIFY(ReplaceTyped(work_->edit(0), entryOf(*work_, 0, u"Press a key"_qs), u"按任意键"_qs));
     QVERIFY(ReplaceTyped(work_->edit(1), entryOf(*work_, 1, u"Café"_qs), u"咖啡馆"_qs));
-    using Pairs = QList<std::pair<QString, QString>>;
-    const auto sections = work_->packSections();
+    const QList<IniSection> sections = work_->packSections();
     QCOMPARE(sections.size(), 2);
-    QCOMPARE(sections[0].first, u"A.class"_qs);
-    QCOMPARE(sections[0].second, (Pairs{{u"Press a key"_qs, u"按任意键"_qs}}));
-    QCOMPARE(sections[1].first, u"B.class"_qs);
-    QCOMPARE(sections[1].second, (Pairs{{u"Café"_qs, u"咖啡馆"_qs}}));
+    QCOMPARE(sections[0].name, u"A.class"_qs);
+    QCOMPARE(sections[0].pairs, (IniPairs{{u"Press a key"_qs, u"按任意键"_qs}}));
+    QCOMPARE(sections[1].name, u"B.class"_qs);
+    QCOMPARE(sections[1].pairs, (IniPairs{{u"Café"_qs, u"咖啡馆"_qs}}));
 }
 
 QTEST_GUILESS_MAIN(TestModWork)

@@ -7,6 +7,7 @@
 #include "JarCheck.h"
 #include "ModWorkWindow.h"
 #include "ZipBuilder.h"
+#include "langpack/IniFile.h"
 #include "modwork/ModWork.h"
 
 #include <QAction>
@@ -77,6 +78,7 @@ class TestWindowWholeMod : public QObject
     void sameTextFilledAndUndoneOnItsOwn();
     void oneStateWithTheClassList();
     void saveWritesTheJarOnce();
+    void packOfTheWholeMod();
     void closingAsksAboutUnsavedClasses();
 };
 
@@ -168,6 +170,24 @@ void TestWindowWholeMod::saveWritesTheJarOnce()
     // Nothing left to save: the window closes without a question.
     QVERIFY(h.form.close());
     QVERIFY(h.port.questions.isEmpty());
+}
+
+void TestWindowWholeMod::packOfTheWholeMod()
+{
+    WholeModWindow h;
+    h.type(h.rowOf(u"Menu.class"_qs, u"Quit"_qs), u"退出"_qs);
+    h.type(h.rowOf(u"Title.class"_qs, u"Start game"_qs), u"开始游戏"_qs);
+    const QString pack = h.dir.filePath(u"whole.ini"_qs);
+    h.port.saveChoices.append(pack);
+    QTest::mouseClick(h.window()->findChild<QPushButton *>(u"Button_modsaveini"_qs), Qt::LeftButton);
+    QCOMPARE(h.window()->status(), u"语言包保存成功"_qs);
+    // A section per class, each with its own rows (Menu's "Start game" was filled from Title's).
+    const QList<IniSection> expected = {
+        {u"Menu.class"_qs, {{u"Start game"_qs, u"开始游戏"_qs}, {u"Quit"_qs, u"退出"_qs}}},
+        {u"Title.class"_qs, {{u"Start game"_qs, u"开始游戏"_qs}}}};
+    QCOMPARE(readFile(pack), NewIniBytes(expected));
+    // The jar is untouched by a pack.
+    QCOMPARE(readFile(h.jar), h.original);
 }
 
 void TestWindowWholeMod::closingAsksAboutUnsavedClasses()

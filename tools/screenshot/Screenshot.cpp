@@ -1,6 +1,9 @@
 #include "Screenshot.h"
 
 #include "MainWindow.h"
+#include "ModWorkWindow.h"
+#include "common/FileIO.h"
+#include "modwork/ModWork.h"
 
 #include <QCoreApplication>
 #include <QScreen>
@@ -30,9 +33,40 @@ bool ScheduleScreenshot(MainWindow &form)
         if (const QScreen *screen = form.screen())
             form.setGeometry(screen->availableGeometry());
     }
+    // The mod-wide list of a mod, with the texts of a file of "text=translation" lines translated in it
+    // (each offered to the same texts), is grabbed in place of the window.
+    QWidget *shown = &form;
+    const QString modPath = qEnvironmentVariable("ORVANE_SCREENSHOT_MOD");
+    if (!modPath.isEmpty()) {
+        form.openPath(modPath);
+        form.openWholeMod();
+        ModWork *work = form.modWork();
+        ModWorkWindow *window = form.wholeModWindow();
+        if (!work || !window) {
+            std::fprintf(stderr, "cannot open the mod %s\n", qPrintable(modPath));
+            return false;
+        }
+        const Result<QByteArray, ReadFailure> read =
+            readWholeFile(qEnvironmentVariable("ORVANE_SCREENSHOT_MOD_TEXTS"), 1 << 20);
+        const QString texts = read ? QString::fromUtf8(read.value()) : QString();
+        for (const QString &line : texts.split(u'\n', Qt::SkipEmptyParts)) {
+            const qsizetype equals = line.indexOf(u'=');
+            for (int r = 0; equals > 0 && r < work->rows().size(); ++r) {
+                const ModWork::Row row = work->rows()[r];
+                if (work->entryOf(row).Replaced || work->entryOf(row).Text != line.left(equals))
+                    continue;
+                if (work->edit(row.cls).ReplaceEntry(row.entry, line.mid(equals + 1)))
+                    work->offerToSameTexts(row.cls, row.entry);
+                break;
+            }
+        }
+        window->resize(900, 520);
+        window->selectRow(work->nextUntranslatedRow(-1));
+        shown = window;
+    }
     // Give the window a moment to be shown and painted before it is grabbed.
-    QTimer::singleShot(800, &form, [&form, target] {
-        const bool saved = form.grab().save(target, "PNG");
+    QTimer::singleShot(800, &form, [shown, target] {
+        const bool saved = shown->grab().save(target, "PNG");
         if (!saved)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(target));
         QCoreApplication::exit(saved ? 0 : 1);
