@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTableWidget>
 
 namespace orvane
 {
@@ -63,7 +64,10 @@ void MainWindow::showModWorkFilters()
 void MainWindow::openWholeMod()
 {
     if (!modSurvey_) {
-        setStatus(QStringLiteral("还未打开MOD：请先打开MOD文件夹或MOD文件(jar)"));
+        // A list the pack named holds only the pack's classes, not the whole mod.
+        setStatus(modList_->rowCount() > 0
+                      ? QStringLiteral("整个MOD列出不导入语言包时打开的MOD：请先清空语言包，再打开MOD")
+                      : QStringLiteral("还未打开MOD：请先打开MOD文件夹或MOD文件(jar)"));
         return;
     }
     if (!modWork_)

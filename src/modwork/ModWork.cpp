@@ -187,13 +187,18 @@ int ModWork::translatedRows() const
         std::count_if(rows_.cbegin(), rows_.cend(), [this](const Row &r) { return entryOf(r).Replaced; }));
 }
 
+bool ModWork::translatable(const StringEntry &e)
+{
+    // Where a pack's row would reach: a name or a string only code reads keeps its text.
+    return e.Kind != StringKind::Name && e.Kind != StringKind::Stray && !OnlyGuardedUses(e.Uses);
+}
+
 int ModWork::nextUntranslatedRow(int row) const
 {
     const int count = int(rows_.size());
     for (int step = 1; step <= count; ++step) {
         const int r = ((row < 0 ? -1 : row) + step) % count;
-        const StringEntry &e = entryOf(rows_[r]);
-        if (!e.Replaced && e.Kind != StringKind::Stray)
+        if (!entryOf(rows_[r]).Replaced && translatable(entryOf(rows_[r])))
             return r;
     }
     return -1;
@@ -210,9 +215,7 @@ QList<ModWork::Row> ModWork::offerToSameTexts(int cls, int entry)
     QList<Row> filled;
     for (const Row &r : std::as_const(rows_)) {
         const StringEntry &e = entryOf(r);
-        // Only where a pack's row would reach: a name or a string only code reads keeps its text.
-        if (e.Replaced || e.Text != text || e.Kind == StringKind::Name || e.Kind == StringKind::Stray ||
-            OnlyGuardedUses(e.Uses))
+        if (e.Replaced || e.Text != text || !translatable(e))
             continue;
         ClassModel &model = edit(r.cls);
         if (!model.checkReplacement(r.entry, translation).ok() || !model.ReplaceEntry(r.entry, translation))

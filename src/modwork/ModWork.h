@@ -80,7 +80,8 @@ class ModWork : public QObject
 
     // How many of the rows on show have a translation.
     int translatedRows() const;
-    // The next row after `row` (wrapping round) without a translation that takes one; -1 when none.
+    // The next row after `row` (wrapping round) without a translation, of a string a translation may
+    // reach (translatable); -1 when none.
     int nextUntranslatedRow(int row) const;
 
     // After class `cls`'s entry took a translation (typed or from the dictionary): the entry is no
@@ -125,6 +126,9 @@ class ModWork : public QObject
         std::unique_ptr<ClassModel> model; // made on the first edit
         ClassLocation where;
     };
+    // Whether a translation may reach the string without a question: no name, no bytes that are no
+    // pool string, no string only code reads.
+    static bool translatable(const StringEntry &e);
     static qint64 key(int cls, int entry) { return (qint64(cls) << 32) | quint32(entry); }
     bool shown(const StringEntry &e) const;
     ClassModel &ownModel(int cls);

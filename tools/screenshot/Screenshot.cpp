@@ -5,6 +5,7 @@
 #include "common/FileIO.h"
 #include "modwork/ModWork.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QScreen>
 #include <QTimer>
@@ -38,6 +39,9 @@ bool ScheduleScreenshot(MainWindow &form)
     QWidget *shown = &form;
     const QString modPath = qEnvironmentVariable("ORVANE_SCREENSHOT_MOD");
     if (!modPath.isEmpty()) {
+        // The list as a translator works it: the texts a player reads.
+        if (auto *displayOnly = form.findChild<QCheckBox *>(QStringLiteral("CheckBox_displayOnly")))
+            displayOnly->setChecked(true);
         form.openPath(modPath);
         form.openWholeMod();
         ModWork *work = form.modWork();
