@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace orvane
 {
@@ -27,6 +28,9 @@ struct JarEntry {
 };
 
 struct JarWriteOptions;
+
+// Entries a write adds to the archive, each a name and its bytes, in this order.
+using NewJarEntries = QList<std::pair<QString, QByteArray>>;
 
 class JarArchive
 {
@@ -74,6 +78,8 @@ class JarArchive
                             const JarWriteOptions &options);
     friend Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
                             const JarWriteOptions &options);
+    friend Outcome WriteJarAdding(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                                  const NewJarEntries &added, const JarWriteOptions &options);
 };
 
 struct JarWriteOptions {
@@ -109,5 +115,11 @@ Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
 // nothing is written). Takes the archive, and lets go of its file before the jar is replaced.
 Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
                  const JarWriteOptions &options = {});
+
+// WriteJar of `opened` that also adds the entries `added` after the last entry, deflated, stamped with
+// the time of the write: a file the mod did not have yet, in the same one write and backup. Each name
+// must be a file name no entry has, of the form the checks of JarArchive::open accept.
+Outcome WriteJarAdding(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                       const NewJarEntries &added, const JarWriteOptions &options = {});
 
 } // namespace orvane

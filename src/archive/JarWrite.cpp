@@ -8,7 +8,9 @@
 #include "archive/JarArchiveData.h"
 #include "common/FileBackup.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -60,6 +62,13 @@ bool readAt(QFile &file, qint64 at, qint64 count, QByteArray &out, QString &reas
     }
     return true;
 }
+
+// An entry the write adds after the others.
+struct AddedEntry {
+    QByteArray name; // UTF-8
+    PackedEntry data;
+    quint16 time = 0, date = 0; // as zip stores them
+};
 
 // Checks the data of the entries copied raw as it goes by: each deflated entry unpacked (stored data
 // as it is) to its size and CRC, so a damaged entry the caller never read is found on the one pass
@@ -204,8 +213,9 @@ class CopyCheck
 class JarWriter
 {
   public:
-    JarWriter(JarArchiveState &d, const QHash<int, PackedEntry> &changed, CopyCheck *check)
-        : d_(d), changed_(changed), check_(check)
+    JarWriter(JarArchiveState &d, const QHash<int, PackedEntry> &changed, const QList<AddedEntry> &added,
+              CopyCheck *check)
+        : d_(d), changed_(changed), added_(added), check_(check)
     {
     }
 
@@ -216,6 +226,8 @@ class JarWriter
             const ZipRecord &r = d_.layout.records[it.key()];
             size += (r.dataOffset - r.localOffset) + it->deflated.size() - (r.spanEnd - r.localOffset);
         }
+        for (const AddedEntry &a : added_)
+            size += 30 + 46 + 2 * a.name.size() + a.data.deflated.size();
         return size;
     }
 
@@ -282,6 +294,14 @@ class JarWriter
         }
         if (!copy(rawFrom, rawTo))
             return Failure{reason};
+        QList<quint32> addedOffsets;
+        for (const AddedEntry &a : added_) {
+            addedOffsets.append(quint32(written));
+            const QByteArray header = addedHeader(a, false, 0);
+            if (!put(header) || !put(a.data.deflated))
+                return Failure{reason};
+            written += header.size() + a.data.deflated.size();
+        }
 
         QByteArray central = layout.central;
         for (int index = 0; index < layout.records.size(); ++index) {
@@ -291,7 +311,13 @@ class JarWriter
                 patchForNewData(record + 6, r.flags, *data);
             zipPut32(record + 42, offsets[index]);
         }
+        for (qsizetype k = 0; k < added_.size(); ++k)
+            central += addedHeader(added_[k], true, addedOffsets[k]);
         QByteArray end = layout.endRecord;
+        const quint16 count = quint16(layout.records.size() + added_.size());
+        zipPut16(end.data() + 8, count);
+        zipPut16(end.data() + 10, count);
+        zipPut32(end.data() + 12, quint32(central.size()));
         zipPut32(end.data() + 16, quint32(written));
         if (!put(central) || !put(end) || (!out_.isEmpty() && !send(out_)))
             return Failure{reason};
@@ -310,6 +336,30 @@ class JarWriter
     }
 
   private:
+    // The local header (30 bytes and the name) or the central record (46 bytes and the name, its local
+    // header at `offset`) of an added entry.
+    static QByteArray addedHeader(const AddedEntry &a, bool central, quint32 offset)
+    {
+        QByteArray h(central ? 46 : 30, '\0');
+        char *p = h.data();
+        zipPut32(p, central ? 0x02014b50 : 0x04034b50);
+        char *at = p + (central ? 6 : 4);
+        if (central)
+            zipPut16(p + 4, kDeflateVersion);
+        zipPut16(at, kDeflateVersion);
+        zipPut16(at + 2, 0x0800); // a UTF-8 name, as Java writes it
+        zipPut16(at + 4, kDeflated);
+        zipPut16(at + 6, a.time);
+        zipPut16(at + 8, a.date);
+        zipPut32(at + 10, a.data.crc);
+        zipPut32(at + 14, quint32(a.data.deflated.size()));
+        zipPut32(at + 18, quint32(a.data.size));
+        zipPut16(at + 22, quint16(a.name.size()));
+        if (central)
+            zipPut32(p + 42, offset);
+        return h + a.name;
+    }
+
     // `count` bytes of the old file at `at`, from the window, which is read anew where they are not
     // in it; null (with the reason) when the file cannot be read. Valid until the next call.
     const char *view(qint64 at, qint64 count, QString &reason)
@@ -328,6 +378,7 @@ class JarWriter
 
     JarArchiveState &d_;
     const QHash<int, PackedEntry> &changed_;
+    const QList<AddedEntry> &added_;
     CopyCheck *check_;
     QByteArray window_;
     qint64 windowAt_ = 0;
@@ -336,7 +387,7 @@ class JarWriter
 
 // The write of an archive that is open, whichever way it was opened.
 Outcome writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &changed,
-                     const JarWriteOptions &options)
+                     const NewJarEntries &added, const JarWriteOptions &options)
 {
     const QString &path = d.path;
     const QString notWritten = QStringLiteral("，jar未改动");
@@ -367,15 +418,55 @@ Outcome writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chang
         inputs.append(*it);
         total += it->size() - d.entries[index].Size;
     }
+    QSet<QString> addedNames;
+    for (const auto &[name, bytes] : added) {
+        const QByteArray utf8 = name.toUtf8();
+        const bool plain = !name.isEmpty() && !name.startsWith(u'/') && !name.endsWith(u'/') &&
+                           !name.contains(u'\\') && !name.split(u'/').contains(QStringLiteral("..")) &&
+                           !name.split(u'/').contains(QString()) && utf8.size() < 0xFFFF;
+        if (!plain)
+            return Failure{d.jarText() + QStringLiteral("不能加入名为【%1】的条目").arg(name) + notWritten};
+        if (d.indexOf.contains(name) || addedNames.contains(name))
+            return Failure{d.jarText() + QStringLiteral("中已有条目【%1】").arg(name) + notWritten};
+        if (bytes.size() > kMaxEntrySize)
+            return Failure{d.jarText() +
+                           QStringLiteral("的新条目【%1】有%2字节，超过每个条目256 MiB的上限")
+                               .arg(name)
+                               .arg(bytes.size()) +
+                           notWritten};
+        addedNames.insert(name);
+        inputs.append(bytes);
+        total += bytes.size();
+    }
+    if (d.entries.size() + added.size() > 0xFFFF)
+        return Failure{d.jarText() + QStringLiteral("写入后条目超过65535个，需要zip64格式，不支持") +
+                       notWritten};
     const QList<PackedEntry> packed = packEntries(inputs);
-    QHash<int, PackedEntry> news;
+    // Stamped as a zip tool stamps a new file: the local time of the write, in two-second steps.
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<AddedEntry> news;
+    for (qsizetype k = 0; k < added.size(); ++k) {
+        const PackedEntry &p = packed[indices.size() + k];
+        const QString &name = added[k].first;
+        if (p.deflated.isEmpty())
+            return Failure{d.jarText() + QStringLiteral("的新条目【%1】无法压缩（内存不足）").arg(name) +
+                           notWritten};
+        if (const Outcome sized = checkEntrySize(p.size, p.deflated.size(), kDeflated); !sized)
+            return Failure{d.jarText() + QStringLiteral("的新条目【%1】").arg(name) + sized.reason() +
+                           notWritten};
+        const QDate date = now.date();
+        const QTime time = now.time();
+        news.append({name.toUtf8(), p, quint16(time.hour() << 11 | time.minute() << 5 | time.second() / 2),
+                     quint16(std::max(0, date.year() - 1980) << 9 | date.month() << 5 | date.day())});
+    }
+    QHash<int, PackedEntry> changes;
     for (int k = 0; k < indices.size(); ++k) {
         const PackedEntry &p = packed[k];
         if (p.deflated.isEmpty())
             return Failure{d.entryText(indices[k]) + QStringLiteral("无法压缩（内存不足）") + notWritten};
         if (const Outcome sized = checkEntrySize(p.size, p.deflated.size(), kDeflated); !sized)
             return Failure{d.entryText(indices[k]) + QStringLiteral("写入后") + sized.reason() + notWritten};
-        news.insert(indices[k], p);
+        changes.insert(indices[k], p);
     }
     // The jar written must open again.
     if (total > kMaxTotalSize)
@@ -383,8 +474,8 @@ Outcome writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chang
                        QStringLiteral("写入后条目的大小合计%1字节，超过2 GiB的上限").arg(total) + notWritten};
     std::optional<CopyCheck> check;
     if (options.damagedCopies)
-        check.emplace(d.layout, news);
-    JarWriter writer(d, news, check ? &*check : nullptr);
+        check.emplace(d.layout, changes);
+    JarWriter writer(d, changes, news, check ? &*check : nullptr);
     if (writer.newSize() > kZip32Limit)
         return Failure{d.jarText() + QStringLiteral("写入后将超过4 GiB，需要zip64格式，不支持") + notWritten};
 
@@ -418,7 +509,7 @@ Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
     JarArchive jar;
     if (Outcome opened = jar.open(path); !opened)
         return opened;
-    return writeOpenJar(*jar.d, changed, options);
+    return writeOpenJar(*jar.d, changed, {}, options);
 }
 
 Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
@@ -430,7 +521,19 @@ Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
     JarArchiveState &d = *jar.d;
     if (!FileState::of(d.path).sameVersion(d.state))
         return Failure{d.jarText() + QStringLiteral("在打开后已被其他程序修改，jar未改动")};
-    return writeOpenJar(d, changed, options);
+    return writeOpenJar(d, changed, {}, options);
+}
+
+Outcome WriteJarAdding(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
+                       const NewJarEntries &added, const JarWriteOptions &options)
+{
+    JarArchive jar = std::move(opened);
+    if (!jar.isOpen())
+        return Failure{QStringLiteral("无法写入jar：jar没有打开")};
+    JarArchiveState &d = *jar.d;
+    if (!FileState::of(d.path).sameVersion(d.state))
+        return Failure{d.jarText() + QStringLiteral("在打开后已被其他程序修改，jar未改动")};
+    return writeOpenJar(d, changed, added, options);
 }
 
 } // namespace orvane

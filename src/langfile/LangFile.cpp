@@ -1,0 +1,594 @@
+// Reading a mod's language files strictly, and writing its Chinese file back into the mod or into a
+// resource pack.
+
+#include "langfile/LangFile.h"
+
+#include "archive/JarArchive.h"
+#include "common/FileBackup.h"
+#include "common/FileIO.h"
+#include "common/FileWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <nlohmann/json.hpp>
+#include <zip.h>
+
+#include <string>
+
+namespace orvane
+{
+
+namespace
+{
+
+// The line (from 1) that byte `at` of `bytes` stands on.
+int lineAt(QByteArrayView bytes, qsizetype at)
+{
+    at = std::clamp<qsizetype>(at, 0, bytes.size());
+    return int(QByteArrayView(bytes.data(), at).count('\n')) + 1;
+}
+
+// The first line of `bytes` that is not UTF-8, or 0 when every line is.
+int firstLineNotUtf8(QByteArrayView bytes)
+{
+    int line = 1;
+    qsizetype from = 0;
+    while (from <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder(bytes.sliced(from, end - from));
+        if (decoder.hasError())
+            return line;
+        from = end + 1;
+        ++line;
+    }
+    return 0;
+}
+
+// The byte at which the `index`-th key (from 0) of the top-level object starts. Only for bytes the
+// JSON reader read without fault up to that key.
+qsizetype topLevelKeyAt(QByteArrayView bytes, int index)
+{
+    int depth = 0, keys = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            const qsizetype start = i;
+            for (++i; i < bytes.size() && bytes[i] != '"'; ++i) {
+                if (bytes[i] == '\\')
+                    ++i;
+            }
+            qsizetype next = i + 1;
+            while (next < bytes.size() &&
+                   (bytes[next] == ' ' || bytes[next] == '\t' || bytes[next] == '\r' || bytes[next] == '\n'))
+                ++next;
+            if (depth == 1 && next < bytes.size() && bytes[next] == ':' && keys++ == index)
+                return start;
+        }
+    }
+    return bytes.size();
+}
+
+QString fromStd(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// Takes the top-level object's texts as the reader meets them, and stops it at the first thing a
+// language file may not hold. The reader itself keeps the last of two equal keys without a word, so
+// duplicates are caught here.
+class LangSax
+{
+  public:
+    using json = nlohmann::json;
+    using number_integer_t = json::number_integer_t;
+    using number_unsigned_t = json::number_unsigned_t;
+    using number_float_t = json::number_float_t;
+    using string_t = json::string_t;
+    using binary_t = json::binary_t;
+
+    enum class Problem { None, NotObject, NotText, Duplicate, Syntax };
+
+    bool null() { return notText(); }
+    bool boolean(bool) { return notText(); }
+    bool number_integer(number_integer_t) { return notText(); }
+    bool number_unsigned(number_unsigned_t) { return notText(); }
+    bool number_float(number_float_t, const string_t &) { return notText(); }
+    bool binary(binary_t &) { return notText(); }
+    bool string(string_t &value)
+    {
+        if (depth_ != 1)
+            return notText();
+        texts.append({key_, fromStd(value)});
+        return true;
+    }
+    bool start_object(std::size_t)
+    {
+        if (depth_ != 0)
+            return notText();
+        ++depth_;
+        return true;
+    }
+    bool end_object()
+    {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) { return notText(); }
+    bool end_array() { return true; }
+    bool key(string_t &name)
+    {
+        ++keyIndex;
+        key_ = fromStd(name);
+        if (seen_.contains(key_)) {
+            problem = Problem::Duplicate;
+            return false;
+        }
+        seen_.insert(key_);
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &)
+    {
+        problem = Problem::Syntax;
+        errorAt = qsizetype(position);
+        return false;
+    }
+
+    QString currentKey() const { return key_; }
+
+    QList<LangText> texts;
+    Problem problem = Problem::None;
+    qsizetype errorAt = 0;
+    int keyIndex = -1;
+
+  private:
+    bool notText()
+    {
+        problem = depth_ == 0 ? Problem::NotObject : Problem::NotText;
+        return false;
+    }
+
+    int depth_ = 0;
+    QString key_;
+    QSet<QString> seen_;
+};
+
+// Refusals every form shares: size, byte order mark, bytes that are no UTF-8.
+Outcome checkLangBytes(QByteArrayView bytes, const QString &shownName)
+{
+    if (bytes.size() > kMaxLangFileSize)
+        return Failure{
+            QStringLiteral("【%1】有%2字节，超过语言文件8 MiB的上限").arg(shownName).arg(bytes.size())};
+    // The files the game ships and the files written here have no byte order mark; one at the start is
+    // the mark of an editor, and readers differ on whether it belongs to the first key. Refused, so the
+    // translator sees it once rather than a key that silently stops matching.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Failure{
+            QStringLiteral("【%1】第1行：文件以BOM（EF BB BF）开头，请以不带BOM的UTF-8保存").arg(shownName)};
+    if (const int line = firstLineNotUtf8(bytes); line > 0)
+        return Failure{QStringLiteral("【%1】第%2行：不是有效的UTF-8文本").arg(shownName).arg(line)};
+    return {};
+}
+
+const QRegularExpression &langEntryPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^assets/([^/]+)/lang/([^/]+)$"));
+    return pattern;
+}
+
+// The form of an English language file's name, or none when `fileName` names none.
+std::optional<LangForm> englishForm(const QString &fileName)
+{
+    if (fileName == u"en_us.json")
+        return LangForm::Json;
+    if (fileName == u"en_us.lang" || fileName == u"en_US.lang")
+        return LangForm::Lines;
+    return std::nullopt;
+}
+
+// The Chinese files that may stand beside an English file, the one written when none does first.
+QStringList chineseNames(const QString &englishName, LangForm form)
+{
+    if (form == LangForm::Json)
+        return {QStringLiteral("zh_cn.json")};
+    // The case of the English file's name is the case the mod's game version reads.
+    if (englishName == u"en_US.lang")
+        return {QStringLiteral("zh_CN.lang"), QStringLiteral("zh_cn.lang")};
+    return {QStringLiteral("zh_cn.lang"), QStringLiteral("zh_CN.lang")};
+}
+
+Result<QList<LangText>> parseLang(QByteArrayView bytes, LangForm form, const QString &shownName)
+{
+    return form == LangForm::Json ? ParseLangJson(bytes, shownName) : ParseLangLines(bytes, shownName);
+}
+
+// The mod's files as the reader needs them: a list of entries and a way to read one.
+struct ModFiles {
+    QStringList entries;
+    std::function<Result<QByteArray>(const QString &entry)> read;
+};
+
+} // namespace
+
+Result<QList<LangText>> ParseLangJson(QByteArrayView bytes, const QString &shownName)
+{
+    if (Outcome checked = checkLangBytes(bytes, shownName); !checked)
+        return checked.failure();
+    LangSax sax;
+    // Comments are not ignored: the game's reader refuses them in a language file, so a mod that
+    // ships one has texts the game never shows; the translator is told where it is.
+    const bool read = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &sax,
+                                                nlohmann::json::input_format_t::json, true, false);
+    if (read)
+        return sax.texts;
+    const QString file = QStringLiteral("【%1】").arg(shownName);
+    switch (sax.problem) {
+    case LangSax::Problem::NotObject:
+        return Failure{file + QStringLiteral("第1行：语言文件应是一个JSON对象（键→文本）")};
+    case LangSax::Problem::NotText:
+        return Failure{file + QStringLiteral("第%1行：键【%2】的值不是文本")
+                                  .arg(lineAt(bytes, topLevelKeyAt(bytes, sax.keyIndex)))
+                                  .arg(sax.currentKey())};
+    case LangSax::Problem::Duplicate:
+        return Failure{file + QStringLiteral("第%1行：键【%2】重复出现")
+                                  .arg(lineAt(bytes, topLevelKeyAt(bytes, sax.keyIndex)))
+                                  .arg(sax.currentKey())};
+    case LangSax::Problem::Syntax:
+    case LangSax::Problem::None:
+        break;
+    }
+    // The reader counts the byte it stopped at; a comment stops it at its '/'.
+    const qsizetype at = std::max<qsizetype>(0, sax.errorAt - 1);
+    const int line = lineAt(bytes, at);
+    if (at < bytes.size() && bytes[at] == '/')
+        return Failure{file +
+                       QStringLiteral("第%1行：有注释（// 或 /* */），JSON语言文件不能有注释").arg(line)};
+    if (at >= bytes.size())
+        return Failure{file + QStringLiteral("第%1行：JSON在文件末尾不完整").arg(line)};
+    return Failure{file + QStringLiteral("第%1行：不是有效的JSON").arg(line)};
+}
+
+Result<QList<LangText>> ParseLangLines(QByteArrayView bytes, const QString &shownName)
+{
+    if (Outcome checked = checkLangBytes(bytes, shownName); !checked)
+        return checked.failure();
+    QList<LangText> texts;
+    QSet<QString> seen;
+    const QList<QByteArrayView> lines = [&] {
+        QList<QByteArrayView> out;
+        qsizetype from = 0;
+        while (from < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', from);
+            if (end < 0)
+                end = bytes.size();
+            out.append(bytes.sliced(from, end - from));
+            from = end + 1;
+        }
+        return out;
+    }();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArrayView line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith('#'))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            return Failure{QStringLiteral("【%1】第%2行：不是“键=文本”的形式").arg(shownName).arg(i + 1)};
+        const QString key = QString::fromUtf8(line.first(equals));
+        if (seen.contains(key))
+            return Failure{
+                QStringLiteral("【%1】第%2行：键【%3】重复出现").arg(shownName).arg(i + 1).arg(key)};
+        seen.insert(key);
+        texts.append({key, QString::fromUtf8(line.sliced(equals + 1))});
+    }
+    return texts;
+}
+
+QByteArray LangFileBytes(const QList<LangText> &texts, LangForm form)
+{
+    if (form == LangForm::Lines) {
+        QByteArray out;
+        for (const LangText &t : texts)
+            out += t.key.toUtf8() + '=' + t.text.toUtf8() + '\n';
+        return out;
+    }
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const LangText &t : texts)
+        object[t.key.toStdString()] = t.text.toStdString();
+    // The characters as they are, as mods write their own files: a translator reads the file too.
+    const std::string dumped =
+        object.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    return QByteArray(dumped.data(), qsizetype(dumped.size()));
+}
+
+QString ShownLangPath(const ModLanguages &mod, const QString &entry)
+{
+    return mod.isJar ? QDir::toNativeSeparators(mod.path) + QStringLiteral("!/") + entry
+                     : QDir::toNativeSeparators(QDir(mod.path).filePath(entry));
+}
+
+Result<ModLanguages> ReadModLanguages(const QString &path)
+{
+    ModLanguages mod;
+    mod.path = path;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Failure{QStringLiteral("【%1】不存在").arg(QDir::toNativeSeparators(path))};
+    mod.isJar = !info.isDir();
+    ModFiles files;
+    JarArchive jar;
+    if (mod.isJar) {
+        if (Outcome opened = jar.open(path); !opened)
+            return opened.failure();
+        for (const JarEntry &e : jar.entries()) {
+            if (!e.IsFolder && langEntryPattern().match(e.Name).hasMatch())
+                files.entries.append(e.Name);
+        }
+        files.read = [&jar, &mod](const QString &entry) -> Result<QByteArray> {
+            const int index = jar.indexOf(entry);
+            if (jar.entries()[index].Size > kMaxLangFileSize)
+                return Failure{QStringLiteral("【%1】有%2字节，超过语言文件8 MiB的上限")
+                                   .arg(ShownLangPath(mod, entry))
+                                   .arg(jar.entries()[index].Size)};
+            return jar.read(entry, kMaxLangFileSize);
+        };
+    } else {
+        const QDir assets(QDir(path).filePath(QStringLiteral("assets")));
+        for (const QString &modId : assets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir lang(assets.filePath(modId + QStringLiteral("/lang")));
+            for (const QString &name : lang.entryList(QDir::Files, QDir::Name))
+                files.entries.append(QStringLiteral("assets/%1/lang/%2").arg(modId, name));
+        }
+        files.read = [&path, &mod](const QString &entry) -> Result<QByteArray> {
+            Result<QByteArray, ReadFailure> bytes =
+                readWholeFile(QDir(path).filePath(entry), kMaxLangFileSize);
+            if (bytes)
+                return std::move(bytes).value();
+            const ReadFailure &f = bytes.failure();
+            if (f.kind == ReadError::TooBig)
+                return Failure{
+                    QStringLiteral("【%1】超过语言文件8 MiB的上限").arg(ShownLangPath(mod, entry))};
+            return Failure{QStringLiteral("无法读取【%1】：%2").arg(ShownLangPath(mod, entry), f.reason)};
+        };
+    }
+    files.entries.sort();
+    for (const QString &entry : std::as_const(files.entries)) {
+        const QRegularExpressionMatch match = langEntryPattern().match(entry);
+        const QString name = match.captured(2);
+        const std::optional<LangForm> form = englishForm(name);
+        if (!form)
+            continue;
+        ModLangFile file;
+        file.modId = match.captured(1);
+        file.form = *form;
+        file.englishEntry = entry;
+        Result<QByteArray> english = files.read(entry);
+        if (!english)
+            return english.failure();
+        Result<QList<LangText>> texts = parseLang(english.value(), *form, ShownLangPath(mod, entry));
+        if (!texts)
+            return texts.failure();
+        file.english = std::move(texts).value();
+        const QString folder = entry.first(entry.size() - name.size());
+        const QStringList names = chineseNames(name, *form);
+        file.chineseEntry = folder + names.first();
+        for (const QString &chineseName : names) {
+            if (!files.entries.contains(folder + chineseName))
+                continue;
+            file.chineseEntry = folder + chineseName;
+            Result<QByteArray> chinese = files.read(file.chineseEntry);
+            if (!chinese)
+                return chinese.failure();
+            Result<QList<LangText>> chineseTexts =
+                parseLang(chinese.value(), *form, ShownLangPath(mod, file.chineseEntry));
+            if (!chineseTexts)
+                return chineseTexts.failure();
+            file.chinese = std::move(chineseTexts).value();
+            file.chineseBytes = std::move(chinese).value();
+            break;
+        }
+        mod.files.append(std::move(file));
+    }
+    return mod;
+}
+
+QList<LangText> UntranslatedTexts(const ModLangFile &file)
+{
+    QHash<QString, QString> chinese;
+    if (file.chinese) {
+        for (const LangText &t : *file.chinese)
+            chinese.insert(t.key, t.text);
+    }
+    QList<LangText> out;
+    for (const LangText &t : file.english) {
+        if (chinese.value(t.key).isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+QList<LangText> MergedChinese(const ModLangFile &file, const QList<LangText> &translations,
+                              QList<QString> *used)
+{
+    QHash<QString, QString> given;
+    for (const LangText &t : translations)
+        given.insert(t.key, t.text);
+    QHash<QString, QString> had;
+    if (file.chinese) {
+        for (const LangText &t : *file.chinese)
+            had.insert(t.key, t.text);
+    }
+    QList<LangText> out;
+    QSet<QString> english;
+    const auto take = [&](const QString &key) {
+        if (const auto it = given.constFind(key); it != given.cend()) {
+            out.append({key, *it});
+            if (used)
+                used->append(key);
+        } else if (const auto old = had.constFind(key); old != had.cend()) {
+            out.append({key, *old});
+        }
+    };
+    for (const LangText &t : file.english) {
+        english.insert(t.key);
+        take(t.key);
+    }
+    if (file.chinese) {
+        for (const LangText &t : *file.chinese) {
+            if (!english.contains(t.key))
+                take(t.key);
+        }
+    }
+    return out;
+}
+
+namespace
+{
+
+// The merged Chinese file of each language file whose bytes change, by entry; the keys of the
+// translations no file holds go to `report`.
+QList<std::pair<QString, QByteArray>> mergedFiles(const ModLanguages &mod,
+                                                  const QList<LangText> &translations,
+                                                  LangApplyReport &report, bool keepUnchanged)
+{
+    QList<std::pair<QString, QByteArray>> out;
+    QSet<QString> used;
+    for (const ModLangFile &file : mod.files) {
+        QList<QString> keys;
+        const QList<LangText> merged = MergedChinese(file, translations, &keys);
+        for (const QString &k : std::as_const(keys))
+            used.insert(k);
+        const QByteArray bytes = LangFileBytes(merged, file.form);
+        if (!keepUnchanged && (keys.isEmpty() || (file.chinese && bytes == file.chineseBytes))) {
+            report.unchanged.append(ShownLangPath(mod, file.chineseEntry));
+            continue;
+        }
+        out.append({file.chineseEntry, bytes});
+    }
+    for (const LangText &t : translations) {
+        if (!used.contains(t.key))
+            report.unknownKeys.append(t.key);
+    }
+    return out;
+}
+
+} // namespace
+
+Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<LangText> &translations)
+{
+    LangApplyReport report;
+    const QList<std::pair<QString, QByteArray>> files = mergedFiles(mod, translations, report, false);
+    if (files.isEmpty())
+        return report;
+    if (mod.isJar) {
+        JarArchive jar;
+        if (Outcome opened = jar.open(mod.path); !opened)
+            return opened.failure();
+        QHash<QString, QByteArray> changed;
+        QList<std::pair<QString, QByteArray>> added;
+        for (const auto &[entry, bytes] : files) {
+            if (jar.indexOf(entry) >= 0)
+                changed.insert(entry, bytes);
+            else
+                added.append({entry, bytes});
+        }
+        if (Outcome written = WriteJarAdding(std::move(jar), changed, added); !written)
+            return written.failure();
+    } else {
+        // Each file is written whole or not at all; the first failure stops before the next.
+        for (const auto &[entry, bytes] : files) {
+            const QString target = QDir(mod.path).filePath(entry);
+            if (QFileInfo::exists(target)) {
+                if (Outcome backedUp =
+                        backUpFile(target, FileState::of(target), target + QStringLiteral(".bak"),
+                                   QFileInfo(target).fileName());
+                    !backedUp)
+                    return backedUp.failure();
+            } else if (!QDir().mkpath(QFileInfo(target).path())) {
+                return Failure{QStringLiteral("无法创建文件夹【%1】")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(target).path()))};
+            }
+            if (Outcome written = WriteFileAtomically(target, bytes); !written)
+                return Failure{QStringLiteral("无法写入【%1】：%2")
+                                   .arg(QDir::toNativeSeparators(target), written.reason())};
+        }
+    }
+    for (const auto &[entry, bytes] : files)
+        report.written.append(ShownLangPath(mod, entry));
+    return report;
+}
+
+Result<LangApplyReport> WriteResourcePack(const ModLanguages &mod, const QList<LangText> &translations,
+                                          const QString &zipPath, int packFormat)
+{
+    LangApplyReport report;
+    const QList<std::pair<QString, QByteArray>> files = mergedFiles(mod, translations, report, true);
+    nlohmann::ordered_json meta;
+    meta["pack"]["pack_format"] = packFormat;
+    meta["pack"]["description"] =
+        QStringLiteral("%1 简体中文").arg(QFileInfo(mod.path).completeBaseName()).toStdString();
+    const std::string metaText =
+        meta.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    QList<std::pair<QString, QByteArray>> entries{
+        {QStringLiteral("pack.mcmeta"), QByteArray::fromStdString(metaText)}};
+    entries += files;
+
+    const QString failed = QStringLiteral("无法生成资源包【%1】").arg(QDir::toNativeSeparators(zipPath));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer)
+        return Failure{failed};
+    zip_source_keep(buffer);
+    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_source_free(buffer);
+        return Failure{failed};
+    }
+    for (const auto &[name, bytes] : entries) {
+        zip_source_t *data = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!data || zip_file_add(archive, name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(data);
+            zip_discard(archive);
+            zip_source_free(buffer);
+            return Failure{failed};
+        }
+    }
+    if (zip_close(archive) < 0) {
+        zip_discard(archive);
+        zip_source_free(buffer);
+        return Failure{failed};
+    }
+    QByteArray zipBytes;
+    zip_stat_t stat;
+    if (zip_source_open(buffer) == 0) {
+        if (zip_source_stat(buffer, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+            zipBytes.resize(qsizetype(stat.size));
+            if (zip_source_read(buffer, zipBytes.data(), stat.size) != zip_int64_t(stat.size))
+                zipBytes.clear();
+        }
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    if (zipBytes.isEmpty())
+        return Failure{failed};
+    if (Outcome written = WriteFileAtomically(zipPath, zipBytes); !written)
+        return Failure{failed + QStringLiteral("：") + written.reason()};
+    for (const auto &[entry, bytes] : files)
+        report.written.append(QDir::toNativeSeparators(zipPath) + QStringLiteral("!/") + entry);
+    return report;
+}
+
+} // namespace orvane

@@ -1,0 +1,100 @@
+#pragma once
+// A mod's language files: the English texts it looks up by key (assets/<modid>/lang/en_us.json, or
+// en_US.lang of key=value lines in older mods) and their Chinese counterpart, read strictly, merged
+// with new translations and written back in the form the game reads.
+
+#include "common/Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvane
+{
+
+// One text of a language file.
+struct LangText {
+    QString key;
+    QString text;
+};
+
+enum class LangForm {
+    Json,  // a JSON object, key -> text
+    Lines, // key=value lines, '#' starting a comment line
+};
+
+// A language file is refused above this size: the largest mods hold a few hundred KiB of texts.
+constexpr qint64 kMaxLangFileSize = 8 << 20;
+
+// Reads a language file's bytes; `shownName` names the file in a failure ("mod.jar!/assets/x/lang/
+// en_us.json"), which also gives the line. Refused: bytes that are no valid JSON or not UTF-8, a top
+// level that is no object, a value that is no text, a key given twice, a byte order mark, comments,
+// more than kMaxLangFileSize bytes.
+Result<QList<LangText>> ParseLangJson(QByteArrayView bytes, const QString &shownName);
+// The same for key=value lines: a line that is neither blank, nor a comment, nor holds '=' is refused,
+// as is a key given twice.
+Result<QList<LangText>> ParseLangLines(QByteArrayView bytes, const QString &shownName);
+
+// The texts as the file of that form holds them, in this order: JSON with a two-space indent and the
+// characters as they are (no \u escapes beyond those JSON needs), or key=value lines; UTF-8 without a
+// byte order mark, lines ending in LF.
+QByteArray LangFileBytes(const QList<LangText> &texts, LangForm form);
+
+// One English language file of a mod and the Chinese file beside it.
+struct ModLangFile {
+    QString modId; // the folder under assets/
+    LangForm form = LangForm::Json;
+    QString englishEntry; // "assets/<modid>/lang/en_us.json", "/"-separated, relative to the mod
+    QString chineseEntry; // the Chinese file's name there, whether it exists or not
+    QList<LangText> english;
+    std::optional<QList<LangText>> chinese; // none when the mod has no Chinese file
+    QByteArray chineseBytes;                // the Chinese file as it is, to leave it alone when unchanged
+};
+
+// Every English language file of a mod and its Chinese counterpart.
+struct ModLanguages {
+    QString path; // the mod: a jar (or zip) or a folder holding assets/
+    bool isJar = false;
+    QList<ModLangFile> files; // in the order of their paths
+};
+
+// Reads every assets/<modid>/lang/en_us.json, en_us.lang or en_US.lang of the mod at `path` (a jar, or
+// a folder holding assets/) and its zh_cn.json, zh_cn.lang or zh_CN.lang. One file that cannot be read
+// refuses the whole mod, naming the file and the line.
+Result<ModLanguages> ReadModLanguages(const QString &path);
+
+// The English texts of `file` that have no Chinese text (none, or an empty one), in the file's order.
+QList<LangText> UntranslatedTexts(const ModLangFile &file);
+
+// The Chinese file after `translations` were put in: the English file's keys in its order, each with
+// its translation, else the Chinese text it had, else left out; then the keys only the Chinese file
+// had, in its order. `used` gets the keys of `translations` this file holds.
+QList<LangText> MergedChinese(const ModLangFile &file, const QList<LangText> &translations,
+                              QList<QString> *used = nullptr);
+
+// What ApplyTranslations did.
+struct LangApplyReport {
+    QStringList written;        // the Chinese files written (shown names)
+    QStringList unchanged;      // the Chinese files that already held every translation
+    QList<QString> unknownKeys; // keys of the translations no English or Chinese file of the mod holds
+};
+
+// Writes the merged Chinese file of every language file of the mod that a translation reaches: into
+// a jar in one write with its backup "<jar>.bak", every other entry copied as it was; in a folder each
+// file atomically, with "<file>.bak" when it existed. A file whose bytes would not change is not
+// written. On failure nothing is written.
+Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<LangText> &translations);
+
+// Writes a new resource pack at `zipPath`: pack.mcmeta of `packFormat` and, for every language file
+// of the mod, assets/<modid>/lang/ with its merged Chinese file. The mod is not touched.
+Result<LangApplyReport> WriteResourcePack(const ModLanguages &mod, const QList<LangText> &translations,
+                                          const QString &zipPath, int packFormat);
+
+// How a language file of the mod is named in messages: "mod.jar!/assets/x/lang/en_us.json", or the
+// file's path in a folder.
+QString ShownLangPath(const ModLanguages &mod, const QString &entry);
+
+} // namespace orvane
