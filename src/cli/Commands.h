@@ -21,6 +21,9 @@ int runLocalise(const QList<QByteArray> &args);
 int runSurvey(const QList<QByteArray> &args);
 int runExtract(const QList<QByteArray> &args);
 
+// On a mod's language files (LangCommands.cpp).
+int runLang(const QList<QByteArray> &args);
+
 // On the web translation service (WebCommands.cpp).
 int runTranslate(const QList<QByteArray> &args);
 

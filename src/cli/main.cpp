@@ -56,6 +56,8 @@ int main(int argc, char **argv)
         return runSurvey(args);
     if (command == "extract")
         return runExtract(args);
+    if (command == "lang")
+        return runLang(args);
     if (command == "translate")
         return runTranslate(args);
     return usage();
