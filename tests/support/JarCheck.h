@@ -15,14 +15,14 @@ namespace orvane::test
 // The first difference between two archives outside the entries named in `changed`: the entries'
 // order, an unchanged entry's local header, data and descriptor, its central record (but the offset
 // of its local header, which moves when an entry before it changes size), or the archive comment.
-// Empty when there is none.
+// Empty when there is none. `added` entries may follow the old ones in `after`.
 inline QString unchangedEntriesDiffer(const QByteArray &before, const QByteArray &after,
-                                      const QList<QByteArray> &changed)
+                                      const QList<QByteArray> &changed, qsizetype added = 0)
 {
     const RawZip old = readRawZip(before), now = readRawZip(after);
     if (!old.ok || !now.ok)
         return QStringLiteral("an archive's records cannot be read");
-    if (old.entries.size() != now.entries.size())
+    if (old.entries.size() + added != now.entries.size())
         return QStringLiteral("%1 entries became %2").arg(old.entries.size()).arg(now.entries.size());
     for (qsizetype i = 0; i < old.entries.size(); ++i) {
         const RawEntry &o = old.entries[i], &n = now.entries[i];
