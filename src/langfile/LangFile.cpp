@@ -461,7 +461,7 @@ namespace
 // translations no file holds go to `report`.
 QList<std::pair<QString, QByteArray>> mergedFiles(const ModLanguages &mod,
                                                   const QList<LangText> &translations,
-                                                  LangApplyReport &report, bool keepUnchanged)
+                                                  LangApplyReport &report, bool forPack)
 {
     QList<std::pair<QString, QByteArray>> out;
     QSet<QString> used;
@@ -471,7 +471,11 @@ QList<std::pair<QString, QByteArray>> mergedFiles(const ModLanguages &mod,
         for (const QString &k : std::as_const(keys))
             used.insert(k);
         const QByteArray bytes = LangFileBytes(merged, file.form);
-        if (!keepUnchanged && (keys.isEmpty() || (file.chinese && bytes == file.chineseBytes))) {
+        // A pack holds every Chinese text there is; the mod gets a file only where a translation
+        // changes it.
+        if (forPack ? merged.isEmpty() : keys.isEmpty())
+            continue;
+        if (!forPack && file.chinese && bytes == file.chineseBytes) {
             report.unchanged.append(ShownLangPath(mod, file.chineseEntry));
             continue;
         }
