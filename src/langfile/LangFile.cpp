@@ -332,6 +332,7 @@ Result<ModLanguages> ReadModLanguages(const QString &path)
     if (mod.isJar) {
         if (Outcome opened = jar.open(path); !opened)
             return opened.failure();
+        mod.jarState = jar.stateAtOpen();
         for (const JarEntry &e : jar.entries()) {
             if (!e.IsFolder && langEntryPattern().match(e.Name).hasMatch())
                 files.entries.append(e.Name);
@@ -433,7 +434,7 @@ QList<LangText> MergedChinese(const ModLangFile &file, const QList<LangText> &tr
     QList<LangText> out;
     QSet<QString> english;
     const auto take = [&](const QString &key) {
-        if (const auto it = given.constFind(key); it != given.cend()) {
+        if (const auto it = given.constFind(key); it != given.cend() && !it->isEmpty()) {
             out.append({key, *it});
             if (used)
                 used->append(key);
@@ -459,15 +460,25 @@ namespace
 
 // The merged Chinese file of each language file whose bytes change, by entry; the keys of the
 // translations no file holds go to `report`.
-QList<std::pair<QString, QByteArray>> mergedFiles(const ModLanguages &mod,
-                                                  const QList<LangText> &translations,
-                                                  LangApplyReport &report, bool forPack)
+Result<QList<std::pair<QString, QByteArray>>> mergedFiles(const ModLanguages &mod,
+                                                          const QList<LangText> &translations,
+                                                          LangApplyReport &report, bool forPack)
 {
     QList<std::pair<QString, QByteArray>> out;
     QSet<QString> used;
     for (const ModLangFile &file : mod.files) {
         QList<QString> keys;
         const QList<LangText> merged = MergedChinese(file, translations, &keys);
+        if (file.form == LangForm::Lines) {
+            for (const LangText &t : merged) {
+                const bool breaks = t.text.contains(u'\n') || t.text.contains(u'\r');
+                if (breaks || t.key.contains(u'=') || t.key.contains(u'\n') || t.key.contains(u'\r'))
+                    return Failure{QStringLiteral("键【%1】的%2含有%3，【%4】的“键=文本”行无法保存，未写入")
+                                       .arg(t.key, breaks ? QStringLiteral("翻译") : QStringLiteral("键名"),
+                                            breaks ? QStringLiteral("换行") : QStringLiteral("“=”或换行"),
+                                            ShownLangPath(mod, file.chineseEntry))};
+            }
+        }
         for (const QString &k : std::as_const(keys))
             used.insert(k);
         const QByteArray bytes = LangFileBytes(merged, file.form);
@@ -493,13 +504,19 @@ QList<std::pair<QString, QByteArray>> mergedFiles(const ModLanguages &mod,
 Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<LangText> &translations)
 {
     LangApplyReport report;
-    const QList<std::pair<QString, QByteArray>> files = mergedFiles(mod, translations, report, false);
+    Result<QList<std::pair<QString, QByteArray>>> merged = mergedFiles(mod, translations, report, false);
+    if (!merged)
+        return merged.failure();
+    const QList<std::pair<QString, QByteArray>> &files = merged.value();
     if (files.isEmpty())
         return report;
     if (mod.isJar) {
         JarArchive jar;
         if (Outcome opened = jar.open(mod.path); !opened)
             return opened.failure();
+        if (!jar.stateAtOpen().sameVersion(mod.jarState))
+            return Failure{QStringLiteral("【%1】在读取后已被其他程序修改，jar未改动")
+                               .arg(QDir::toNativeSeparators(mod.path))};
         QHash<QString, QByteArray> changed;
         QList<std::pair<QString, QByteArray>> added;
         for (const auto &[entry, bytes] : files) {
@@ -511,7 +528,28 @@ Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<L
         if (Outcome written = WriteJarAdding(std::move(jar), changed, added); !written)
             return written.failure();
     } else {
+        // A Chinese file another program changed since it was read would lose that change: every file
+        // is looked at again before the first is written.
+        for (const ModLangFile &file : mod.files) {
+            const QString target = QDir(mod.path).filePath(file.chineseEntry);
+            const bool writes = std::any_of(files.cbegin(), files.cend(),
+                                            [&](const auto &f) { return f.first == file.chineseEntry; });
+            if (!writes)
+                continue;
+            const bool exists = QFileInfo::exists(target);
+            const Result<QByteArray, ReadFailure> now = exists
+                                                            ? readWholeFile(target, kMaxLangFileSize)
+                                                            : Result<QByteArray, ReadFailure>(QByteArray());
+            if (exists != file.chinese.has_value() || !now || now.value() != file.chineseBytes)
+                return Failure{QStringLiteral("【%1】在读取后已被其他程序修改，未写入")
+                                   .arg(ShownLangPath(mod, file.chineseEntry))};
+        }
         // Each file is written whole or not at all; the first failure stops before the next.
+        QStringList done;
+        const auto failed = [&done](const QString &reason) {
+            return done.isEmpty() ? Failure{reason}
+                                  : Failure{reason + QStringLiteral("（已写入：%1）").arg(done.join(u'、'))};
+        };
         for (const auto &[entry, bytes] : files) {
             const QString target = QDir(mod.path).filePath(entry);
             if (QFileInfo::exists(target)) {
@@ -519,14 +557,15 @@ Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<L
                         backUpFile(target, FileState::of(target), target + QStringLiteral(".bak"),
                                    QFileInfo(target).fileName());
                     !backedUp)
-                    return backedUp.failure();
+                    return failed(backedUp.reason());
             } else if (!QDir().mkpath(QFileInfo(target).path())) {
-                return Failure{QStringLiteral("无法创建文件夹【%1】")
-                                   .arg(QDir::toNativeSeparators(QFileInfo(target).path()))};
+                return failed(QStringLiteral("无法创建文件夹【%1】")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(target).path())));
             }
             if (Outcome written = WriteFileAtomically(target, bytes); !written)
-                return Failure{QStringLiteral("无法写入【%1】：%2")
-                                   .arg(QDir::toNativeSeparators(target), written.reason())};
+                return failed(QStringLiteral("无法写入【%1】：%2")
+                                  .arg(QDir::toNativeSeparators(target), written.reason()));
+            done.append(ShownLangPath(mod, entry));
         }
     }
     for (const auto &[entry, bytes] : files)
@@ -538,7 +577,10 @@ Result<LangApplyReport> WriteResourcePack(const ModLanguages &mod, const QList<L
                                           const QString &zipPath, int packFormat)
 {
     LangApplyReport report;
-    const QList<std::pair<QString, QByteArray>> files = mergedFiles(mod, translations, report, true);
+    Result<QList<std::pair<QString, QByteArray>>> merged = mergedFiles(mod, translations, report, true);
+    if (!merged)
+        return merged.failure();
+    const QList<std::pair<QString, QByteArray>> &files = merged.value();
     nlohmann::ordered_json meta;
     meta["pack"]["pack_format"] = packFormat;
     meta["pack"]["description"] =

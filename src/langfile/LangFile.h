@@ -3,6 +3,7 @@
 // en_US.lang of key=value lines in older mods) and their Chinese counterpart, read strictly, merged
 // with new translations and written back in the form the game reads.
 
+#include "common/FileWrite.h"
 #include "common/Result.h"
 
 #include <QByteArray>
@@ -58,6 +59,7 @@ struct ModLangFile {
 struct ModLanguages {
     QString path; // the mod: a jar (or zip) or a folder holding assets/
     bool isJar = false;
+    FileState jarState;       // a jar as it was read, so that a change by another program is not written over
     QList<ModLangFile> files; // in the order of their paths
 };
 
@@ -71,7 +73,8 @@ QList<LangText> UntranslatedTexts(const ModLangFile &file);
 
 // The Chinese file after `translations` were put in: the English file's keys in its order, each with
 // its translation, else the Chinese text it had, else left out; then the keys only the Chinese file
-// had, in its order. `used` gets the keys of `translations` this file holds.
+// had, in its order. An empty translation changes nothing. `used` gets the keys of `translations` this
+// file holds.
 QList<LangText> MergedChinese(const ModLangFile &file, const QList<LangText> &translations,
                               QList<QString> *used = nullptr);
 
@@ -85,7 +88,10 @@ struct LangApplyReport {
 // Writes the merged Chinese file of every language file of the mod that a translation reaches: into
 // a jar in one write with its backup "<jar>.bak", every other entry copied as it was; in a folder each
 // file atomically, with "<file>.bak" when it existed. A file whose bytes would not change is not
-// written. On failure nothing is written.
+// written. A text a key=value line cannot hold (a line break), or a Chinese file or jar another
+// program changed since it was read, refuses the whole write before anything is written; in a folder
+// of several language files a failed write stops before the next file, and its reason names the files
+// already written.
 Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<LangText> &translations);
 
 // Writes a new resource pack at `zipPath`: pack.mcmeta of `packFormat` and, for every language file

@@ -64,6 +64,8 @@ class TestLangFile : public QObject
     void appliesIntoMod();
     void refusedModFileWritesNothing_data();
     void refusedModFileWritesNothing();
+    void refusedWriteLeavesModAsItWas_data();
+    void refusedWriteLeavesModAsItWas();
     void unchangedFileIsNotWritten();
     void resourcePackOpensAgain();
     void addedEntryMustBeNew_data();
@@ -198,6 +200,9 @@ void TestLangFile::mergeKeepsOrderAndOldTexts()
     // English order first; a changed text replaced, an old one kept; then the key only Chinese had.
     QCOMPARE(pairsOf(merged), (QStringList{u"one=壹"_qs, u"two=二"_qs, u"three=三"_qs, u"old=旧"_qs}));
     QCOMPARE(QStringList(used.begin(), used.end()), (QStringList{u"one"_qs, u"two"_qs}));
+    // An empty translation is no translation: the Chinese text stays, and a key without one gets none.
+    QCOMPARE(pairsOf(MergedChinese(file, {{u"three"_qs, QString()}, {u"two"_qs, QString()}})),
+             (QStringList{u"one=一"_qs, u"three=三"_qs, u"old=旧"_qs}));
     // Without Chinese text: "two" (none) and an empty text count alike.
     file.chinese = QList<LangText>{{u"one"_qs, u"一"_qs}, {u"three"_qs, QString()}};
     QCOMPARE(keysOf(UntranslatedTexts(file)), (QStringList{u"two"_qs, u"three"_qs}));
@@ -343,6 +348,63 @@ void TestLangFile::refusedModFileWritesNothing()
              qPrintable(mod.reason()));
     QCOMPARE(readFile(jar), before);
     QCOMPARE(folderContents(tree.path()), QStringList{u"mod.jar"_qs});
+}
+
+void TestLangFile::refusedWriteLeavesModAsItWas_data()
+{
+    QTest::addColumn<bool>("jar");
+    QTest::addColumn<QString>("translation");
+    QTest::addColumn<bool>("changedMeanwhile");
+    QTest::addColumn<QString>("words");
+
+    for (const bool jar : {true, false}) {
+        const char *kind = jar ? "jar" : "folder";
+        QTest::addRow("%s: line break into a key=value line", kind)
+            << jar << u"甲\n乙"_qs << false << u"换行"_qs;
+        QTest::addRow("%s: changed since it was read", kind)
+            << jar << u"甲"_qs << true << u"已被其他程序修改"_qs;
+    }
+}
+
+void TestLangFile::refusedWriteLeavesModAsItWas()
+{
+    QFETCH(bool, jar);
+    QFETCH(QString, translation);
+    QFETCH(bool, changedMeanwhile);
+    QFETCH(QString, words);
+    TempTree tree;
+    const QList<ZipEntryRecipe> entries{zipEntry("assets/ex/lang/en_us.json", "{\"b\": \"y\"}"),
+                                        zipEntry("assets/old/lang/en_US.lang", "a=x\n"),
+                                        zipEntry("assets/old/lang/zh_CN.lang", "a=旧\n")};
+    const QString chinese = u"mod/assets/old/lang/zh_CN.lang"_qs;
+    QString modPath;
+    if (jar) {
+        modPath = tree.put(u"mod.jar"_qs, zipOf(entries));
+    } else {
+        for (const ZipEntryRecipe &e : entries)
+            tree.put(u"mod/"_qs + QString::fromUtf8(e.name), e.data);
+        modPath = tree.at(u"mod"_qs);
+    }
+    const Result<ModLanguages> mod = ReadModLanguages(modPath);
+    QVERIFY2(mod.ok(), qPrintable(mod.reason()));
+    if (changedMeanwhile) {
+        // Another program's edit, made between the read and the write, of the file that would be written.
+        if (jar)
+            tree.put(u"mod.jar"_qs, zipOf(entries + QList<ZipEntryRecipe>{zipEntry("other.txt", "new")}));
+        else
+            tree.put(chinese, "a=别人改的\n");
+    }
+    const QByteArray before = readFile(jar ? modPath : tree.at(chinese));
+    const QStringList contents = folderContents(jar ? tree.path() : tree.at(u"mod/assets/old/lang"_qs));
+
+    const Result<LangApplyReport> applied =
+        ApplyTranslations(mod.value(), {{u"b"_qs, u"乙"_qs}, {u"a"_qs, translation}});
+    QVERIFY(!applied.ok());
+    QVERIFY2(applied.reason().contains(words), qPrintable(applied.reason()));
+    QCOMPARE(readFile(jar ? modPath : tree.at(chinese)), before);
+    QCOMPARE(folderContents(jar ? tree.path() : tree.at(u"mod/assets/old/lang"_qs)), contents);
+    if (!jar)
+        QVERIFY(!QFileInfo::exists(tree.at(u"mod/assets/ex/lang/zh_cn.json"_qs)));
 }
 
 void TestLangFile::unchangedFileIsNotWritten()
