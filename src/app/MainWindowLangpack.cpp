@@ -61,11 +61,17 @@ void MainWindow::connectLanguagePackCommands()
 
 void MainWindow::importLanguagePack()
 {
+    // A pack read empties the mod list, and with it the work on a mod opened without a pack: its
+    // classes not yet saved are asked about first.
+    if (askModWorkChanges() == Answer::Cancel)
+        return;
     langpack_->ImportLanguagePack();
 }
 
 void MainWindow::clearLanguagePack()
 {
+    if (askModWorkChanges() == Answer::Cancel)
+        return;
     langpack_->ClearLanguagePack();
 }
 

@@ -95,8 +95,8 @@ void ClassSession::OpenClassByDialog()
     // A jar holds no class to edit in place: it is a mod, whose classes are listed.
     if (jarOpener_ && HasJarSuffix(path))
         jarOpener_(path);
-    else
-        OpenClassFile(path);
+    else if (OpenClassFile(path) == OpenOutcome::NotAClass)
+        port_.setStatus(QStringLiteral("所选文件不是class文件，未打开"));
 }
 
 void ClassSession::SaveByButton()

@@ -1133,15 +1133,23 @@ void TestClassSession::openJarByDialog_data()
     QTest::addColumn<bool>("opener"); // whether a jar opener is set
     QTest::addColumn<bool>("handed"); // the chosen file went to the opener
     QTest::addColumn<QString>("loadedAfter");
+    QTest::addColumn<QString>("status");
 
+    const QString noClass = QStringLiteral("所选文件不是class文件，未打开");
     QTest::newRow("a jar goes to the opener")
-        << QStringLiteral("mod.jar") << true << true << QStringLiteral("Loaded.class");
+        << QStringLiteral("mod.jar") << true << true << QStringLiteral("Loaded.class")
+        << QStringLiteral("打开【Loaded.class】文件成功！");
     QTest::newRow("a zip too, in any letter case")
-        << QStringLiteral("Mod.ZIP") << true << true << QStringLiteral("Loaded.class");
+        << QStringLiteral("Mod.ZIP") << true << true << QStringLiteral("Loaded.class")
+        << QStringLiteral("打开【Loaded.class】文件成功！");
     QTest::newRow("a class is opened")
-        << QStringLiteral("B.class") << true << false << QStringLiteral("B.class");
+        << QStringLiteral("B.class") << true << false << QStringLiteral("B.class")
+        << QStringLiteral("打开【B.class】文件成功！");
+    // A file that is no class is said so: the dialog closing with nothing said looks like a fault.
     QTest::newRow("without an opener a jar is no class")
-        << QStringLiteral("mod.jar") << false << false << QStringLiteral("Loaded.class");
+        << QStringLiteral("mod.jar") << false << false << QStringLiteral("Loaded.class") << noClass;
+    QTest::newRow("a text file is no class")
+        << QStringLiteral("notes.txt") << true << false << QStringLiteral("Loaded.class") << noClass;
 }
 
 // A jar chosen in the class dialog is a mod: the session hands it on and keeps its class.
@@ -1151,6 +1159,7 @@ void TestClassSession::openJarByDialog()
     QFETCH(bool, opener);
     QFETCH(bool, handed);
     QFETCH(QString, loadedAfter);
+    QFETCH(QString, status);
 
     load(QStringLiteral("Loaded.class"));
     const QString path = put(chosen, chosen.endsWith(QStringLiteral(".class"))
@@ -1166,6 +1175,7 @@ void TestClassSession::openJarByDialog()
     QCOMPARE(jars, handed ? QStringList{path} : QStringList());
     QCOMPARE(session_->ClassName(), loadedAfter);
     QCOMPARE(port_->errors, QStringList());
+    QCOMPARE(port_->status(), status);
 }
 
 // ---- replace and undo ----

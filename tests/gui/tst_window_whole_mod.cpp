@@ -80,6 +80,7 @@ class TestWindowWholeMod : public QObject
     void saveWritesTheJarOnce();
     void packOfTheWholeMod();
     void closingAsksAboutUnsavedClasses();
+    void importingAPackAsksAboutUnsavedClasses();
 };
 
 void TestWindowWholeMod::everyClassInOneList()
@@ -203,6 +204,27 @@ void TestWindowWholeMod::closingAsksAboutUnsavedClasses()
     QVERIFY(h.form.close());
     QCOMPARE(h.port.questions.size(), 2);
     QVERIFY(jarEntryBytes(h.jar, u"a/Menu.class"_qs).contains("\xe9\x80\x80\xe5\x87\xba")); // 退出
+}
+
+void TestWindowWholeMod::importingAPackAsksAboutUnsavedClasses()
+{
+    WholeModWindow h;
+    h.type(h.rowOf(u"Menu.class"_qs, u"Quit"_qs), u"退出"_qs);
+    const QString pack = h.dir.filePath(u"pack.ini"_qs);
+    writeFile(pack, "[Menu.class]\nOptions=选项\n");
+    // Cancel: no pack is read, and the mod's work stays as it was.
+    h.port.answers = {Answer::Cancel};
+    h.port.openChoices = {pack};
+    QTest::mouseClick(h.find("Button_openini"), Qt::LeftButton);
+    QCOMPARE(h.port.questions, QStringList{u"数据已修改，是否保存？"_qs});
+    QCOMPARE(h.port.openChoices, QStringList{pack});
+    QVERIFY(h.form.modWork() && h.form.modWork()->modified());
+    // Yes: the classes are saved, then the pack is read and its list replaces the mod's.
+    h.port.answers = {Answer::Yes};
+    QTest::mouseClick(h.find("Button_openini"), Qt::LeftButton);
+    QVERIFY(h.port.openChoices.isEmpty());
+    QVERIFY(jarEntryBytes(h.jar, u"a/Menu.class"_qs).contains("\xe9\x80\x80\xe5\x87\xba")); // 退出
+    QVERIFY(!h.form.modWork());
 }
 
 QTEST_MAIN(TestWindowWholeMod)
