@@ -80,9 +80,18 @@ qsizetype topLevelKeyAt(QByteArrayView bytes, int index)
     return bytes.size();
 }
 
+// A key or text as its bytes hold it: QString::fromUtf8 would drop a U+FEFF at its start, which is a
+// character of the text there, not a mark of the file's encoding.
+QString utf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 QString fromStd(const std::string &s)
 {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return utf8Text(QByteArrayView(s.data(), qsizetype(s.size())));
 }
 
 // Takes the top-level object's texts as the reader meets them, and stops it at the first thing a
@@ -286,14 +295,21 @@ Result<QList<LangText>> ParseLangLines(QByteArrayView bytes, const QString &show
         const qsizetype equals = line.indexOf('=');
         if (equals < 0)
             return Failure{QStringLiteral("【%1】第%2行：不是“键=文本”的形式").arg(shownName).arg(i + 1)};
-        const QString key = QString::fromUtf8(line.first(equals));
+        const QString key = utf8Text(line.first(equals));
         if (seen.contains(key))
             return Failure{
                 QStringLiteral("【%1】第%2行：键【%3】重复出现").arg(shownName).arg(i + 1).arg(key)};
         seen.insert(key);
-        texts.append({key, QString::fromUtf8(line.sliced(equals + 1))});
+        texts.append({key, utf8Text(line.sliced(equals + 1))});
     }
     return texts;
+}
+
+bool LangLineHolds(const LangText &text)
+{
+    const QString &k = text.key;
+    return !text.text.contains(u'\n') && !text.text.contains(u'\r') && !k.contains(u'=') &&
+           !k.contains(u'\n') && !k.contains(u'\r') && !k.startsWith(u'#') && !k.startsWith(QChar(0xFEFF));
 }
 
 QByteArray LangFileBytes(const QList<LangText> &texts, LangForm form)
@@ -471,12 +487,14 @@ Result<QList<std::pair<QString, QByteArray>>> mergedFiles(const ModLanguages &mo
         const QList<LangText> merged = MergedChinese(file, translations, &keys);
         if (file.form == LangForm::Lines) {
             for (const LangText &t : merged) {
+                if (LangLineHolds(t))
+                    continue;
                 const bool breaks = t.text.contains(u'\n') || t.text.contains(u'\r');
-                if (breaks || t.key.contains(u'=') || t.key.contains(u'\n') || t.key.contains(u'\r'))
-                    return Failure{QStringLiteral("键【%1】的%2含有%3，【%4】的“键=文本”行无法保存，未写入")
-                                       .arg(t.key, breaks ? QStringLiteral("翻译") : QStringLiteral("键名"),
-                                            breaks ? QStringLiteral("换行") : QStringLiteral("“=”或换行"),
-                                            ShownLangPath(mod, file.chineseEntry))};
+                return Failure{QStringLiteral("键【%1】%2，【%3】的“键=文本”行无法保存，未写入")
+                                   .arg(t.key,
+                                        breaks ? QStringLiteral("的翻译含有换行")
+                                               : QStringLiteral("含有“=”或换行，或以#或BOM开头"),
+                                        ShownLangPath(mod, file.chineseEntry))};
             }
         }
         for (const QString &k : std::as_const(keys))

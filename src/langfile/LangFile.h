@@ -43,6 +43,9 @@ Result<QList<LangText>> ParseLangLines(QByteArrayView bytes, const QString &show
 // characters as they are (no \u escapes beyond those JSON needs), or key=value lines; UTF-8 without a
 // byte order mark, lines ending in LF.
 QByteArray LangFileBytes(const QList<LangText> &texts, LangForm form);
+// Whether a key=value line holds `text` so that it reads back as it is: no line break in it, no '=' in
+// its key, and a key that does not start with '#' (a comment) or a byte order mark.
+bool LangLineHolds(const LangText &text);
 
 // One English language file of a mod and the Chinese file beside it.
 struct ModLangFile {

@@ -83,6 +83,11 @@ void TestLangFile::readsTextsInOrder_data()
         << QStringList{u"z.b=Zed"_qs, u"a.b=Aye"_qs};
     QTest::newRow("json escapes") << LangForm::Json << QByteArray(R"({"k": "one\ntwo \u4e2d \"q\" %1$s"})")
                                   << QStringList{QStringLiteral("k=one\ntwo 中 \"q\" %1$s")};
+    QTest::newRow("json text starting with U+FEFF")
+        << LangForm::Json << QByteArray("{\"k\": \"\xEF\xBB\xBFx\"}")
+        << QStringList{u"k="_qs + QChar(0xFEFF) + u"x"_qs};
+    QTest::newRow("lines text starting with U+FEFF") << LangForm::Lines << QByteArray("k=\xEF\xBB\xBFx\n")
+                                                     << QStringList{u"k="_qs + QChar(0xFEFF) + u"x"_qs};
     QTest::newRow("json empty object") << LangForm::Json << QByteArray("{}") << QStringList{};
     QTest::newRow("lines with comments, blanks and CRLF")
         << LangForm::Lines << QByteArray("# header\r\nitem.sword=Sword\r\n\r\ntile.a=b=c\r\n")
