@@ -8,11 +8,15 @@
 #include "ReportList.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -89,6 +93,39 @@ struct FormHarness {
     {
         const auto rows = find<ClassListView>("ListView_class")->selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
+    // The mod list, and its rows clicked, double-clicked and chosen from as the user would.
+    QTableWidget *modList() { return find<QTableWidget>("ListView_mod"); }
+    QPoint modRowPoint(int row)
+    {
+        const QModelIndex index = modList()->model()->index(row, 0);
+        modList()->scrollTo(index);
+        return modList()->visualRect(index).center();
+    }
+    void clickModRow(int row)
+    {
+        QTest::mouseClick(modList()->viewport(), Qt::LeftButton, {}, modRowPoint(row));
+    }
+    void doubleClickModRow(int row)
+    {
+        const QPoint p = modRowPoint(row);
+        QTest::mouseClick(modList()->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(modList()->viewport(), Qt::LeftButton, {}, p);
+    }
+    // Selects a row with the right button and picks an item of the mod list's menu (PopupMenu2).
+    void chooseModMenuItem(int row, const char *item)
+    {
+        QWidget *viewport = modList()->viewport();
+        const QPoint p = modRowPoint(row);
+        QTest::mousePress(viewport, Qt::RightButton, {}, p);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, p);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
+        QCoreApplication::sendEvent(viewport, &menuEvent);
+        auto *menu = find<QMenu>("PopupMenu2");
+        QVERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(find<QAction>(item)).center());
+        QVERIFY(!menu->isVisible());
     }
 
     // Opens a class through "打开Class" with the dialog answering `path`.

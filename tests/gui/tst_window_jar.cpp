@@ -64,7 +64,6 @@ struct JarWindow : FormHarness {
     QString at(const QString &relative) const { return dir.at(relative); }
     QString put(const QString &relative, const QByteArray &bytes) { return dir.put(relative, bytes); }
     QString row(int i) const { return jar + u"!/"_qs + entries[i]; }
-    QTableWidget *modList() { return find<QTableWidget>("ListView_mod"); }
     QStringList modPaths()
     {
         QStringList paths;
@@ -77,29 +76,6 @@ struct JarWindow : FormHarness {
         if (!path.isEmpty())
             port.openChoices.append(path);
         QTest::mouseClick(find("Button_openjar"), Qt::LeftButton);
-    }
-    QPoint modRowPoint(int r)
-    {
-        const QModelIndex index = modList()->model()->index(r, 0);
-        modList()->scrollTo(index);
-        return modList()->visualRect(index).center();
-    }
-    void doubleClickModRow(int r)
-    {
-        const QPoint p = modRowPoint(r);
-        QTest::mouseClick(modList()->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(modList()->viewport(), Qt::LeftButton, {}, p);
-    }
-    void chooseModMenuItem(int r, const char *item)
-    {
-        QWidget *viewport = modList()->viewport();
-        const QPoint p = modRowPoint(r);
-        QTest::mouseClick(viewport, Qt::RightButton, {}, p);
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
-        QCoreApplication::sendEvent(viewport, &menuEvent);
-        auto *menu = find<QMenu>("PopupMenu2");
-        QVERIFY(menu->isVisible());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(find<QAction>(item)).center());
     }
     void replaceFirstRow(const QString &text)
     {

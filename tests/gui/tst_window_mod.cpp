@@ -49,7 +49,6 @@ struct ModWindow : FormHarness {
         writeFile(path, bytes);
         return path;
     }
-    QTableWidget *modList() { return find<QTableWidget>("ListView_mod"); }
     QTableView *textList() { return find<QTableView>("ListView_text"); }
     QString memo() { return find<QPlainTextEdit>("Memo1")->toPlainText(); }
 
@@ -80,37 +79,6 @@ struct ModWindow : FormHarness {
         for (int r = 0; r < textList()->model()->rowCount(); ++r)
             out.append(textList()->model()->index(r, column).data().toString());
         return out;
-    }
-
-    QPoint modRowPoint(int row)
-    {
-        const QModelIndex index = modList()->model()->index(row, 0);
-        modList()->scrollTo(index);
-        return modList()->visualRect(index).center();
-    }
-    void clickModRow(int row)
-    {
-        QTest::mouseClick(modList()->viewport(), Qt::LeftButton, {}, modRowPoint(row));
-    }
-    void doubleClickModRow(int row)
-    {
-        const QPoint p = modRowPoint(row);
-        QTest::mouseClick(modList()->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(modList()->viewport(), Qt::LeftButton, {}, p);
-    }
-    // Selects a row with the right button and picks an item of PopupMenu2 (N8 or N3).
-    void chooseModMenuItem(int row, const char *item)
-    {
-        QWidget *viewport = modList()->viewport();
-        const QPoint p = modRowPoint(row);
-        QTest::mousePress(viewport, Qt::RightButton, {}, p);
-        QTest::mouseRelease(viewport, Qt::RightButton, {}, p);
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
-        QCoreApplication::sendEvent(viewport, &menuEvent);
-        auto *menu = find<QMenu>("PopupMenu2");
-        QVERIFY(menu->isVisible());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(find<QAction>(item)).center());
-        QVERIFY(!menu->isVisible());
     }
 };
 

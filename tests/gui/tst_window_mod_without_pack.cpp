@@ -52,7 +52,6 @@ struct ModWindow : FormHarness {
 
     QString at(const QString &relative) const { return dir.at(relative); }
     QString put(const QString &relative, const QByteArray &bytes) { return dir.put(relative, bytes); }
-    QTableWidget *modList() { return find<QTableWidget>("ListView_mod"); }
     QString memo() { return find<QPlainTextEdit>("Memo1")->toPlainText(); }
     QStringList modColumn(int column)
     {
@@ -117,34 +116,6 @@ struct ModWindow : FormHarness {
             form.openCommandLine({u"orvane"_qs, mod});
         }
         return true;
-    }
-
-    QPoint modRowPoint(int row)
-    {
-        const QModelIndex index = modList()->model()->index(row, 0);
-        modList()->scrollTo(index);
-        return modList()->visualRect(index).center();
-    }
-    void clickModRow(int row)
-    {
-        QTest::mouseClick(modList()->viewport(), Qt::LeftButton, {}, modRowPoint(row));
-    }
-    void doubleClickModRow(int row)
-    {
-        const QPoint p = modRowPoint(row);
-        QTest::mouseClick(modList()->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(modList()->viewport(), Qt::LeftButton, {}, p);
-    }
-    void chooseModMenuItem(int row, const char *item)
-    {
-        QWidget *viewport = modList()->viewport();
-        const QPoint p = modRowPoint(row);
-        QTest::mouseClick(viewport, Qt::RightButton, {}, p);
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, p, viewport->mapToGlobal(p));
-        QCoreApplication::sendEvent(viewport, &menuEvent);
-        auto *menu = find<QMenu>("PopupMenu2");
-        QVERIFY(menu->isVisible());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(find<QAction>(item)).center());
     }
 };
 
