@@ -76,8 +76,6 @@ class JarArchive
     // The writer copies the unchanged entries from the open file, as the checks saw it.
     friend Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
                             const JarWriteOptions &options);
-    friend Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
-                            const JarWriteOptions &options);
     friend Outcome WriteJarAdding(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
                                   const NewJarEntries &added, const JarWriteOptions &options);
 };

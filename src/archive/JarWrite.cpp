@@ -515,13 +515,7 @@ Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
 Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
                  const JarWriteOptions &options)
 {
-    JarArchive jar = std::move(opened);
-    if (!jar.isOpen())
-        return Failure{QStringLiteral("无法写入jar：jar没有打开")};
-    JarArchiveState &d = *jar.d;
-    if (!FileState::of(d.path).sameVersion(d.state))
-        return Failure{d.jarText() + QStringLiteral("在打开后已被其他程序修改，jar未改动")};
-    return writeOpenJar(d, changed, {}, options);
+    return WriteJarAdding(std::move(opened), changed, {}, options);
 }
 
 Outcome WriteJarAdding(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
