@@ -245,14 +245,25 @@ int runCheck(QList<QByteArray> args)
     bool found = false;
     for (const QString &path : std::as_const(paths)) {
         const QString file = escapeText(path);
-        if (pack.lastSectionIndex(QFileInfo(path).fileName()) < 0) {
-            printOut(file + QStringLiteral("\t\t\t语言包中没有这个class的语言文本\n"));
+        const QString unnamed = file + QStringLiteral("\t\t\t语言包中没有这个class的语言文本\n");
+        if (!pack.isModule() && pack.lastSectionIndex(QFileInfo(path).fileName()) < 0) {
+            printOut(unnamed);
             found = true;
             continue;
         }
-        // A pack that can no longer be read leaves the rows unmatched; its reason is on stderr.
-        if (!openClass(session, path) || !pack.LanguageTextMatched) {
+        if (!openClass(session, path)) {
             failed = true;
+            continue;
+        }
+        // A module names a class by the name the class gives itself, known once it is open; a pack
+        // that can no longer be read leaves the rows unmatched, its reason on stderr.
+        if (!pack.LanguageTextMatched) {
+            if (pack.isModule()) {
+                printOut(unnamed);
+                found = true;
+            } else {
+                failed = true;
+            }
             continue;
         }
         const QString section = escapeText(pack.LanguageTextSection);

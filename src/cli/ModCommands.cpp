@@ -60,16 +60,29 @@ bool packAndTarget(const QList<QByteArray> &args, QString &packPath, Target &tar
     return false;
 }
 
+// The classes a module selects, by the names they give themselves.
+ClassNameFilter selectedBy(const LanguagePack &pack)
+{
+    return [&pack](const QString &className) { return ModuleSelects(*pack.module(), className); };
+}
+
+// The index of an open jar: the classes the pack's sections name, or those its module selects.
+ModIndexResult indexJar(const JarArchive &archive, const LanguagePack &pack)
+{
+    return pack.isModule() ? IndexModJarSelecting(archive, selectedBy(pack))
+                           : IndexModJar(archive, pack.LanguageSections);
+}
+
 // Indexes the target: a folder with its progress, falling back to the jars directly in it when it
 // holds no class file; a jar by its entries. False after the message when there is nothing to work on.
-bool indexTarget(Target &target, const QStringList &sections, ProgressLine &progress)
+bool indexTarget(Target &target, const LanguagePack &pack, ProgressLine &progress)
 {
     if (target.kind == Target::Jar) {
         if (const Outcome error = target.archive.open(target.path); !error) {
             printErr(QStringLiteral("orvane-cli: ") + error.reason() + u'\n');
             return false;
         }
-        const ModIndexResult index = IndexModJar(target.archive, sections);
+        const ModIndexResult index = indexJar(target.archive, pack);
         if (!index.foundClassFiles) {
             printErr(QStringLiteral("orvane-cli: 【%1】内未找到class文件，请检查后再打开！\n")
                          .arg(QDir::toNativeSeparators(target.path)));
@@ -82,7 +95,8 @@ bool indexTarget(Target &target, const QStringList &sections, ProgressLine &prog
     indexer.setProgress([&progress](int read, int known, int found, const QString &) {
         progress.show(QStringLiteral("已搜索%1/%2个文件夹，找到%3个class").arg(read).arg(known).arg(found));
     });
-    const ModIndexResult index = indexer.run(target.path, sections);
+    const ModIndexResult index = pack.isModule() ? indexer.runSelecting(target.path, selectedBy(pack))
+                                                 : indexer.run(target.path, pack.LanguageSections);
     progress.clear();
     target.skipped = index.skipped;
     for (const FolderSearch::Skipped &place : index.skipped)
@@ -131,7 +145,7 @@ bool localiseJarOfFolder(ModLocaliser &localiser, const QString &jar, LocaliseTo
         printErr(QStringLiteral("orvane-cli: ") + error.reason() + u'\n');
         return false;
     }
-    const ModIndexResult index = IndexModJar(archive, localiser.pack().LanguageSections);
+    const ModIndexResult index = indexJar(archive, localiser.pack());
     const LocaliseTotals totals = localiser.runJar(std::move(archive), JarEntriesOf(index.ModClassList, jar));
     std::fflush(stdout);
     if (totals.JarKeptChanged)
@@ -164,7 +178,7 @@ int runIndex(const QList<QByteArray> &args)
     LanguagePack pack(session, port);
     if (!pack.ImportLanguagePackFile(packPath))
         return 1;
-    if (!indexTarget(target, pack.LanguageSections, progress))
+    if (!indexTarget(target, pack, progress))
         return 1;
     if (target.kind != Target::ModsFolder) {
         printOut(indexLines(target.rows));
@@ -173,7 +187,8 @@ int runIndex(const QList<QByteArray> &args)
     // A jar the archive refuses is named on stderr; the others are still listed.
     bool refused = !target.skipped.isEmpty();
     for (const QString &jar : std::as_const(target.jars)) {
-        const Result<ModIndexResult> index = IndexModJar(jar, pack.LanguageSections);
+        const Result<ModIndexResult> index = pack.isModule() ? IndexModJarSelecting(jar, selectedBy(pack))
+                                                             : IndexModJar(jar, pack.LanguageSections);
         if (!index) {
             std::fflush(stdout);
             printErr(QStringLiteral("orvane-cli: ") + index.reason() + u'\n');
@@ -198,7 +213,7 @@ int runLocalise(const QList<QByteArray> &args)
     ModLocaliser localiser(port);
     if (!localiser.importPack(packPath))
         return 1;
-    if (!indexTarget(target, localiser.pack().LanguageSections, progress))
+    if (!indexTarget(target, localiser.pack(), progress))
         return 1;
 
     localiser.setProgress([&progress](int row, int count, const QString &path) {

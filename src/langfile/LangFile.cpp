@@ -7,6 +7,7 @@
 #include "common/FileBackup.h"
 #include "common/FileIO.h"
 #include "common/FileWrite.h"
+#include "common/StrictJson.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,32 +26,6 @@ namespace orvane
 
 namespace
 {
-
-// The line (from 1) that byte `at` of `bytes` stands on.
-int lineAt(QByteArrayView bytes, qsizetype at)
-{
-    at = std::clamp<qsizetype>(at, 0, bytes.size());
-    return int(QByteArrayView(bytes.data(), at).count('\n')) + 1;
-}
-
-// The first line of `bytes` that is not UTF-8, or 0 when every line is.
-int firstLineNotUtf8(QByteArrayView bytes)
-{
-    int line = 1;
-    qsizetype from = 0;
-    while (from <= bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', from);
-        if (end < 0)
-            end = bytes.size();
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = decoder(bytes.sliced(from, end - from));
-        if (decoder.hasError())
-            return line;
-        from = end + 1;
-        ++line;
-    }
-    return 0;
-}
 
 // The byte at which the `index`-th key (from 0) of the top-level object starts. Only for bytes the
 // JSON reader read without fault up to that key.
@@ -80,18 +55,9 @@ qsizetype topLevelKeyAt(QByteArrayView bytes, int index)
     return bytes.size();
 }
 
-// A key or text as its bytes hold it: QString::fromUtf8 would drop a U+FEFF at its start, which is a
-// character of the text there, not a mark of the file's encoding.
-QString utf8Text(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return decoder(bytes);
-}
-
 QString fromStd(const std::string &s)
 {
-    return utf8Text(QByteArrayView(s.data(), qsizetype(s.size())));
+    return Utf8Text(QByteArrayView(s.data(), qsizetype(s.size())));
 }
 
 // Takes the top-level object's texts as the reader meets them, and stops it at the first thing a
@@ -185,7 +151,7 @@ Outcome checkLangBytes(QByteArrayView bytes, const QString &shownName)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return Failure{
             QStringLiteral("【%1】第1行：文件以BOM（EF BB BF）开头，请以不带BOM的UTF-8保存").arg(shownName)};
-    if (const int line = firstLineNotUtf8(bytes); line > 0)
+    if (const int line = FirstLineNotUtf8(bytes); line > 0)
         return Failure{QStringLiteral("【%1】第%2行：不是有效的UTF-8文本").arg(shownName).arg(line)};
     return {};
 }
@@ -247,11 +213,11 @@ Result<QList<LangText>> ParseLangJson(QByteArrayView bytes, const QString &shown
         return Failure{file + QStringLiteral("第1行：语言文件应是一个JSON对象（键→文本）")};
     case LangSax::Problem::NotText:
         return Failure{file + QStringLiteral("第%1行：键【%2】的值不是文本")
-                                  .arg(lineAt(bytes, topLevelKeyAt(bytes, sax.keyIndex)))
+                                  .arg(LineAt(bytes, topLevelKeyAt(bytes, sax.keyIndex)))
                                   .arg(sax.currentKey())};
     case LangSax::Problem::Duplicate:
         return Failure{file + QStringLiteral("第%1行：键【%2】重复出现")
-                                  .arg(lineAt(bytes, topLevelKeyAt(bytes, sax.keyIndex)))
+                                  .arg(LineAt(bytes, topLevelKeyAt(bytes, sax.keyIndex)))
                                   .arg(sax.currentKey())};
     case LangSax::Problem::Syntax:
     case LangSax::Problem::None:
@@ -259,7 +225,7 @@ Result<QList<LangText>> ParseLangJson(QByteArrayView bytes, const QString &shown
     }
     // The reader counts the byte it stopped at; a comment stops it at its '/'.
     const qsizetype at = std::max<qsizetype>(0, sax.errorAt - 1);
-    const int line = lineAt(bytes, at);
+    const int line = LineAt(bytes, at);
     if (at < bytes.size() && bytes[at] == '/')
         return Failure{file +
                        QStringLiteral("第%1行：有注释（// 或 /* */），JSON语言文件不能有注释").arg(line)};
@@ -295,12 +261,12 @@ Result<QList<LangText>> ParseLangLines(QByteArrayView bytes, const QString &show
         const qsizetype equals = line.indexOf('=');
         if (equals < 0)
             return Failure{QStringLiteral("【%1】第%2行：不是“键=文本”的形式").arg(shownName).arg(i + 1)};
-        const QString key = utf8Text(line.first(equals));
+        const QString key = Utf8Text(line.first(equals));
         if (seen.contains(key))
             return Failure{
                 QStringLiteral("【%1】第%2行：键【%3】重复出现").arg(shownName).arg(i + 1).arg(key)};
         seen.insert(key);
-        texts.append({key, utf8Text(line.sliced(equals + 1))});
+        texts.append({key, Utf8Text(line.sliced(equals + 1))});
     }
     return texts;
 }

@@ -80,6 +80,26 @@ void LanguagePack::setMatched(bool matched)
 
 bool LanguagePack::LoadLanguageText(const QString &section)
 {
+    if (module_) {
+        // A section of a module stands for the classes of that file name it selects: their rows, each
+        // row once.
+        LanguageTextRows.clear();
+        for (const QString &className : moduleClasses_.value(section)) {
+            for (const ModuleRow &m : ModuleRowsFor(*module_, className)) {
+                const LanguageTextRow row{kLoadedMarker, m.original, m.translation, m.method, m.partial};
+                const bool known =
+                    std::any_of(LanguageTextRows.cbegin(), LanguageTextRows.cend(), [&](const auto &r) {
+                        return r.Original == row.Original && r.Translation == row.Translation &&
+                               r.Method == row.Method && r.Partial == row.Partial;
+                    });
+                if (!known)
+                    LanguageTextRows.append(row);
+            }
+        }
+        LanguageTextSection = section;
+        Q_EMIT rowsChanged();
+        return true;
+    }
     const IniFile *file = PackFile();
     if (!file) {
         // The rows on show stay, but no longer count as the class's: nothing is applied from a pack
@@ -106,6 +126,8 @@ void LanguagePack::ImportLanguagePack()
 
 bool LanguagePack::ImportLanguagePackFile(const QString &path)
 {
+    if (IsModuleFileName(path))
+        return importModule(path);
     // Taken before the read: a change while it reads then shows at the next look.
     const FileState state = FileState::of(path);
     std::optional<IniFile> file = readPack(path);
@@ -114,6 +136,8 @@ bool LanguagePack::ImportLanguagePackFile(const QString &path)
     LanguagePackFileName = path;
     file_ = std::move(*file);
     fileState_ = state;
+    module_.reset();
+    moduleClasses_.clear();
     LanguageSections.clear();
     const QString className = session_.ClassName();
     int matching = -1;
@@ -181,6 +205,10 @@ void LanguagePack::SelectLanguageSection(int row)
 
 void LanguagePack::MatchLanguageSection()
 {
+    if (module_) {
+        matchModuleClass();
+        return;
+    }
     setMatched(false);
     const QString className = session_.ClassName();
     // With several sections of that name the last one is left on show.
@@ -204,6 +232,8 @@ void LanguagePack::ClearLanguagePack()
     LanguageSections.clear();
     indexSections();
     LanguageTextRows.clear();
+    module_.reset();
+    moduleClasses_.clear();
     Q_EMIT sectionsChanged();
     Q_EMIT rowsChanged();
     Q_EMIT modListCleared();
@@ -281,7 +311,34 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
     if (row < 0 || row >= LanguageTextRows.size())
         return false;
     LanguageTextRow &r = LanguageTextRows[row];
-    const RowMatch match = MatchLanguageRow(r.Original);
+    const RowMatch match = MatchLanguageRow(r);
+    if (r.Partial) {
+        // Every display string that holds the text takes the replacement inside it.
+        int changed = 0;
+        ReplaceRefusal refusal = ReplaceRefusal::None;
+        for (const int entry : match.Entries) {
+            const StringEntry &e = session_.StringEntries[entry];
+            const QString before = e.Replaced ? e.Replacement : e.Text;
+            const QString after = PartialReplacement(r, before);
+            if (after == before)
+                continue;
+            if (session_.displayAlreadyTranslated(entry, after)) {
+                refusal = ReplaceRefusal::DisplayDone;
+                continue;
+            }
+            if (const Replaced replaced = session_.ReplaceEntry(entry, after); !replaced) {
+                refusal = replaced.failure();
+                continue;
+            }
+            ++changed;
+            logPartial(r, before, after);
+            session_.requestRowSelection(session_.RowOfEntry(entry));
+        }
+        // Found but refused everywhere, the row is marked with the last refusal.
+        markRow(r, changed > 0 || refusal != ReplaceRefusal::None ? 1 : 0, changed > 0, false, refusal);
+        Q_EMIT markersChanged();
+        return changed > 0;
+    }
     bool applied = false;
     ReplaceRefusal refusal = ReplaceRefusal::None;
     if (match.Entries.size() == 1) {
@@ -312,11 +369,30 @@ ApplyCounts LanguagePack::ApplyAllRows()
     // The candidates and their texts cannot change while the rows are applied, so one walk over the
     // candidates finds every row's outcome; the replacements are then spliced into the class in one pass.
     const QList<StringEntry> &entries = std::as_const(session_.StringEntries);
-    QStringList originals;
-    originals.reserve(LanguageTextRows.size());
-    for (const LanguageTextRow &r : std::as_const(LanguageTextRows))
-        originals.append(r.Original);
-    const QList<TextMatch> matches = MatchLanguageTexts(originals, entries, session_.ShownRows);
+    const QList<LanguageTextRow> &rows = std::as_const(LanguageTextRows);
+    // The whole-string rows of one method (of none: every row of an INI pack) share their candidates
+    // and are matched in one walk over them.
+    QList<TextMatch> matches(rows.size());
+    QStringList methods;
+    QHash<QString, QList<int>> rowsOfMethod;
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows[row].Partial)
+            continue;
+        if (!rowsOfMethod.contains(rows[row].Method))
+            methods.append(rows[row].Method);
+        rowsOfMethod[rows[row].Method].append(row);
+    }
+    for (const QString &method : std::as_const(methods)) {
+        const QList<int> &group = rowsOfMethod[method];
+        QStringList originals;
+        originals.reserve(group.size());
+        for (const int row : group)
+            originals.append(rows[row].Original);
+        const QList<TextMatch> found =
+            MatchLanguageTexts(originals, entries, candidatesOf(rows[group.first()]));
+        for (qsizetype k = 0; k < group.size(); ++k)
+            matches[group[k]] = found[k];
+    }
 
     QList<int> items(matches.size(), -1); // a row's index into the replacement sequence
     QList<ReplaceRefusal> kept(matches.size(), ReplaceRefusal::None); // rows the pack itself keeps
@@ -338,6 +414,33 @@ ApplyCounts LanguagePack::ApplyAllRows()
         items[row] = int(sequence.size());
         sequence.append({match.First, replacement});
     }
+    // Partial rows after the whole strings, each inside the text the rows before it left.
+    QHash<int, QString> pending; // entry -> its text once the sequence so far is applied
+    for (const auto &[entry, text] : std::as_const(sequence))
+        pending.insert(entry, text);
+    QHash<int, QList<int>> partialItems; // row -> its items in the sequence
+    QHash<int, QString> partialBefore;   // item -> the text it changed
+    QHash<int, ReplaceRefusal> partialKept;
+    for (int row = 0; row < rows.size(); ++row) {
+        const LanguageTextRow &r = rows[row];
+        if (!r.Partial)
+            continue;
+        for (const int entry : partialEntries(r, candidatesOf(r))) {
+            const StringEntry &e = entries[entry];
+            const QString before = pending.value(entry, e.Replaced ? e.Replacement : e.Text);
+            const QString after = PartialReplacement(r, before);
+            if (after == before)
+                continue;
+            if (session_.displayAlreadyTranslated(entry, after)) {
+                partialKept.insert(row, ReplaceRefusal::DisplayDone);
+                continue;
+            }
+            partialItems[row].append(int(sequence.size()));
+            partialBefore.insert(int(sequence.size()), before);
+            sequence.append({entry, after});
+            pending.insert(entry, after);
+        }
+    }
 
     const QList<Replaced> outcomes = session_.ReplaceEntries(sequence);
 
@@ -349,6 +452,23 @@ ApplyCounts LanguagePack::ApplyAllRows()
         const TextMatch &match = matches[row];
         const int item = items[row];
         ++counts.Rows;
+        if (r.Partial) {
+            int changed = 0;
+            ReplaceRefusal refusal = partialKept.value(row, ReplaceRefusal::None);
+            for (const int partial : partialItems.value(row)) {
+                if (!outcomes[partial].ok()) {
+                    refusal = RefusalOf(outcomes[partial]);
+                    continue;
+                }
+                ++changed;
+                logPartial(r, partialBefore.value(partial), sequence[partial].second);
+                lastReplaced = partial;
+            }
+            markRow(r, changed > 0 || refusal != ReplaceRefusal::None ? 1 : 0, changed > 0, false, refusal);
+            if (changed > 0)
+                ++counts.Localised;
+            continue;
+        }
         const bool applied = item >= 0 && outcomes[item].ok();
         markRow(r, match.Count, applied, match.OnlyNames,
                 kept[row] != ReplaceRefusal::None

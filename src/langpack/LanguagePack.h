@@ -5,10 +5,12 @@
 #include "classfile/ClassModel.h"
 #include "langpack/IniFile.h"
 #include "langpack/PackMatching.h"
+#include "langpack/PatchModule.h"
 
 #include <QHash>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 namespace orvane
@@ -18,6 +20,10 @@ struct LanguageTextRow {
     QString Marker;      // "－" loaded, "√" applied, "×" not found, or a count of several strings found
     QString Original;    // the text as found in the class
     QString Translation; // its translation; may be empty
+    // A row of a module: the method whose loads alone it reaches (empty for all), and whether it
+    // replaces every occurrence of Original inside the display strings rather than a whole string.
+    QString Method = QString();
+    bool Partial = false;
 };
 
 // Outcome counts of applying a section to a class.
@@ -67,6 +73,16 @@ class LanguagePack : public QObject
     // The four rules (MatchLanguageText) over the candidates: the rows the class list shows, but for names
     // and stray bytes. When only names match, OnlyNames tells so.
     RowMatch MatchLanguageRow(const QString &original) const;
+    // The same for a row of the section on show, with a module row's limits: only the strings loaded in
+    // its method; and for a partial row every display string that holds its text (rule 1).
+    RowMatch MatchLanguageRow(const LanguageTextRow &row) const;
+    // The text a partial row makes of `text`: every occurrence of its Original replaced.
+    static QString PartialReplacement(const LanguageTextRow &row, const QString &text);
+
+    // Whether the pack on show is a runtime patch module (a *.json file) rather than an INI pack.
+    bool isModule() const { return module_ != nullptr; }
+    // The module on show; null for an INI pack.
+    const PatchModule *module() const { return module_.get(); }
     // Applies one row, as 汉化该行 does, or as one step of 汉化全部 when `allRows`.
     // Returns true when the row replaced a string.
     bool ApplyLanguageRow(int row, bool allRows);
@@ -89,6 +105,9 @@ class LanguagePack : public QObject
     // Takes the pack another LanguagePack has imported (file name, sections and the file as read),
     // without reading the file again.
     void SharePackOf(const LanguagePack &other);
+    // Of a module: adds the section of a class it selects (a class of the mod the list shows), with
+    // sectionsChanged; nothing for an INI pack or a class it does not select.
+    void AddModuleClass(const QString &fileName, const QString &className);
     // Takes over the section on show with its rows and markers, as another pack's run on the same
     // class left them.
     void AdoptLanguageText(const LanguagePack &other);
@@ -118,8 +137,27 @@ class LanguagePack : public QObject
     // Logs how the replacement of a string whose text is `text` differs from it, if it does.
     void logFindings(const LanguageTextRow &row, const QString &text, const QString &replacement);
 
+    // A module's import: its section list starts empty and gains a section for each class it selects
+    // as the class is opened or listed.
+    bool importModule(const QString &path);
+    // The rows of the open class, from the module, as the section of its file name.
+    void matchModuleClass();
+    // Registers a class the module selects under its file's name; true when the name is a new section.
+    bool addModuleSection(const QString &fileName, const QString &className);
+    // The candidates of a row: the rows on show, only those loaded in its method when it has one.
+    QList<int> candidatesOf(const LanguageTextRow &row) const;
+    // The entries a partial row changes among `candidates`: the display strings holding its text.
+    QList<int> partialEntries(const LanguageTextRow &row, const QList<int> &candidates) const;
+    // Logs one change a partial row made.
+    void logPartial(const LanguageTextRow &row, const QString &before, const QString &after);
+
     ClassModel &session_;
     UserPort &port_;
+    std::shared_ptr<const PatchModule> module_;
+    // Of a module: the classes (fully qualified) each section stands for, and the names of the open
+    // class's methods, by index, for the rows limited to one.
+    QHash<QString, QStringList> moduleClasses_;
+    QStringList methodNames_;
     IniFile file_;
     FileState fileState_; // the pack file when file_ was read
     QHash<QString, int> lastSection_;

@@ -12,6 +12,8 @@ void LanguagePack::SharePackOf(const LanguagePack &other)
     LanguageSections = other.LanguageSections;
     lastSection_ = other.lastSection_;
     file_ = other.file_;
+    module_ = other.module_;
+    moduleClasses_ = other.moduleClasses_;
     fileState_ = other.fileState_;
 }
 

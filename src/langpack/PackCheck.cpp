@@ -14,9 +14,26 @@ QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassModel &
     const QList<LanguageTextRow> &rows = pack.LanguageTextRows;
     for (int r = 0; r < rows.size(); ++r) {
         const LanguageTextRow &row = rows[r];
-        const RowMatch match = pack.MatchLanguageRow(row.Original);
+        const RowMatch match = pack.MatchLanguageRow(row);
         QString original = row.Original;
         QString translation = row.Translation;
+        if (row.Partial) {
+            // Each display string that holds the text is checked as the replacement inside it makes it.
+            if (match.Entries.isEmpty())
+                findings.append({r, QStringLiteral("在class中未找到")});
+            for (const int entry : match.Entries) {
+                const StringEntry &e = session.StringEntries[entry];
+                const QString before = e.Replaced ? e.Replacement : e.Text;
+                const QString after = LanguagePack::PartialReplacement(row, before);
+                if (const ReplaceCheck refusal = session.checkReplacement(entry, after); !refusal.ok()) {
+                    findings.append({r, refusal.message});
+                    continue;
+                }
+                for (const TranslationFinding &f : CheckTranslation(before, after))
+                    findings.append({r, f.Problem});
+            }
+            continue;
+        }
         if (match.OnlyNames) {
             findings.append({r, QStringLiteral("只在名称中找到")});
         } else if (match.Entries.isEmpty()) {

@@ -2,6 +2,9 @@
 
 #include "archive/JarArchive.h"
 #include "classfile/ClassLocation.h"
+#include "classfile/LoadedClass.h"
+#include "common/FileIO.h"
+#include "langpack/PatchModule.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -39,6 +42,35 @@ QList<ModClassEntry> ModClassRows(const QStringList &paths, const QStringList &L
             rows.append({section, paths[i]});
     }
     return rows;
+}
+
+QList<ModClassEntry> SelectedClassRows(const QStringList &paths, const ClassNameFilter &wanted,
+                                       const std::function<QByteArray(const QString &path)> &read)
+{
+    QList<ModClassEntry> rows;
+    for (const QString &path : paths) {
+        const QString className = QualifiedClassName(read(path));
+        if (!className.isEmpty() && wanted(className))
+            rows.append({path.sliced(path.lastIndexOf(u'/') + 1), path});
+    }
+    return rows;
+}
+
+ModIndexResult ModFolderIndexer::runSelecting(const QString &folder, const ClassNameFilter &wanted)
+{
+    ModIndexResult result;
+    const QStringList paths = search_.run(ModSearchSpec(folder));
+    if (search_.cancelled()) {
+        result.cancelled = true;
+        return result;
+    }
+    result.foundClassFiles = !paths.isEmpty();
+    result.ModClassList = SelectedClassRows(paths, wanted, [](const QString &path) {
+        const Result<QByteArray, ReadFailure> bytes = readWholeFile(path, MaxClassFileSize);
+        return bytes ? bytes.value() : QByteArray();
+    });
+    result.skipped = search_.skipped();
+    return result;
 }
 
 ModIndexResult ModFolderIndexer::run(const QString &folder, const QStringList &LanguageSections)
@@ -86,6 +118,33 @@ ModIndexResult IndexModJar(const JarArchive &archive, const QStringList &Languag
     result.foundClassFiles = !paths.isEmpty();
     result.ModClassList = ModClassRows(paths, LanguageSections);
     return result;
+}
+
+ModIndexResult IndexModJarSelecting(const JarArchive &archive, const ClassNameFilter &wanted)
+{
+    ModIndexResult result;
+    const QString jar = archive.path();
+    const qsizetype prefix = JarEntryPath(jar, QString()).size();
+    static const QString mask = QStringLiteral("*.class");
+    QStringList paths;
+    for (const JarEntry &entry : archive.entries()) {
+        if (!entry.IsFolder && MatchesNameMask(entry.Name.mid(entry.Name.lastIndexOf(u'/') + 1), mask))
+            paths.append(JarEntryPath(jar, entry.Name));
+    }
+    result.foundClassFiles = !paths.isEmpty();
+    result.ModClassList = SelectedClassRows(paths, wanted, [&](const QString &path) {
+        const Result<QByteArray> bytes = archive.read(path.mid(prefix), MaxClassFileSize);
+        return bytes ? bytes.value() : QByteArray();
+    });
+    return result;
+}
+
+Result<ModIndexResult> IndexModJarSelecting(const QString &jar, const ClassNameFilter &wanted)
+{
+    JarArchive archive;
+    if (const Outcome opened = archive.open(jar); !opened)
+        return opened.failure();
+    return IndexModJarSelecting(archive, wanted);
 }
 
 QStringList JarEntriesOf(const QList<ModClassEntry> &rows, const QString &jar)

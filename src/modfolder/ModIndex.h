@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace orvane
 {
 
@@ -42,6 +44,16 @@ QString ModSearchSpec(const QString &folder);
 // exactly, in search order. A section named twice lists its files twice.
 QList<ModClassEntry> ModClassRows(const QStringList &paths, const QStringList &LanguageSections);
 
+// Whether a class of that fully qualified name ("a.b.Outer$Inner") is wanted: a runtime patch module
+// names its classes so, not by their files.
+using ClassNameFilter = std::function<bool(const QString &className)>;
+
+// The rows of the found paths whose class `wanted` takes by the name the class gives itself, read from
+// its bytes by `read`, in search order. A class that cannot be read, or is no class, is left out: no
+// name selects it.
+QList<ModClassEntry> SelectedClassRows(const QStringList &paths, const ClassNameFilter &wanted,
+                                       const std::function<QByteArray(const QString &path)> &read);
+
 // Searches a mod folder and lists the class files the sections name; can be stopped from another
 // thread, and reports each folder it has read.
 class ModFolderIndexer
@@ -50,6 +62,8 @@ class ModFolderIndexer
     void setProgress(FolderSearch::Progress progress) { search_.setProgress(std::move(progress)); }
     void cancel() { search_.cancel(); }
     ModIndexResult run(const QString &folder, const QStringList &LanguageSections);
+    // The same, listing the class files `wanted` takes (SelectedClassRows).
+    ModIndexResult runSelecting(const QString &folder, const ClassNameFilter &wanted);
 
   private:
     FolderSearch search_;
@@ -65,6 +79,9 @@ ModIndexResult IndexModFolder(const QString &folder, const QStringList &Language
 Result<ModIndexResult> IndexModJar(const QString &jar, const QStringList &LanguageSections);
 // The same from a jar already open, so that a run over it need not open it again.
 ModIndexResult IndexModJar(const JarArchive &archive, const QStringList &LanguageSections);
+// The index of a jar's class entries `wanted` takes (SelectedClassRows), in the archive's order.
+ModIndexResult IndexModJarSelecting(const JarArchive &archive, const ClassNameFilter &wanted);
+Result<ModIndexResult> IndexModJarSelecting(const QString &jar, const ClassNameFilter &wanted);
 
 // The entry names of rows IndexModJar listed for `jar`, in the rows' order.
 QStringList JarEntriesOf(const QList<ModClassEntry> &rows, const QString &jar);

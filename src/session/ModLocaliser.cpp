@@ -103,13 +103,17 @@ ClassResult ModLocaliser::localise(const ClassLocation &where, const JarArchive 
     ClassResult result;
     result.Path = where.path();
     const QString name = where.fileName();
-    // Rows of another section are never applied: a class its pack does not name stays as it is.
-    if (pack_->lastSectionIndex(name) < 0) {
+    // Rows of another section are never applied: a class its pack does not name stays as it is. A
+    // module names a class by the name the class gives itself, which is read when it is opened.
+    const auto noSection = [&] {
         result.Step = ClassStep::NoSection;
         result.Reason = QStringLiteral("【%1】语言包中没有这个class的语言文本，未修改").arg(name);
         runPort_->appendLog(result.Reason);
         return result;
-    }
+    };
+    const bool module = pack_->isModule();
+    if (!module && pack_->lastSectionIndex(name) < 0)
+        return noSection();
 
     // Another run on this class waits from the read to the end of the save; a jar's run holds the
     // jar's lock for the whole run.
@@ -136,15 +140,17 @@ ClassResult ModLocaliser::localise(const ClassLocation &where, const JarArchive 
         result.Reason = there ? QStringLiteral("不是class文件（为空或不含 CA FE BA BE）")
                         : jar ? QStringLiteral("jar中没有这个文件")
                               : QStringLiteral("文件不存在");
-    } else if (!pack_->LanguageTextMatched) {
+    } else if (!pack_->LanguageTextMatched && !module) {
         // The pack changed on disk and cannot be read now: its rows on show are not this class's.
         result.Step = ClassStep::PackUnreadable;
         result.Reason = openError;
     }
-    if (opened != OpenOutcome::Loaded || !pack_->LanguageTextMatched) {
+    if (opened != OpenOutcome::Loaded || (!pack_->LanguageTextMatched && !module)) {
         skip(result);
         return result;
     }
+    if (!pack_->LanguageTextMatched)
+        return noSection();
 
     lastClassRow_ = -1;
     lastTextRow_ = -1;

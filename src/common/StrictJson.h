@@ -1,0 +1,46 @@
+#pragma once
+// JSON that translators write by hand, read strictly: every value with the line it stands on, so a
+// file that is not what it should be is refused naming the line, and a key given twice is refused
+// rather than one of its values kept without a word.
+
+#include "common/Result.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orvane
+{
+
+// The line (from 1) that byte `at` of `bytes` stands on.
+int LineAt(QByteArrayView bytes, qsizetype at);
+// The first line of `bytes` that is not UTF-8, or 0 when every line is.
+int FirstLineNotUtf8(QByteArrayView bytes);
+// A key or text as its UTF-8 bytes hold it: QString::fromUtf8 would drop a U+FEFF at its start, which
+// is a character of the text there, not a mark of the file's encoding.
+QString Utf8Text(QByteArrayView bytes);
+
+// One JSON value as the file holds it.
+struct JsonNode {
+    enum class Kind { Null, Boolean, Number, String, Array, Object };
+    Kind kind = Kind::Null;
+    int line = 1;          // where the value ends (a string, a number) or opens (an array, an object)
+    QString text;          // String: the text
+    bool boolean = false;  // Boolean: the value
+    QList<JsonNode> items; // Array: its elements; Object: its values, in the file's order
+    QStringList keys;      // Object: the key of each of `items`
+    QList<int> keyLines;   // Object: the line of each key
+
+    // Object: the value of `key`, or null when the object has none.
+    const JsonNode *member(const QString &key) const;
+    // The kind as a translator reads it: "文本", "数组", "对象", "数字", "true/false", "null".
+    static QString kindWord(Kind kind);
+};
+
+// Reads JSON text; `shownName` names the file in a failure, which also gives the line. Refused: bytes
+// that are not UTF-8, a byte order mark, comments, a key given twice in one object, and anything that
+// is no valid JSON.
+Result<JsonNode> ParseStrictJson(QByteArrayView bytes, const QString &shownName);
+
+} // namespace orvane

@@ -1,0 +1,293 @@
+// Runtime patch modules read strictly into translations, turned into a class's rows, and written.
+
+#include "langpack/PatchModule.h"
+
+#include "classfile/ClassReader.h"
+#include "classfile/StringCodec.h"
+#include "common/FileIO.h"
+#include "common/StrictJson.h"
+
+#include <QDir>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace orvane
+{
+
+namespace
+{
+
+using Kind = JsonNode::Kind;
+
+// Reads the shape of a module from its tree; the first failure names the line it stands on.
+class ModuleShape
+{
+  public:
+    explicit ModuleShape(const QString &shownName) : file_(QStringLiteral("【%1】").arg(shownName)) {}
+
+    Result<PatchModule> read(const JsonNode &root)
+    {
+        if (root.kind != Kind::Array)
+            return fail(root.line,
+                        QStringLiteral("模块应是一个JSON数组（第一项为模块信息，其后每项一条翻译），"
+                                       "这里是%1")
+                            .arg(JsonNode::kindWord(root.kind)));
+        if (root.items.isEmpty())
+            return fail(root.line, QStringLiteral("模块是空数组，缺少模块信息"));
+        PatchModule module;
+        const JsonNode &info = root.items.first();
+        if (info.kind != Kind::Object)
+            return fail(info.line,
+                        QStringLiteral("模块的第一项应是模块信息对象（name、desc、authors、mods）"));
+        for (auto [key, field] :
+             {std::pair{u"name", &module.info.name}, std::pair{u"desc", &module.info.desc},
+              std::pair{u"authors", &module.info.authors}, std::pair{u"mods", &module.info.mods}}) {
+            if (!text(info, QString::fromUtf16(key), *field))
+                return failure_;
+        }
+        for (qsizetype i = 1; i < root.items.size(); ++i) {
+            ModuleTranslation translation;
+            if (!readTranslation(root.items[i], int(i) + 1, translation))
+                return failure_;
+            module.translations.append(std::move(translation));
+        }
+        return module;
+    }
+
+  private:
+    Failure fail(int line, const QString &why)
+    {
+        failure_ = Failure{file_ + QStringLiteral("第%1行：").arg(line) + why};
+        return failure_;
+    }
+
+    // The text of `key` in `object` into `out`, when there is one; false after the failure when it is
+    // another kind of value.
+    bool text(const JsonNode &object, const QString &key, QString &out)
+    {
+        const JsonNode *value = object.member(key);
+        if (!value)
+            return true;
+        if (value->kind != Kind::String) {
+            fail(value->line,
+                 QStringLiteral("“%1”应是文本，这里是%2").arg(key, JsonNode::kindWord(value->kind)));
+            return false;
+        }
+        out = value->text;
+        return true;
+    }
+
+    // One key and value, of the translation object itself or of an element of its pairs.
+    bool readPair(const JsonNode &object, ModulePair &pair)
+    {
+        const JsonNode *key = object.member(QStringLiteral("key"));
+        const JsonNode *value = object.member(QStringLiteral("value"));
+        if (!key || !value) {
+            fail(object.line, QStringLiteral("缺少“%1”").arg(key ? u"value" : u"key"));
+            return false;
+        }
+        if (!text(object, QStringLiteral("key"), pair.key) ||
+            !text(object, QStringLiteral("value"), pair.value))
+            return false;
+        // An empty key would be found everywhere, or inside every string of a partial match.
+        if (pair.key.isEmpty()) {
+            fail(key->line, QStringLiteral("“key”不能为空"));
+            return false;
+        }
+        return true;
+    }
+
+    bool readTranslation(const JsonNode &item, int number, ModuleTranslation &translation)
+    {
+        if (item.kind != Kind::Object) {
+            fail(item.line, QStringLiteral("第%1项应是一个翻译对象，这里是%2")
+                                .arg(number)
+                                .arg(JsonNode::kindWord(item.kind)));
+            return false;
+        }
+        if (const JsonNode *target = item.member(QStringLiteral("target_class"))) {
+            if (target->kind != Kind::Object) {
+                fail(
+                    target->line,
+                    QStringLiteral("“target_class”应是对象，这里是%1").arg(JsonNode::kindWord(target->kind)));
+                return false;
+            }
+            if (!text(*target, QStringLiteral("name"), translation.className) ||
+                !text(*target, QStringLiteral("method"), translation.method))
+                return false;
+        }
+        const JsonNode *pairs = item.member(QStringLiteral("pairs"));
+        if (!pairs) {
+            if (!item.member(QStringLiteral("key")) && !item.member(QStringLiteral("value"))) {
+                fail(item.line, QStringLiteral("第%1项既没有“key”和“value”，也没有“pairs”").arg(number));
+                return false;
+            }
+            ModulePair pair;
+            if (!readPair(item, pair))
+                return false;
+            translation.pairs.append(pair);
+            return true;
+        }
+        if (item.member(QStringLiteral("key")) || item.member(QStringLiteral("value"))) {
+            fail(item.line, QStringLiteral("第%1项同时有“pairs”和“key”/“value”，只能用其中一种").arg(number));
+            return false;
+        }
+        if (pairs->kind != Kind::Array) {
+            fail(pairs->line,
+                 QStringLiteral("“pairs”应是数组，这里是%1").arg(JsonNode::kindWord(pairs->kind)));
+            return false;
+        }
+        for (const JsonNode &element : pairs->items) {
+            if (element.kind != Kind::Object) {
+                fail(element.line, QStringLiteral("“pairs”的每一项应是有“key”和“value”的对象，这里是%1")
+                                       .arg(JsonNode::kindWord(element.kind)));
+                return false;
+            }
+            ModulePair pair;
+            if (!readPair(element, pair))
+                return false;
+            translation.pairs.append(pair);
+        }
+        return true;
+    }
+
+    QString file_;
+    Failure failure_;
+};
+
+// Whether `name` ends in `tail` at a boundary: the whole name, or after a '.' or a '$'.
+bool endsAtBoundary(const QString &name, const QString &tail)
+{
+    if (tail.isEmpty() || !name.endsWith(tail))
+        return false;
+    if (name.size() == tail.size())
+        return true;
+    const QChar before = name[name.size() - tail.size() - 1];
+    return before == u'.' || before == u'$';
+}
+
+std::string toStd(const QString &text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+bool IsModuleFileName(const QString &path)
+{
+    return path.endsWith(u".json", Qt::CaseInsensitive);
+}
+
+Result<PatchModule> ParsePatchModule(QByteArrayView bytes, const QString &shownName)
+{
+    const Result<JsonNode> tree = ParseStrictJson(bytes, shownName);
+    if (!tree)
+        return tree.failure();
+    return ModuleShape(shownName).read(tree.value());
+}
+
+Result<PatchModule> ReadPatchModule(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const Result<QByteArray, ReadFailure> read = readWholeFile(path, kMaxModuleFileSize);
+    if (read)
+        return ParsePatchModule(read.value(), shown);
+    const ReadFailure &failure = read.failure();
+    const QString failed = QStringLiteral("无法读取模块【%1】：%2");
+    switch (failure.kind) {
+    case ReadError::Missing:
+        return Failure{failed.arg(shown, QStringLiteral("文件不存在"))};
+    case ReadError::Folder:
+        return Failure{failed.arg(shown, QStringLiteral("这是一个文件夹，不是模块"))};
+    case ReadError::NotRegularFile:
+        return Failure{failed.arg(shown, QStringLiteral("这不是普通文件，不是模块"))};
+    case ReadError::TooBig:
+        return Failure{
+            failed.arg(shown, QStringLiteral("文件过大，模块不会超过 %1 字节").arg(kMaxModuleFileSize))};
+    case ReadError::Unreadable:
+        break;
+    }
+    return Failure{failed.arg(shown, failure.reason)};
+}
+
+bool SelectsClass(const QString &selector, const QString &className)
+{
+    if (className.isEmpty())
+        return false;
+    if (selector.isEmpty())
+        return true;
+    if (selector.startsWith(u'@')) {
+        const QString package = selector.mid(1);
+        // "@" alone is the root of every package.
+        return package.isEmpty() || className.startsWith(package + u'.');
+    }
+    if (selector.startsWith(u'#'))
+        return endsAtBoundary(className, selector.mid(1));
+    return className == selector;
+}
+
+bool ModuleSelects(const PatchModule &module, const QString &className)
+{
+    for (const ModuleTranslation &t : module.translations) {
+        if (!t.pairs.isEmpty() && SelectsClass(t.className, className))
+            return true;
+    }
+    return false;
+}
+
+QList<ModuleRow> ModuleRowsFor(const PatchModule &module, const QString &className)
+{
+    QList<ModuleRow> rows;
+    for (const ModuleTranslation &t : module.translations) {
+        if (!SelectsClass(t.className, className))
+            continue;
+        for (const ModulePair &pair : t.pairs) {
+            const bool partial = pair.value.startsWith(u'@');
+            rows.append({pair.key, partial ? pair.value.mid(1) : pair.value, t.method, partial});
+        }
+    }
+    return rows;
+}
+
+QString QualifiedClassName(QByteArrayView classBytes)
+{
+    const ClassStructure structure = ReadClassStructure(classBytes);
+    if (!structure.wellFormed || structure.thisClass >= structure.pool.size())
+        return {};
+    const ConstantEntry &entry = structure.pool[structure.thisClass];
+    if (entry.tag != ConstantTag::Class || !structure.isUtf8(entry.first))
+        return {};
+    return DecodeModifiedUtf8(structure.utf8Bytes(classBytes, entry.first)).replace(u'/', u'.');
+}
+
+QByteArray PatchModuleBytes(const PatchModule &module)
+{
+    using Json = nlohmann::ordered_json;
+    Json array = Json::array();
+    Json info = Json::object();
+    info["name"] = toStd(module.info.name);
+    info["desc"] = toStd(module.info.desc);
+    info["authors"] = toStd(module.info.authors);
+    info["mods"] = toStd(module.info.mods);
+    array.push_back(std::move(info));
+    for (const ModuleTranslation &t : module.translations) {
+        Json target = Json::object();
+        target["name"] = toStd(t.className);
+        if (!t.method.isEmpty())
+            target["method"] = toStd(t.method);
+        Json pairs = Json::array();
+        for (const ModulePair &pair : t.pairs)
+            pairs.push_back(Json{{"key", toStd(pair.key)}, {"value", toStd(pair.value)}});
+        Json object = Json::object();
+        object["target_class"] = std::move(target);
+        object["pairs"] = std::move(pairs);
+        array.push_back(std::move(object));
+    }
+    // The characters as they are: a translator reads the module too.
+    const std::string dumped = array.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+    return QByteArray(dumped.data(), qsizetype(dumped.size()));
+}
+
+} // namespace orvane
