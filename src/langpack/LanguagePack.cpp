@@ -425,7 +425,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
         const LanguageTextRow &r = rows[row];
         if (!r.Partial)
             continue;
-        for (const int entry : partialEntries(r, candidatesOf(r))) {
+        for (const int entry : partialEntries(r, candidatesOf(r), pending)) {
             const StringEntry &e = entries[entry];
             const QString before = pending.value(entry, e.Replaced ? e.Replacement : e.Text);
             const QString after = PartialReplacement(r, before);

@@ -146,8 +146,10 @@ class LanguagePack : public QObject
     bool addModuleSection(const QString &fileName, const QString &className);
     // The candidates of a row: the rows on show, only those loaded in its method when it has one.
     QList<int> candidatesOf(const LanguageTextRow &row) const;
-    // The entries a partial row changes among `candidates`: the display strings holding its text.
-    QList<int> partialEntries(const LanguageTextRow &row, const QList<int> &candidates) const;
+    // The entries a partial row changes among `candidates`: the display strings holding its text, as
+    // they stand or, in a batch, as `pending` holds them once the items before are made.
+    QList<int> partialEntries(const LanguageTextRow &row, const QList<int> &candidates,
+                              const QHash<int, QString> &pending = {}) const;
     // Logs one change a partial row made.
     void logPartial(const LanguageTextRow &row, const QString &before, const QString &after);
 

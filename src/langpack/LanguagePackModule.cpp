@@ -108,13 +108,14 @@ QList<int> LanguagePack::candidatesOf(const LanguageTextRow &row) const
     return candidates;
 }
 
-QList<int> LanguagePack::partialEntries(const LanguageTextRow &row, const QList<int> &candidates) const
+QList<int> LanguagePack::partialEntries(const LanguageTextRow &row, const QList<int> &candidates,
+                                        const QHash<int, QString> &pending) const
 {
     QList<int> found;
     for (const int entry : candidates) {
         const StringEntry &e = session_.StringEntries[entry];
         if (TakesLanguageTexts(e.Kind) && ClassModel::ShownAsDisplay(e) &&
-            (e.Replaced ? e.Replacement : e.Text).contains(row.Original))
+            pending.value(entry, e.Replaced ? e.Replacement : e.Text).contains(row.Original))
             found.append(entry);
     }
     return found;
