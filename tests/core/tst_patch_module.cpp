@@ -2,8 +2,8 @@
 // and a module applied as a language pack, which must leave a class as the INI pack of the same
 // translations does; the module written from rows reads back as the same rows.
 
-#include "ClassBuilder.h"
 #include "RecordingPort.h"
+#include "RenamedClass.h"
 #include "TestSupport.h"
 #include "langpack/LanguagePack.h"
 #include "langpack/PatchModule.h"
@@ -21,18 +21,6 @@ namespace
 {
 
 const QByteArray kInfo = R"({"name": "t", "desc": "", "authors": "a", "mods": "m"})";
-
-// The window fixture's class under another name: every reference to the class goes through one pool
-// entry, so the class runs under its new name too.
-QByteArray useTextsNamed(const QByteArray &internalName)
-{
-    const QByteArray bytes = readFile(dataPath(QStringLiteral("java/window/UseTexts.class")));
-    const QByteArray old = QByteArray("\x01\x00\x08", 3) + "UseTexts";
-    const qsizetype at = bytes.indexOf(old);
-    if (at < 0 || bytes.indexOf(old, at + 1) >= 0)
-        return {};
-    return bytes.left(at) + '\x01' + u2(int(internalName.size())) + internalName + bytes.mid(at + old.size());
-}
 
 // A session and a pack over it, as the window and a run hold them.
 struct Desk {
