@@ -16,6 +16,7 @@ int runCheck(QList<QByteArray> args);
 // On a mod folder, a mod's jar or a mods folder (ModCommands.cpp).
 int runIndex(const QList<QByteArray> &args);
 int runLocalise(const QList<QByteArray> &args);
+int runExport(QList<QByteArray> args);
 
 // On a whole mod without a pack: a class folder, a mod's jar or a mods folder (SurveyCommands.cpp).
 int runSurvey(const QList<QByteArray> &args);

@@ -12,6 +12,7 @@
 #include "modfolder/ModIndex.h"
 #include "session/ClassSession.h"
 #include "session/ModLocaliser.h"
+#include "session/ModuleExport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -267,6 +268,55 @@ int runLocalise(const QList<QByteArray> &args)
                    !target.skipped.isEmpty()
                ? 1
                : 0;
+}
+
+int runExport(QList<QByteArray> args)
+{
+    // The information the module carries comes first, each option once.
+    ModuleInfo info;
+    int position = kFirstArgument;
+    while (args.size() >= 2 && (args[0] == "--name" || args[0] == "--desc" || args[0] == "--authors")) {
+        QString *field = args[0] == "--name" ? &info.name : args[0] == "--desc" ? &info.desc : &info.authors;
+        if (!field->isEmpty())
+            return usage();
+        if (!textArgument(args[1], position + 1, *field))
+            return 1;
+        args.remove(0, 2);
+        position += 2;
+    }
+    if (args.size() != 5 || args[0] != "--module" || args[2] != "--pack")
+        return usage();
+    QString modulePath, packPath, modPath;
+    if (!fileArgument(args[1], position + 1, modulePath) || !fileArgument(args[3], position + 3, packPath) ||
+        !fileArgument(args[4], position + 4, modPath))
+        return 1;
+    if (!QFileInfo::exists(modPath)) {
+        printErr(QStringLiteral("orvane-cli: 【%1】不存在\n").arg(QDir::toNativeSeparators(modPath)));
+        return 1;
+    }
+    if (info.name.isEmpty())
+        info.name = QFileInfo(modulePath).completeBaseName();
+    const Result<ModuleExport> exported = ExportModule(packPath, modPath, info);
+    if (!exported) {
+        printErr(QStringLiteral("orvane-cli: ") + exported.reason() + u'\n');
+        return 1;
+    }
+    QString out;
+    for (const QString &note : exported.value().notes)
+        out += escapeText(note) + u'\n';
+    printOut(out);
+    if (const Outcome written = WriteModule(modulePath, exported.value().module); !written) {
+        printErr(QStringLiteral("orvane-cli: ") + written.reason() + u'\n');
+        return 1;
+    }
+    int pairs = 0;
+    for (const ModuleTranslation &t : exported.value().module.translations)
+        pairs += int(t.pairs.size());
+    printOut(QStringLiteral("已写入模块【%1】：%2个class，%3条翻译\n")
+                 .arg(QDir::toNativeSeparators(modulePath))
+                 .arg(exported.value().classes)
+                 .arg(pairs));
+    return 0;
 }
 
 } // namespace orvane::cli

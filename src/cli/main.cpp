@@ -52,6 +52,8 @@ int main(int argc, char **argv)
         return runIndex(args);
     if (command == "localise")
         return runLocalise(args);
+    if (command == "export")
+        return runExport(args);
     if (command == "survey")
         return runSurvey(args);
     if (command == "extract")

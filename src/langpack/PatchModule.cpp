@@ -2,15 +2,21 @@
 
 #include "langpack/PatchModule.h"
 
+#include "classfile/ClassModel.h"
 #include "classfile/ClassReader.h"
 #include "classfile/StringCodec.h"
+#include "classfile/StringUses.h"
 #include "common/FileIO.h"
 #include "common/StrictJson.h"
+#include "langpack/PackMatching.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 
 namespace orvane
@@ -260,6 +266,84 @@ QString QualifiedClassName(QByteArrayView classBytes)
     if (entry.tag != ConstantTag::Class || !structure.isUtf8(entry.first))
         return {};
     return DecodeModifiedUtf8(structure.utf8Bytes(classBytes, entry.first)).replace(u'/', u'.');
+}
+
+QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, const QList<StringEntry> &entries,
+                                                 const IniPairs &pairs, QStringList *unplaced,
+                                                 QStringList *atSign)
+{
+    const QString className = QualifiedClassName(classBytes);
+    if (className.isEmpty())
+        return {};
+    const ClassStructure structure = ReadClassStructure(classBytes);
+    QStringList methodNames;
+    for (const MemberInfo &m : structure.methods)
+        methodNames.append(DecodeModifiedUtf8(structure.utf8Bytes(classBytes, m.nameIndex)));
+    QList<int> candidates(entries.size());
+    std::iota(candidates.begin(), candidates.end(), 0);
+    QStringList originals;
+    for (const auto &pair : pairs)
+        originals.append(pair.first);
+    const QList<TextMatch> matches = MatchLanguageTexts(originals, entries, candidates);
+
+    struct Placed {
+        int entry;
+        QString method;
+        ModulePair pair;
+    };
+    QList<Placed> placed;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const TextMatch &match = matches[i];
+        if (match.Count == 0) {
+            if (unplaced)
+                unplaced->append(pairs[i].first);
+            continue;
+        }
+        // One method only when the one string found is shown from that method alone.
+        QString method;
+        if (match.Count == 1) {
+            QStringList shownFrom;
+            for (const UseSite &site : entries[match.First].UseSites) {
+                if ((site.uses & (UseDisplay | UseConfig)) && site.method >= 0 &&
+                    site.method < methodNames.size() && !shownFrom.contains(methodNames[site.method]))
+                    shownFrom.append(methodNames[site.method]);
+            }
+            if (shownFrom.size() == 1)
+                method = shownFrom.first();
+        }
+        const QString &translation = pairs[i].second;
+        if (translation.startsWith(u'@')) {
+            const auto display = [&](int entry) {
+                return TakesLanguageTexts(entries[entry].Kind) && ClassModel::ShownAsDisplay(entries[entry]);
+            };
+            const bool alone = match.Count == 1 && match.Rule == 1 && display(match.First) &&
+                               std::none_of(candidates.cbegin(), candidates.cend(), [&](int entry) {
+                                   return entry != match.First && display(entry) &&
+                                          entries[entry].Text.contains(pairs[i].first);
+                               });
+            if (!alone) {
+                if (atSign)
+                    atSign->append(pairs[i].first);
+                continue;
+            }
+        }
+        placed.append({match.First,
+                       method,
+                       {pairs[i].first, translation.startsWith(u'@') ? u'@' + translation : translation}});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &a, const Placed &b) { return a.entry < b.entry; });
+    QList<ModuleTranslation> translations;
+    QHash<QString, qsizetype> ofMethod;
+    for (const Placed &p : std::as_const(placed)) {
+        auto it = ofMethod.constFind(p.method);
+        if (it == ofMethod.constEnd()) {
+            it = ofMethod.insert(p.method, translations.size());
+            translations.append({className, p.method, {}});
+        }
+        translations[*it].pairs.append(p.pair);
+    }
+    return translations;
 }
 
 QByteArray PatchModuleBytes(const PatchModule &module)

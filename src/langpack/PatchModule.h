@@ -12,7 +12,9 @@
 // that name (any descriptor). A value starting with '@' is a partial match: every occurrence of the
 // key inside a string is replaced by the rest of the value.
 
+#include "classfile/StringScan.h"
 #include "common/Result.h"
+#include "langpack/IniFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -81,6 +83,19 @@ QList<ModuleRow> ModuleRowsFor(const PatchModule &module, const QString &classNa
 // The fully qualified name a class gives itself (its this_class, '/' read as '.'); empty when the
 // bytes are no well-formed class.
 QString QualifiedClassName(QByteArrayView classBytes);
+
+// A pack's translations of one class as a module holds them: `pairs` (a text as found in the class
+// and its translation) under the class's own name, with the four rules of a language text finding
+// each text among `entries`, the strings of the class of bytes `classBytes`. A pair whose string's
+// display loads all sit in one method goes into an object limited to that method (one per method),
+// the others into one without a method; objects and pairs in the order of the strings in the class.
+// A module has no way to write a whole translation that starts with '@': it is written as a partial
+// match of the whole text when that changes the same string alone (one display string, which is the
+// text itself and the only display string holding it), else left out and listed in `atSign`. Pairs
+// that match no string, or only names, are left out and listed in `unplaced`.
+QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, const QList<StringEntry> &entries,
+                                                 const IniPairs &pairs, QStringList *unplaced = nullptr,
+                                                 QStringList *atSign = nullptr);
 
 // The module's bytes as it is written: a JSON array of the information object and one object per
 // translation (target_class with its name, and its method when it has one; then pairs), with a

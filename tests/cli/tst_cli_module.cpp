@@ -8,6 +8,7 @@
 #include "ZipBuilder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace orvane::test;
@@ -37,6 +38,11 @@ class TestCliModule : public QObject
     void localiseFolderAndJar();
     void badModuleTouchesNothing_data();
     void badModuleTouchesNothing();
+    void exportedModuleAppliesAsThePack_data();
+    void exportedModuleAppliesAsThePack();
+    void exportWritesTheModule();
+    void exportRefusals_data();
+    void exportRefusals();
 };
 
 void TestCliModule::applyAsThePack()
@@ -163,6 +169,166 @@ void TestCliModule::badModuleTouchesNothing()
     QVERIFY2(err.contains(u"【"_qs + QDir::toNativeSeparators(module) + u"】"_qs + reason), qPrintable(err));
     QCOMPARE(readFile(classPath), before);
     QCOMPARE(folderContents(tree.at(u"mod/a/b"_qs)), QStringList{u"UseTexts.class"_qs});
+}
+
+void TestCliModule::exportedModuleAppliesAsThePack_data()
+{
+    QTest::addColumn<bool>("jar");
+    QTest::addColumn<QByteArray>("pack");
+    const QByteArray pack = "[UseTexts.class]\nHello there=@你好\nAgain and again=一遍又一遍\n"
+                            "Welcome to the workshop=欢迎\nPress any key=按任意键\nBroken gear=齿轮坏了\n";
+    QTest::newRow("folder") << false << pack;
+    QTest::newRow("jar") << true << pack;
+    QTest::newRow("texts that need escaping")
+        << false
+        << QByteArray("[UseTexts.class]\nHello there=~\"\\\"你\\t好\\\\\n\\u0001\"\nAgain and again=@@\n");
+}
+
+void TestCliModule::exportedModuleAppliesAsThePack()
+{
+    QFETCH(bool, jar);
+    QFETCH(QByteArray, pack);
+    TempTree tree;
+    // Two classes of one file name share the section; the module gives each what it holds.
+    const QByteArray first = useTextsNamed("a/b/UseTexts");
+    const QByteArray second = useTextsNamed("c/UseTexts");
+    const QString packPath = tree.put(u"p.ini"_qs, pack);
+    const auto mod = [&](const QString &name) {
+        if (jar)
+            return tree.put(name + u".jar"_qs, zipOf({zipEntry("a/b/UseTexts.class", first),
+                                                      zipEntry("c/UseTexts.class", second)}));
+        tree.put(name + u"/a/b/UseTexts.class"_qs, first);
+        tree.put(name + u"/c/UseTexts.class"_qs, second);
+        return tree.at(name);
+    };
+    const QString byPack = mod(u"bypack"_qs);
+    const QString byModule = mod(u"bymodule"_qs);
+    const QString module = tree.at(u"m.json"_qs);
+
+    const ProcessResult exported =
+        runCli({u"export"_qs, u"--module"_qs, module, u"--pack"_qs, packPath, byModule});
+    QCOMPARE(exported.err, QByteArray());
+    QCOMPARE(exported.exitCode, 0);
+    QCOMPARE(runCli({u"localise"_qs, u"--pack"_qs, packPath, byPack}).exitCode, 0);
+    const ProcessResult applied = runCli({u"localise"_qs, u"--pack"_qs, module, byModule});
+    QCOMPARE(applied.err, QByteArray());
+    QCOMPARE(applied.exitCode, 0);
+    for (const QString &entry : {u"a/b/UseTexts.class"_qs, u"c/UseTexts.class"_qs}) {
+        if (jar)
+            QCOMPARE(jarEntryBytes(byModule, entry), jarEntryBytes(byPack, entry));
+        else
+            QCOMPARE(readFile(byModule + u'/' + entry), readFile(byPack + u'/' + entry));
+    }
+    QVERIFY(jar ? jarEntryBytes(byPack, u"c/UseTexts.class"_qs) != second
+                : readFile(byPack + u"/c/UseTexts.class"_qs) != second);
+}
+
+void TestCliModule::exportWritesTheModule()
+{
+    TempTree tree;
+    tree.put(u"mod/a/b/UseTexts.class"_qs, useTextsNamed("a/b/UseTexts"));
+    const QString pack = tree.put(
+        u"p.ini"_qs,
+        "[UseTexts.class]\nPress any key=按任意键\nAgain and again=又一遍\nHello there=你好\nNope=不\n"
+        "Broken gear=@坏\n");
+    const QString module = tree.at(u"m.json"_qs);
+    const ProcessResult r = runCli({u"export"_qs, u"--name"_qs, u"汉化"_qs, u"--authors"_qs, u"某人"_qs,
+                                    u"--module"_qs, module, u"--pack"_qs, pack, tree.at(u"mod"_qs)});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exitCode, 0);
+    // A translation starting with '@' would read back as a partial match, which reaches display texts
+    // alone: the exception's message keeps it out.
+    QCOMPARE(
+        linesOf(r.out),
+        (QStringList{
+            u"【UseTexts.class】译文以@开头，模块会把它当作部分替换，结果与语言包不同，未写入模块 Broken gear"_qs,
+            u"【UseTexts.class】未找到 Nope，未写入模块"_qs,
+            QStringLiteral("已写入模块【%1】：1个class，3条翻译").arg(module)}));
+    // The information first; then per method the pairs in the order their strings stand in the class
+    // (main's "Hello there" first, chorus's "Again and again" last), a string no method shows alone
+    // under none.
+    QCOMPARE(QString::fromUtf8(readFile(module)), uR"([
+  {
+    "name": "汉化",
+    "desc": "",
+    "authors": "某人",
+    "mods": "mod"
+  },
+  {
+    "target_class": {
+      "name": "a.b.UseTexts",
+      "method": "main"
+    },
+    "pairs": [
+      {
+        "key": "Hello there",
+        "value": "你好"
+      }
+    ]
+  },
+  {
+    "target_class": {
+      "name": "a.b.UseTexts"
+    },
+    "pairs": [
+      {
+        "key": "Press any key",
+        "value": "按任意键"
+      }
+    ]
+  },
+  {
+    "target_class": {
+      "name": "a.b.UseTexts",
+      "method": "chorus"
+    },
+    "pairs": [
+      {
+        "key": "Again and again",
+        "value": "又一遍"
+      }
+    ]
+  }
+]
+)"_qs);
+}
+
+void TestCliModule::exportRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("pack missing") << QStringList{u"--module"_qs, u"m.json"_qs, u"--pack"_qs, u"none.ini"_qs,
+                                                 u"mod"_qs}
+                                  << 1 << u"orvane-cli: 无法读取语言包【none.ini】：文件不存在\n"_qs;
+    QTest::newRow("mod missing") << QStringList{u"--module"_qs, u"m.json"_qs, u"--pack"_qs, u"p.ini"_qs,
+                                                u"none"_qs}
+                                 << 1 << u"orvane-cli: 【none】不存在\n"_qs;
+    QTest::newRow("module into a folder")
+        << QStringList{u"--module"_qs, u"mod"_qs, u"--pack"_qs, u"p.ini"_qs, u"mod"_qs} << 1
+        << u"orvane-cli: 无法写入模块【mod】："_qs;
+    QTest::newRow("no pack") << QStringList{u"--module"_qs, u"m.json"_qs, u"mod"_qs} << 2
+                             << u"orvane-cli: wrong arguments for export; usage: orvane-cli export "_qs;
+    QTest::newRow("name twice") << QStringList{u"--name"_qs, u"a"_qs,        u"--name"_qs,
+                                               u"b"_qs,      u"--module"_qs, u"m.json"_qs,
+                                               u"--pack"_qs, u"p.ini"_qs,    u"mod"_qs}
+                                << 2 << u"orvane-cli: wrong arguments for export;"_qs;
+}
+
+void TestCliModule::exportRefusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    TempTree tree;
+    tree.put(u"mod/a/b/UseTexts.class"_qs, useTextsNamed("a/b/UseTexts"));
+    tree.put(u"p.ini"_qs, "[UseTexts.class]\nHello there=你好\n");
+    const ProcessResult r =
+        runProgram(QStringLiteral(ORVANE_CLI_PATH), QStringList{u"export"_qs} + args, tree.path());
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(QString::fromUtf8(r.err).startsWith(err), r.err.constData());
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(tree.at(u"m.json"_qs)));
 }
 
 QTEST_GUILESS_MAIN(TestCliModule)
