@@ -95,6 +95,7 @@ class MainWindow : public QMainWindow, public UserPort
     QString chooseSaveFile(const QString &filter, const QString &defaultSuffix,
                            const QString &start) override;
     QString chooseFolder(const QString &prompt) override;
+    std::optional<QString> askText(const QString &prompt, const QString &initial) override;
 
     // "清空" and "复制" of the log: emptyLog says so on the status line, unlike the port's clearLog.
     void emptyLog();

@@ -52,7 +52,14 @@ QString NoNamedClassStatus(const QString &mod)
 // any names no class, so the mod is opened as without a pack.
 bool PackNamesClasses(const LanguagePack &pack)
 {
-    return !pack.LanguageSections.isEmpty();
+    // A module names its classes by their own names, read when the mod is listed.
+    return pack.isModule() || !pack.LanguageSections.isEmpty();
+}
+
+// The classes a module selects, by the names they give themselves.
+ClassNameFilter SelectedBy(const LanguagePack &pack)
+{
+    return [&pack](const QString &className) { return ModuleSelects(*pack.module(), className); };
 }
 
 // Why the one-click run does not start: it applies the pack's sections, so it needs a pack and a list
@@ -129,10 +136,16 @@ void MainWindow::showModClassList(const QList<ModClassEntry> &list, const QStrin
     modJar_ = jar;
     modList_->clearContents();
     modList_->setRowCount(int(list.size()));
+    QList<std::pair<QString, QString>> selected;
     for (int row = 0; row < list.size(); ++row) {
         modList_->setItem(row, 0, new QTableWidgetItem(list[row].FileName));
         modList_->setItem(row, 1, new QTableWidgetItem(list[row].Path));
+        if (!list[row].ClassName.isEmpty())
+            selected.append({list[row].FileName, list[row].ClassName});
     }
+    // A module gets the section of each class it selects in the mod, so its rows can be looked at
+    // before the class is opened.
+    langpack_->AddModuleClasses(selected);
 }
 
 int MainWindow::selectedModRow() const
@@ -178,7 +191,10 @@ void MainWindow::openModFolderAt(const QString &folder)
                      false);
         });
         run.setOnCancel([&indexer] { indexer.cancel(); });
-        run.exec([&] { index = indexer.run(folder, sections); });
+        run.exec([&] {
+            index = langpack_->isModule() ? indexer.runSelecting(folder, SelectedBy(*langpack_))
+                                          : indexer.run(folder, sections);
+        });
     }
     if (index.cancelled) {
         setStatus(QStringLiteral("已取消打开MOD文件夹，列表未改变"));
@@ -269,7 +285,9 @@ void MainWindow::openModJarFile(const QString &jar)
         surveyMod(jar, QStringLiteral("打开MOD文件(jar)"));
         return;
     }
-    const Result<ModIndexResult> indexed = IndexModJar(jar, langpack_->LanguageSections);
+    const Result<ModIndexResult> indexed = langpack_->isModule()
+                                               ? IndexModJarSelecting(jar, SelectedBy(*langpack_))
+                                               : IndexModJar(jar, langpack_->LanguageSections);
     if (!indexed) {
         showError(indexed.reason());
         return;

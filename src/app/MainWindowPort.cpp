@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -207,6 +208,21 @@ QString MainWindow::chooseFolder(const QString &prompt)
         return modalPort_->chooseFolder(prompt);
     // No folder is preselected, and the whole file system can be chosen.
     return QFileDialog::getExistingDirectory(this, prompt, QString());
+}
+
+std::optional<QString> MainWindow::askText(const QString &prompt, const QString &initial)
+{
+    if (modalPort_)
+        return modalPort_->askText(prompt, initial);
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(ReminderTitle());
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 } // namespace orvane

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvane
 {
 
@@ -49,6 +51,13 @@ class UserPort
                                    const QString &start) = 0;
     // A folder, asked for with `prompt`.
     virtual QString chooseFolder(const QString &prompt) = 0;
+    // A line of text asked for with `prompt`, `initial` offered in the box; nothing when the user
+    // cancelled. A port without a user takes the offered text.
+    virtual std::optional<QString> askText(const QString &prompt, const QString &initial)
+    {
+        Q_UNUSED(prompt);
+        return initial;
+    }
 };
 
 // A port for runs without a user: it keeps the status line and log, answers No, chooses nothing.

@@ -119,7 +119,7 @@ bool LanguagePack::LoadLanguageText(const QString &section)
 
 void LanguagePack::ImportLanguagePack()
 {
-    const QString path = port_.chooseOpenFile(QStringLiteral("语言包文件(*.ini)|*.ini"), QString());
+    const QString path = port_.chooseOpenFile(PackOpenFilter(), QString());
     if (!path.isEmpty())
         ImportLanguagePackFile(path);
 }
@@ -533,8 +533,7 @@ void LanguagePack::SaveLanguagePack()
     const QString offered = LanguageSections.isEmpty()
                                 ? QFileInfo(session_.ClassName()).completeBaseName() + QStringLiteral(".ini")
                                 : LanguagePackFileName;
-    QString path =
-        port_.chooseSaveFile(QStringLiteral("语言包文件(*.ini)|*.ini"), QStringLiteral("ini"), offered);
+    QString path = port_.chooseSaveFile(PackSaveFilter(), QStringLiteral("ini"), offered);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -542,6 +541,10 @@ void LanguagePack::SaveLanguagePack()
     if (QFileInfo::exists(path) &&
         port_.ask(QStringLiteral("该文件已存在，是否覆盖？"), QuestionKind::YesNo) != Answer::Yes) {
         port_.setStatus(QStringLiteral("保存语言包失败"));
+        return;
+    }
+    if (IsModuleFileName(path)) {
+        saveModule(path, pairs);
         return;
     }
     if (const Outcome written = WriteIniValues(path, session_.ClassName(), pairs); !written) {

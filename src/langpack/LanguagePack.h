@@ -96,7 +96,17 @@ class LanguagePack : public QObject
 
     // 保存语言包: the class's replacements as its section of a pack chosen in the save dialog, which
     // offers the pack on show, or else a pack named after the class ("Foo.class" offers "Foo.ini").
+    // A pack named *.json is a module: its name, description and authors are asked, and the class's
+    // translations replace those the module held for the class.
     void SaveLanguagePack();
+
+    // The filters of the pack dialogs: a pack to import, an INI pack or a module; a pack to save as
+    // either.
+    static QString PackOpenFilter() { return QStringLiteral("语言包文件(*.ini *.json)|*.ini;*.json"); }
+    static QString PackSaveFilter()
+    {
+        return QStringLiteral("语言包文件(*.ini)|*.ini|模块文件(*.json)|*.json");
+    }
 
     // The pack file as it is on disk now (read again whenever the file changed); a pack that is gone
     // reads without sections. Null when the file is there but cannot be read: the error box is shown.
@@ -105,9 +115,10 @@ class LanguagePack : public QObject
     // Takes the pack another LanguagePack has imported (file name, sections and the file as read),
     // without reading the file again.
     void SharePackOf(const LanguagePack &other);
-    // Of a module: adds the section of a class it selects (a class of the mod the list shows), with
-    // sectionsChanged; nothing for an INI pack or a class it does not select.
-    void AddModuleClass(const QString &fileName, const QString &className);
+    // Of a module: adds the sections of the classes it selects (file name and fully qualified name of
+    // each class of the mod the list shows), with one sectionsChanged; the section on show stays
+    // selected. Nothing for an INI pack or a class it does not select.
+    void AddModuleClasses(const QList<std::pair<QString, QString>> &classes);
     // Takes over the section on show with its rows and markers, as another pack's run on the same
     // class left them.
     void AdoptLanguageText(const LanguagePack &other);
@@ -137,6 +148,8 @@ class LanguagePack : public QObject
     // Logs how the replacement of a string whose text is `text` differs from it, if it does.
     void logFindings(const LanguageTextRow &row, const QString &text, const QString &replacement);
 
+    // 保存语言包 into a module at `path` (an existing one after the overwrite question).
+    void saveModule(const QString &path, const IniPairs &pairs);
     // A module's import: its section list starts empty and gains a section for each class it selects
     // as the class is opened or listed.
     bool importModule(const QString &path);

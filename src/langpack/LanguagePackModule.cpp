@@ -54,12 +54,20 @@ bool LanguagePack::addModuleSection(const QString &fileName, const QString &clas
     return true;
 }
 
-void LanguagePack::AddModuleClass(const QString &fileName, const QString &className)
+void LanguagePack::AddModuleClasses(const QList<std::pair<QString, QString>> &classes)
 {
-    if (!module_ || !ModuleSelects(*module_, className))
+    if (!module_)
         return;
-    if (addModuleSection(fileName, className))
-        Q_EMIT sectionsChanged();
+    bool added = false;
+    for (const auto &[fileName, className] : classes) {
+        if (ModuleSelects(*module_, className))
+            added = addModuleSection(fileName, className) || added;
+    }
+    if (!added)
+        return;
+    Q_EMIT sectionsChanged();
+    if (const qsizetype shown = LanguageSections.indexOf(LanguageTextSection); shown >= 0)
+        Q_EMIT sectionRowSelectionRequested(int(shown));
 }
 
 void LanguagePack::matchModuleClass()
@@ -140,6 +148,57 @@ void LanguagePack::logPartial(const LanguageTextRow &row, const QString &before,
 {
     port_.appendLog(sectionLogPrefix() + QStringLiteral("部分替换【%1】：").arg(row.Original) + before +
                     QStringLiteral(" → ") + after);
+}
+
+void LanguagePack::saveModule(const QString &path, const IniPairs &pairs)
+{
+    // A module already there keeps its information (offered again) and the translations of other
+    // classes; one that cannot be read is not written over.
+    PatchModule module;
+    if (QFileInfo::exists(path)) {
+        Result<PatchModule> read = ReadPatchModule(path);
+        if (!read) {
+            port_.showError(read.reason() + QStringLiteral("\n模块未保存"));
+            return;
+        }
+        module = std::move(read).value();
+    }
+    const QByteArray &bytes = session_.loaded().openedBytes;
+    const QString className = QualifiedClassName(bytes);
+    if (className.isEmpty()) {
+        port_.showError(
+            QStringLiteral("【%1】的结构无法读取，不知道它的类名，模块未保存").arg(session_.ClassName()));
+        return;
+    }
+    if (module.info.name.isEmpty())
+        module.info.name = QFileInfo(path).completeBaseName();
+    // A class of a jar names its mod by the jar's file name.
+    if (const ClassLocation &where = session_.location(); where.inJar())
+        module.info.mods = QFileInfo(where.File).completeBaseName();
+    for (auto [prompt, field] : {std::pair{QStringLiteral("模块名称："), &module.info.name},
+                                 std::pair{QStringLiteral("模块说明："), &module.info.desc},
+                                 std::pair{QStringLiteral("作者："), &module.info.authors}}) {
+        const std::optional<QString> answer = port_.askText(prompt, *field);
+        if (!answer) {
+            port_.setStatus(QStringLiteral("保存语言包失败"));
+            return;
+        }
+        *field = *answer;
+    }
+    QStringList unplaced, atSign;
+    const QList<ModuleTranslation> translations =
+        ClassModuleTranslations(bytes, session_.StringEntries, pairs, &unplaced, &atSign);
+    for (const QString &text : std::as_const(atSign))
+        port_.appendLog(
+            QStringLiteral("【%1】译文以@开头，模块会把它当作部分替换，结果与语言包不同，未写入模块 %2")
+                .arg(session_.ClassName(), text));
+    module.translations.removeIf([&](const ModuleTranslation &t) { return t.className == className; });
+    module.translations.append(translations);
+    if (const Outcome written = WriteModule(path, module); !written) {
+        port_.showError(written.reason());
+        return;
+    }
+    port_.setStatus(QStringLiteral("语言包保存成功"));
 }
 
 } // namespace orvane

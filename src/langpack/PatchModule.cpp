@@ -7,6 +7,7 @@
 #include "classfile/StringCodec.h"
 #include "classfile/StringUses.h"
 #include "common/FileIO.h"
+#include "common/FileWrite.h"
 #include "common/StrictJson.h"
 #include "langpack/PackMatching.h"
 
@@ -372,6 +373,14 @@ QByteArray PatchModuleBytes(const PatchModule &module)
     // The characters as they are: a translator reads the module too.
     const std::string dumped = array.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
     return QByteArray(dumped.data(), qsizetype(dumped.size()));
+}
+
+Outcome WriteModule(const QString &path, const PatchModule &module)
+{
+    if (const Outcome written = WriteFileAtomically(path, PatchModuleBytes(module)); !written)
+        return Failure{
+            QStringLiteral("无法写入模块【%1】：%2").arg(QDir::toNativeSeparators(path), written.reason())};
+    return {};
 }
 
 } // namespace orvane

@@ -102,4 +102,7 @@ QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, cons
 // two-space indent, UTF-8 without a byte order mark, the characters as they are, a line feed at the end.
 QByteArray PatchModuleBytes(const PatchModule &module);
 
+// Writes `module` to `path` through a temporary file beside it; a failure names the file.
+Outcome WriteModule(const QString &path, const PatchModule &module);
+
 } // namespace orvane

@@ -51,7 +51,7 @@ QList<ModClassEntry> SelectedClassRows(const QStringList &paths, const ClassName
     for (const QString &path : paths) {
         const QString className = QualifiedClassName(read(path));
         if (!className.isEmpty() && wanted(className))
-            rows.append({path.sliced(path.lastIndexOf(u'/') + 1), path});
+            rows.append({path.sliced(path.lastIndexOf(u'/') + 1), path, className});
     }
     return rows;
 }

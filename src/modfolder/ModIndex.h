@@ -20,6 +20,8 @@ class JarArchive;
 struct ModClassEntry {
     QString FileName; // the file's name with its extension, equal to one of LanguageSections
     QString Path;     // the file's full path; of an entry of a jar, "<jar>!/<entry>" (ClassLocation)
+    // Of a row a runtime patch module selected: the name the class gives itself ("a.b.Foo").
+    QString ClassName = QString();
 
     friend bool operator==(const ModClassEntry &, const ModClassEntry &) = default;
 };

@@ -85,12 +85,4 @@ Result<ModuleExport> ExportModule(const QString &packPath, const QString &modPat
     return result;
 }
 
-Outcome WriteModule(const QString &path, const PatchModule &module)
-{
-    if (const Outcome written = WriteFileAtomically(path, PatchModuleBytes(module)); !written)
-        return Failure{
-            QStringLiteral("无法写入模块【%1】：%2").arg(QDir::toNativeSeparators(path), written.reason())};
-    return {};
-}
-
 } // namespace orvane

@@ -26,7 +26,4 @@ struct ModuleExport {
 // class that cannot be read is refused naming it; nothing is written.
 Result<ModuleExport> ExportModule(const QString &packPath, const QString &modPath, ModuleInfo info);
 
-// Writes `module` to `path` through a temporary file beside it; a failure names the file.
-Outcome WriteModule(const QString &path, const PatchModule &module);
-
 } // namespace orvane

@@ -601,7 +601,7 @@ void TestLanguagePack::importListsClassSections()
 
     d.pack.ImportLanguagePack();
 
-    QCOMPARE(d.port.openFilters, QStringList{QStringLiteral("语言包文件(*.ini)|*.ini")});
+    QCOMPARE(d.port.openFilters, QStringList{QStringLiteral("语言包文件(*.ini *.json)|*.ini;*.json")});
     QCOMPARE(d.pack.LanguagePackFileName, d.path(QStringLiteral("p.ini")));
     QCOMPARE(d.pack.LanguageSections, sections);
     QCOMPARE(d.pack.LanguageTextSection, sections[shown]);

@@ -233,7 +233,7 @@ void TestWindowLangpack::import()
     const qsizetype statusesBefore = w.port.statuses.size();
     w.importPack(w.put(u"pack.ini"_qs, pack));
 
-    QCOMPARE(w.port.openFilters.last(), QStringLiteral("语言包文件(*.ini)|*.ini"));
+    QCOMPARE(w.port.openFilters.last(), QStringLiteral("语言包文件(*.ini *.json)|*.ini;*.json"));
     QCOMPARE(w.sections(), sections);
     QCOMPARE(w.selectedSection(), shown);
     QCOMPARE(w.textColumn(0), QStringList(originals.size(), u"－"_qs));
@@ -754,7 +754,7 @@ void TestWindowLangpack::savePack()
     w.port.saveChoices = {w.dir.filePath(choice)};
     QTest::mouseClick(w.find("Button_saveini"), Qt::LeftButton);
 
-    QCOMPARE(w.port.saveFilters, QStringList{u"语言包文件(*.ini)|*.ini"_qs});
+    QCOMPARE(w.port.saveFilters, QStringList{u"语言包文件(*.ini)|*.ini|模块文件(*.json)|*.json"_qs});
     QCOMPARE(w.port.questions, asked ? QStringList{u"该文件已存在，是否覆盖？"_qs} : QStringList());
     QCOMPARE(w.statusText(), status);
     const IniFile pack = IniFile::read(w.dir.filePath(written)).value();
@@ -858,7 +858,7 @@ void TestWindowLangpack::saveDialog()
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Button_saveini")), Qt::LeftButton);
     answerer.stop();
 
-    QCOMPARE(nameFilters, QStringList{u"语言包文件(*.ini)"_qs});
+    QCOMPARE(nameFilters, (QStringList{u"语言包文件(*.ini)"_qs, u"模块文件(*.json)"_qs}));
     QCOMPARE(defaultSuffix, u"ini"_qs);
     QCOMPARE(shown, questions);
     QCOMPARE(form.status(), status);

@@ -20,11 +20,14 @@ class RecordingPort : public UserPort
     QStringList informs; // texts of OK boxes
     QStringList errors;  // texts of error boxes
     QStringList openFilters, saveFilters, folderPrompts;
-    QStringList openStarts, saveStarts; // where each open and save dialog was asked to start
+    QStringList textPrompts, textOffers; // of askText(), with the text each offered
+    QStringList openStarts, saveStarts;  // where each open and save dialog was asked to start
 
     // Scripted answers, taken from the front; when empty: No, and cancelled file choices.
     QList<Answer> answers;
     QStringList openChoices, saveChoices, folderChoices;
+    // Taken by askText() from the front; when empty the offered text, as a user who only presses Enter.
+    QList<std::optional<QString>> textAnswers;
 
     void setStatus(const QString &text) override { statuses.append(text); }
     QString status() const override { return statuses.isEmpty() ? QString() : statuses.last(); }
@@ -54,6 +57,12 @@ class RecordingPort : public UserPort
     {
         folderPrompts.append(prompt);
         return folderChoices.isEmpty() ? QString() : folderChoices.takeFirst();
+    }
+    std::optional<QString> askText(const QString &prompt, const QString &initial) override
+    {
+        textPrompts.append(prompt);
+        textOffers.append(initial);
+        return textAnswers.isEmpty() ? std::optional<QString>(initial) : textAnswers.takeFirst();
     }
 };
 
