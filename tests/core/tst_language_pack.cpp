@@ -1042,9 +1042,10 @@ void TestLanguagePack::saveRefusals()
         QCOMPARE(d.port.statuses, statuses + QStringList{QStringLiteral("本次打开本进行替换操作")});
     else
         QCOMPARE(d.port.statuses, statuses);
-    QCOMPARE(d.port.saveFilters, refusal == SaveRefusal::DialogCancelled
-                                     ? QStringList{QStringLiteral("语言包文件(*.ini)|*.ini")}
-                                     : QStringList());
+    QCOMPARE(d.port.saveFilters,
+             refusal == SaveRefusal::DialogCancelled
+                 ? QStringList{QStringLiteral("语言包文件(*.ini)|*.ini|模块文件(*.json)|*.json")}
+                 : QStringList());
     QVERIFY(d.port.questions.isEmpty());
     QCOMPARE(QDir(d.dir.path()).entryList(QDir::Files), files);
 }
