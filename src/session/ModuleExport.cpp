@@ -36,11 +36,17 @@ Result<ModuleExport> ExportModule(const QString &packPath, const QString &modPat
     if (jar) {
         if (const Outcome opened = archive.open(modPath); !opened)
             return opened.failure();
-        rows = IndexModJar(archive, sections).ModClassList;
+        const ModIndexResult index = IndexModJar(archive, sections);
+        if (!index.foundClassFiles)
+            return Failure{QStringLiteral("【%1】内未找到class文件").arg(QDir::toNativeSeparators(modPath))};
+        rows = index.ModClassList;
     } else {
+        // A mods folder of jars holds no class file of its own: each jar is a mod of its own module.
         const ModIndexResult index = IndexModFolder(modPath, sections);
         if (!index.skipped.isEmpty())
             return Failure{SkippedPlaceLine(index.skipped.first())};
+        if (!index.foundClassFiles)
+            return Failure{QStringLiteral("【%1】内未找到class文件").arg(QDir::toNativeSeparators(modPath))};
         rows = index.ModClassList;
     }
 

@@ -304,6 +304,9 @@ void TestCliModule::exportRefusals_data()
     QTest::newRow("mod missing") << QStringList{u"--module"_qs, u"m.json"_qs, u"--pack"_qs, u"p.ini"_qs,
                                                 u"none"_qs}
                                  << 1 << u"orvane-cli: 【none】不存在\n"_qs;
+    QTest::newRow("mod without classes")
+        << QStringList{u"--module"_qs, u"m.json"_qs, u"--pack"_qs, u"p.ini"_qs, u"empty"_qs} << 1
+        << u"orvane-cli: 【empty】内未找到class文件\n"_qs;
     QTest::newRow("module into a folder")
         << QStringList{u"--module"_qs, u"mod"_qs, u"--pack"_qs, u"p.ini"_qs, u"mod"_qs} << 1
         << u"orvane-cli: 无法写入模块【mod】："_qs;
@@ -323,6 +326,7 @@ void TestCliModule::exportRefusals()
     TempTree tree;
     tree.put(u"mod/a/b/UseTexts.class"_qs, useTextsNamed("a/b/UseTexts"));
     tree.put(u"p.ini"_qs, "[UseTexts.class]\nHello there=你好\n");
+    QDir().mkpath(tree.at(u"empty"_qs));
     const ProcessResult r =
         runProgram(QStringLiteral(ORVANE_CLI_PATH), QStringList{u"export"_qs} + args, tree.path());
     QCOMPARE(r.exitCode, exitCode);
