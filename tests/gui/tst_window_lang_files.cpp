@@ -173,10 +173,18 @@ void TestWindowLangFiles::sameEnglishFilledAndUndoneOnItsOwn()
     h.click("Button_modundo");
     QCOMPARE(h.cell(h.rowOf(u"gui.done"_qs), LangListModel::ChineseColumn), u"完成"_qs);
 
+    // The dictionary looks up the text in the box of the key selected.
+    h.window()->lookUp = [](const QString &text) -> std::optional<QString> {
+        return text == u"Quit"_qs ? std::optional<QString>(u"退出"_qs) : std::nullopt;
+    };
+    h.window()->selectRow(h.rowOf(u"menu.quit"_qs));
+    h.click("Button_modtxt");
+    QCOMPARE(h.edit()->text(), u"退出"_qs);
+
     // The search looks in the keys and both texts of this list.
-    h.window()->findChild<QLineEdit *>(u"Edit_modsearch"_qs)->setText(u"quit"_qs);
+    h.window()->findChild<QLineEdit *>(u"Edit_modsearch"_qs)->setText(u"count"_qs);
     h.click("Button_modsearch");
-    QCOMPARE(h.window()->selectedRow(), h.rowOf(u"menu.quit"_qs));
+    QCOMPARE(h.window()->selectedRow(), h.rowOf(u"gui.count"_qs));
 }
 
 void TestWindowLangFiles::savedIntoTheJarWithTheClasses_data()
