@@ -172,6 +172,7 @@ bool MainWindow::saveModWork()
         tell(QStringLiteral("没有需要保存的class"));
         return true;
     }
+    const bool classes = modWork_->modified();
     QStringList failures;
     QStringList languageSaid;
     // A resource pack is chosen first: cancelling its dialog writes nothing at all.
@@ -267,9 +268,11 @@ bool MainWindow::saveModWork()
             failures.append(written.failure().reason);
         }
     }
-    QString said = QStringLiteral("已保存%1个class").arg(report.classesWritten);
-    for (const QString &part : std::as_const(languageSaid))
-        said += QStringLiteral("；") + part;
+    // Only the language files changed: the status line says nothing of classes.
+    QStringList parts = languageSaid;
+    if (classes || languageSaid.isEmpty())
+        parts.prepend(QStringLiteral("已保存%1个class").arg(report.classesWritten));
+    QString said = parts.join(QStringLiteral("；"));
     if (!report.kept.isEmpty())
         said += QStringLiteral("；%1个文件已被其他程序修改，未保存").arg(report.kept.size());
     failures = report.failures + failures;
