@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ModWorkWindow.h"
+#include "langfile/LangWork.h"
 #include "modwork/ModWork.h"
 
 #include "ClickLabel.h"

@@ -42,6 +42,7 @@ class ClassListModel;
 class ClassListView;
 class ClickLabel;
 class LanguageTextModel;
+class LangWork;
 class ModWork;
 class ModWorkWindow;
 struct ModSurveyResult;
@@ -184,6 +185,7 @@ class MainWindow : public QMainWindow, public UserPort
     void openWholeMod();
     ModWorkWindow *wholeModWindow() const { return modWorkWindow_; }
     ModWork *modWork() const { return modWork_.get(); }
+    LangWork *langWork() const { return langWork_.get(); }
     // "数据已修改，是否保存？" about the mod's classes not yet saved; Yes saves them all, and is Cancel
     // when a class could not be written. Yes without asking when nothing waits.
     Answer askModWorkChanges();
@@ -403,10 +405,12 @@ class MainWindow : public QMainWindow, public UserPort
     // session it is attached to.
     std::shared_ptr<const ModSurveyResult> modSurvey_;
     std::unique_ptr<ModWork> modWork_;
+    std::unique_ptr<LangWork> langWork_; // the mod's language files, beside its classes
     ModWorkWindow *modWorkWindow_ = nullptr;
     QAction *wholeModAction_ = nullptr;
     void connectModWorkCommands();
-    // The work on modSurvey_, attached to the session; ended (its window closed) by endModWork.
+    // The work on modSurvey_, attached to the session, and on its language files; ended (its window
+    // closed) by endModWork.
     void startModWork();
     void endModWork();
     // The string list's filters, for the mod-wide list.

@@ -1,16 +1,20 @@
-// The whole mod in the window: "整个MOD" over the mod surveyed last, one state with the string list,
-// one save of every changed class, a pack of the whole mod, and the question about unsaved classes
-// before the work on a mod ends.
+// The whole mod in the window: "整个MOD" over the mod surveyed last and its language files, one state
+// with the string list, one save of every change (a jar written once, the language files into the mod
+// or a resource pack), a pack of the whole mod, and the question about unsaved work before the work on
+// a mod ends.
 
 #include "MainWindow.h"
 
 #include "ModWorkWindow.h"
 #include "aids/WebTranslation.h"
+#include "common/Settings.h"
+#include "langfile/LangWork.h"
 #include "langpack/IniFile.h"
 #include "modwork/ModWork.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTableWidget>
@@ -42,6 +46,21 @@ void MainWindow::startModWork()
     modWork_->attach(&session_);
     modWork_->load(*modSurvey_);
     session_.setModWork(modWork_.get());
+    // The language files are read at once: a few hundred KiB of texts at most, however big the mod.
+    langWork_ = std::make_unique<LangWork>();
+    const ModSource &source = modSurvey_->source;
+    const QStringList places = source.kind == ModSource::ModsFolder ? source.jars : QStringList{source.path};
+    QList<ModLanguages> mods;
+    for (const QString &place : places) {
+        Result<ModLanguages> read = ReadModLanguages(place);
+        if (!read) {
+            appendLog(QStringLiteral("语言文件未读取：") + read.failure().reason);
+            continue;
+        }
+        if (!read.value().files.isEmpty())
+            mods.append(std::move(read.value()));
+    }
+    langWork_->load(std::move(mods));
 }
 
 void MainWindow::endModWork()
@@ -52,6 +71,7 @@ void MainWindow::endModWork()
     if (modWork_)
         modWork_->attach(nullptr);
     modWork_.reset();
+    langWork_.reset();
 }
 
 void MainWindow::showModWorkFilters()
@@ -73,7 +93,7 @@ void MainWindow::openWholeMod()
     if (!modWork_)
         startModWork();
     if (!modWorkWindow_) {
-        modWorkWindow_ = new ModWorkWindow(*modWork_, *this, this);
+        modWorkWindow_ = new ModWorkWindow(*modWork_, *langWork_, *this, this);
         modWorkWindow_->setFont(font());
         modWorkWindow_->lookUp = [this](const QString &text) -> std::optional<QString> {
             const LookUpOutcome outcome = dictionary_.LookUpDictionary(dictionaryFilePath(), text);
@@ -101,9 +121,35 @@ void MainWindow::openWholeMod()
     modWorkWindow_->activateWindow();
 }
 
+namespace
+{
+
+// Whether the language files' translations go into the mod rather than a resource pack.
+bool languageIntoMod(const ModWorkWindow *window)
+{
+    return window ? window->languageIntoMod() : settings::languageIntoMod().value();
+}
+
+// Whether a save has language translations to write: into the mod, every one given and not in it
+// yet; into a resource pack, those not written into one since they were given.
+bool languageToSave(const LangWork *lang, bool intoMod)
+{
+    if (!lang)
+        return false;
+    if (!intoMod)
+        return lang->modified();
+    for (int m = 0; m < lang->mods().size(); ++m) {
+        if (lang->givenIn(m))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Answer MainWindow::askModWorkChanges()
 {
-    if (!modWork_ || !modWork_->modified())
+    if (!modWork_ || (!modWork_->modified() && !(langWork_ && langWork_->modified())))
         return Answer::Yes;
     const Answer answer = ask(QStringLiteral("数据已修改，是否保存？"), QuestionKind::YesNoCancel);
     if (answer == Answer::Yes && !saveModWork())
@@ -115,29 +161,127 @@ bool MainWindow::saveModWork()
 {
     if (!modWork_)
         return true;
-    if (!modWork_->modified()) {
-        const QString none = QStringLiteral("没有需要保存的class");
-        setStatus(none);
+    const bool intoMod = languageIntoMod(modWorkWindow_);
+    const bool language = languageToSave(langWork_.get(), intoMod);
+    const auto tell = [this](const QString &text) {
+        setStatus(text);
         if (modWorkWindow_)
-            modWorkWindow_->setStatus(none);
+            modWorkWindow_->setStatus(text);
+    };
+    if (!modWork_->modified() && !language) {
+        tell(QStringLiteral("没有需要保存的class"));
         return true;
     }
-    const ModWork::SaveReport report = modWork_->saveAll([this](const QString &file) {
-        return ask(QStringLiteral("【%1】在打开后已被其他程序修改，是否覆盖？")
-                       .arg(QFileInfo(file).fileName()),
-                   QuestionKind::YesNo) == Answer::Yes;
-    });
-    QString said = QStringLiteral("已保存%1个class").arg(report.classesWritten);
+    const bool classes = modWork_->modified();
+    QStringList failures;
+    QStringList languageSaid;
+    // A resource pack is chosen first: cancelling its dialog writes nothing at all.
+    QString packPath;
+    if (language && !intoMod) {
+        const QString offered =
+            QFileInfo(modWork_->source().path).completeBaseName() + QStringLiteral("-zh_cn.zip");
+        packPath = chooseSaveFile(QStringLiteral("资源包(*.zip)|*.zip"), QStringLiteral("zip"), offered);
+        if (packPath.isEmpty()) {
+            tell(QStringLiteral("未选择资源包，未保存"));
+            return false;
+        }
+        if (QFileInfo(packPath).suffix().isEmpty())
+            packPath += QStringLiteral(".zip");
+        if (QFileInfo::exists(packPath) &&
+            ask(QStringLiteral("该文件已存在，是否覆盖？"), QuestionKind::YesNo) != Answer::Yes) {
+            tell(QStringLiteral("资源包未生成，未保存"));
+            return false;
+        }
+    }
+    // The Chinese files of a jar go into the jar's one write with its classes.
+    QHash<QString, ModWork::JarFiles> jarFiles;
+    QHash<QString, int> modOfJar;
+    int languageFiles = 0;
+    if (language && intoMod) {
+        for (int m = 0; m < langWork_->mods().size(); ++m) {
+            const ModLanguages &mod = langWork_->mods()[m];
+            if (!mod.isJar || !langWork_->givenIn(m))
+                continue;
+            LangApplyReport report;
+            Result<QList<std::pair<QString, QByteArray>>> files =
+                ChangedChineseFiles(mod, langWork_->translations(m), report);
+            if (!files) {
+                failures.append(files.failure().reason);
+                continue;
+            }
+            if (files.value().isEmpty()) {
+                langWork_->markWritten(m, std::nullopt);
+                continue;
+            }
+            jarFiles.insert(mod.path, {mod.jarState, files.value()});
+            modOfJar.insert(mod.path, m);
+        }
+    }
+    const ModWork::SaveReport report = modWork_->saveAll(
+        [this](const QString &file) {
+            return ask(QStringLiteral("【%1】在打开后已被其他程序修改，是否覆盖？")
+                           .arg(QFileInfo(file).fileName()),
+                       QuestionKind::YesNo) == Answer::Yes;
+        },
+        jarFiles);
+    for (auto it = modOfJar.cbegin(); it != modOfJar.cend(); ++it) {
+        if (!report.jars.contains(it.key()))
+            continue;
+        languageFiles += int(jarFiles[it.key()].entries.size());
+        langWork_->markWritten(it.value(), report.jars[it.key()]);
+    }
+    if (language && intoMod) {
+        for (int m = 0; m < langWork_->mods().size(); ++m) {
+            const ModLanguages &mod = langWork_->mods()[m];
+            if (mod.isJar || !langWork_->givenIn(m))
+                continue;
+            const Result<LangApplyReport> applied = ApplyTranslations(mod, langWork_->translations(m));
+            if (!applied) {
+                failures.append(applied.failure().reason);
+                continue;
+            }
+            languageFiles += int(applied.value().written.size());
+            langWork_->markWritten(m, std::nullopt);
+        }
+        if (languageFiles > 0)
+            languageSaid.append(QStringLiteral("语言文件已写入%1个").arg(languageFiles));
+    }
+    if (language && !intoMod) {
+        QList<ModTranslations> mods;
+        for (int m = 0; m < langWork_->mods().size(); ++m) {
+            if (langWork_->givenIn(m))
+                mods.append({&langWork_->mods()[m], langWork_->translations(m)});
+        }
+        const int format = modWorkWindow_ ? modWorkWindow_->packFormat() : [] {
+            const QString versions = settings::resourcePackVersions().value();
+            for (const PackFormat &f : ResourcePackFormats()) {
+                if (f.versions == versions)
+                    return f.format;
+            }
+            return 15;
+        }();
+        const Result<LangApplyReport> written = WriteResourcePack(mods, packPath, format);
+        if (written) {
+            langWork_->markWrittenToPack();
+            languageSaid.append(QStringLiteral("资源包已生成【%1】").arg(QDir::toNativeSeparators(packPath)));
+        } else {
+            failures.append(written.failure().reason);
+        }
+    }
+    // Only the language files changed: the status line says nothing of classes.
+    QStringList parts = languageSaid;
+    if (classes || languageSaid.isEmpty())
+        parts.prepend(QStringLiteral("已保存%1个class").arg(report.classesWritten));
+    QString said = parts.join(QStringLiteral("；"));
     if (!report.kept.isEmpty())
         said += QStringLiteral("；%1个文件已被其他程序修改，未保存").arg(report.kept.size());
-    if (!report.failures.isEmpty()) {
-        said += QStringLiteral("；%1处保存失败").arg(report.failures.size());
-        showError(report.failures.join(u'\n'));
+    failures = report.failures + failures;
+    if (!failures.isEmpty()) {
+        said += QStringLiteral("；%1处保存失败").arg(failures.size());
+        showError(failures.join(u'\n'));
     }
-    setStatus(said);
-    if (modWorkWindow_)
-        modWorkWindow_->setStatus(said);
-    return report.kept.isEmpty() && report.failures.isEmpty();
+    tell(said);
+    return report.kept.isEmpty() && failures.isEmpty();
 }
 
 void MainWindow::saveModWorkPack()

@@ -6,19 +6,23 @@
 #include "VisibleTextDelegate.h"
 #include "classfile/StringKind.h"
 #include "common/AsciiText.h"
+#include "common/Settings.h"
 #include "common/UserPort.h"
+#include "langfile/LangWork.h"
 #include "modwork/ModWork.h"
 #include "session/ClassSession.h"
 #include "text/TranslationCheck.h"
 #include "text/VisibleText.h"
 
 #include <QBrush>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -165,19 +169,105 @@ QVariant ModWorkListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-ModWorkWindow::ModWorkWindow(ModWork &work, UserPort &port, QWidget *parent)
-    : QWidget(parent, Qt::Window), work_(work), port_(port)
+LangListModel::LangListModel(LangWork &work, QObject *parent) : QAbstractTableModel(parent), work_(work)
+{
+    connect(&work_, &LangWork::rowsRebuilt, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(&work_, &LangWork::rowChanged, this,
+            [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1)); });
+}
+
+int LangListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(work_.rows().size());
+}
+
+int LangListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant LangListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case KeyColumn:
+        return QStringLiteral("键");
+    case EnglishColumn:
+        return QStringLiteral("英文");
+    case ChineseColumn:
+        return QStringLiteral("中文");
+    default:
+        return {};
+    }
+}
+
+QVariant LangListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= work_.rows().size())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    const QString chinese = work_.chinese(row);
+    const bool filled = work_.filledFromOther(row);
+    const QString findings = column == ChineseColumn && !chinese.isEmpty()
+                                 ? FindingsText(CheckTranslation(work_.english(row), chinese))
+                                 : QString();
+    switch (role) {
+    case Qt::BackgroundRole:
+        return work_.given(row) ? QVariant(QBrush(QColor(0xE3, 0xF4, 0xE1))) : QVariant();
+    case Qt::ToolTipRole:
+        if (column == KeyColumn)
+            return work_.fileOf(row);
+        if (column == ChineseColumn) {
+            QStringList tips;
+            if (filled)
+                tips.append(QStringLiteral("由相同英文的键填入，可单独撤销"));
+            if (!findings.isEmpty())
+                tips.append(findings);
+            return tips.isEmpty() ? QVariant() : plainToolTip(tips.join(u'\n'));
+        }
+        return {};
+    case Qt::DisplayRole:
+    case MarksRole: {
+        if (column == KeyColumn)
+            return role == MarksRole ? QVariant() : QVariant(work_.key(row));
+        const QString &text = column == EnglishColumn ? work_.english(row) : chinese;
+        QList<VisibleMark> marks;
+        const QString visible = toVisible(text, VisibleTextMode::Plain, &marks);
+        const QString before = column == ChineseColumn && !chinese.isEmpty()
+                                   ? (filled ? ModWorkListModel::FilledMark() : QString()) +
+                                         (findings.isEmpty() ? QString() : QStringLiteral("⚠ "))
+                                   : QString();
+        if (role == MarksRole)
+            return QVariant::fromValue(markPairs(marks, int(before.size())));
+        return QString(before + visible);
+    }
+    default:
+        return {};
+    }
+}
+
+ModWorkWindow::ModWorkWindow(ModWork &work, LangWork &lang, UserPort &port, QWidget *parent)
+    : QWidget(parent, Qt::Window), work_(work), lang_(lang), port_(port)
 {
     setObjectName(QStringLiteral("ModWorkWindow"));
     setWindowTitle(QStringLiteral("整个MOD"));
     resize(900, 600);
 
     auto *layout = new QVBoxLayout(this);
-    progressLabel_ = named(new QLabel(this), "Label_modProgress");
-    layout->addWidget(progressLabel_);
+    tabs_ = named(new QTabWidget(this), "TabWidget_wholemod");
+    auto *classPage = new QWidget(tabs_);
+    auto *classLayout = new QVBoxLayout(classPage);
+    classLayout->setContentsMargins(0, 0, 0, 0);
+    progressLabel_ = named(new QLabel(classPage), "Label_modProgress");
+    classLayout->addWidget(progressLabel_);
 
     model_ = new ModWorkListModel(work_, this);
-    list_ = named(new QTableView(this), "ListView_wholemod");
+    list_ = named(new QTableView(classPage), "ListView_wholemod");
     list_->setModel(model_);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -195,7 +285,63 @@ ModWorkWindow::ModWorkWindow(ModWork &work, UserPort &port, QWidget *parent)
     header->resizeSection(ModWorkListModel::KindColumn, 45);
     header->resizeSection(ModWorkListModel::UsesColumn, 70);
     header->setStretchLastSection(true);
-    layout->addWidget(list_, 1);
+    classLayout->addWidget(list_, 1);
+    tabs_->addTab(classPage, QStringLiteral("Class字符串"));
+
+    auto *langPage = new QWidget(tabs_);
+    auto *langLayout = new QVBoxLayout(langPage);
+    langLayout->setContentsMargins(0, 0, 0, 0);
+    langProgressLabel_ = named(new QLabel(langPage), "Label_langProgress");
+    langLayout->addWidget(langProgressLabel_);
+    langModel_ = new LangListModel(lang_, this);
+    langList_ = named(new QTableView(langPage), "ListView_langfile");
+    langList_->setModel(langModel_);
+    langList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    langList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    langList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    langList_->verticalHeader()->setVisible(false);
+    langList_->verticalHeader()->setDefaultSectionSize(20);
+    langList_->setWordWrap(false);
+    for (const int column : {LangListModel::EnglishColumn, LangListModel::ChineseColumn})
+        langList_->setItemDelegateForColumn(column,
+                                            new VisibleTextDelegate(LangListModel::MarksRole, langList_));
+    langList_->horizontalHeader()->resizeSection(LangListModel::KeyColumn, 220);
+    langList_->horizontalHeader()->resizeSection(LangListModel::EnglishColumn, 320);
+    langList_->horizontalHeader()->setStretchLastSection(true);
+    langLayout->addWidget(langList_, 1);
+    auto *targetRow = new QHBoxLayout;
+    langTarget_ = named(new QComboBox(langPage), "ComboBox_langTarget");
+    langTarget_->addItem(QStringLiteral("写入MOD（zh_cn语言文件，jar备份为.bak）"));
+    langTarget_->addItem(QStringLiteral("生成资源包（MOD不改动）"));
+    langTarget_->setToolTip(QStringLiteral("“保存全部”把语言文件的翻译写到哪里"));
+    packFormat_ = named(new QComboBox(langPage), "ComboBox_packFormat");
+    packFormat_->setToolTip(QStringLiteral("资源包适用的游戏版本（决定pack.mcmeta的pack_format）"));
+    for (const PackFormat &f : ResourcePackFormats())
+        packFormat_->addItem(QStringLiteral("%1（pack_format %2）").arg(f.versions).arg(f.format), f.format);
+    langTarget_->setCurrentIndex(settings::languageIntoMod().value() ? 0 : 1);
+    const QString versions = settings::resourcePackVersions().value();
+    const QList<PackFormat> &formats = ResourcePackFormats();
+    for (int i = 0; i < formats.size(); ++i) {
+        if (formats[i].versions == versions)
+            packFormat_->setCurrentIndex(i);
+    }
+    packFormat_->setEnabled(!languageIntoMod());
+    targetRow->addWidget(new QLabel(QStringLiteral("语言文件写入："), langPage));
+    targetRow->addWidget(langTarget_);
+    targetRow->addWidget(new QLabel(QStringLiteral("游戏版本："), langPage));
+    targetRow->addWidget(packFormat_);
+    targetRow->addStretch(1);
+    langLayout->addLayout(targetRow);
+    tabs_->addTab(langPage, QStringLiteral("语言文件"));
+    layout->addWidget(tabs_, 1);
+    connect(langTarget_, &QComboBox::currentIndexChanged, this, [this] {
+        packFormat_->setEnabled(!languageIntoMod());
+        settings::languageIntoMod().setValue(languageIntoMod());
+    });
+    connect(packFormat_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < ResourcePackFormats().size())
+            settings::resourcePackVersions().setValue(ResourcePackFormats()[index].versions);
+    });
 
     auto *editRow = new QHBoxLayout;
     replacementEdit_ = named(new QLineEdit(this), "Edit_modchange");
@@ -217,7 +363,8 @@ ModWorkWindow::ModWorkWindow(ModWork &work, UserPort &port, QWidget *parent)
     searchButton_ = named(new QPushButton(QStringLiteral("搜索"), this), "Button_modsearch");
     saveButton_ = named(new QPushButton(QStringLiteral("保存全部"), this), "Button_modsave");
     saveButton_->setToolTip(
-        QStringLiteral("把修改过的class全部写回：jar只写一次并备份为.bak，class文件各自备份"));
+        QStringLiteral("把修改过的class和语言文件的翻译全部写回：jar只写一次并备份为.bak，class文件各自备份；"
+                       "语言文件也可以按“语言文件写入”另存为资源包"));
     savePackButton_ = named(new QPushButton(QStringLiteral("保存语言包"), this), "Button_modsaveini");
     savePackButton_->setToolTip(QStringLiteral("把整个MOD已翻译的行保存为一个语言包，每个class一节"));
     bottomRow->addWidget(searchEdit_, 1);
@@ -248,7 +395,9 @@ ModWorkWindow::ModWorkWindow(ModWork &work, UserPort &port, QWidget *parent)
             setStatus(QStringLiteral("还未选择需要替换的项目"));
             return;
         }
-        const VisibleTextMode mode = ClassModel::VisibleModeOf(work_.entryOf(work_.rows()[row]));
+        const VisibleTextMode mode = languageFilesShown()
+                                         ? VisibleTextMode::Plain
+                                         : ClassModel::VisibleModeOf(work_.entryOf(work_.rows()[row]));
         const QString shown = replacementEdit_->text();
         if (const std::optional<QString> found = run(fromVisible(shown, mode)))
             replacementEdit_->setText(toVisible(*found, mode));
@@ -257,8 +406,17 @@ ModWorkWindow::ModWorkWindow(ModWork &work, UserPort &port, QWidget *parent)
     connect(translateButton_, &QPushButton::clicked, this, [this, aid] { aid(translate); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ModWorkWindow::showSelected);
+    connect(langList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ModWorkWindow::showSelected);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+        searchFrom_ = 0;
+        searchKeyword_.clear();
+        showSelected();
+    });
     connect(&work_, &ModWork::rowsRebuilt, this, &ModWorkWindow::showProgress);
     connect(&work_, &ModWork::classChanged, this, &ModWorkWindow::showProgress);
+    connect(&lang_, &LangWork::rowsRebuilt, this, &ModWorkWindow::showProgress);
+    connect(&lang_, &LangWork::rowChanged, this, &ModWorkWindow::showProgress);
     showProgress();
 }
 
@@ -277,22 +435,54 @@ QString ModWorkWindow::status() const
     return statusLabel_->text();
 }
 
+QTableView *ModWorkWindow::shownList() const
+{
+    return languageFilesShown() ? langList_ : list_;
+}
+
 int ModWorkWindow::selectedRow() const
 {
-    const QModelIndex current = list_->selectionModel()->currentIndex();
-    return current.isValid() && list_->selectionModel()->isRowSelected(current.row(), {}) ? current.row()
-                                                                                          : -1;
+    const QTableView *list = shownList();
+    const QModelIndex current = list->selectionModel()->currentIndex();
+    return current.isValid() && list->selectionModel()->isRowSelected(current.row(), {}) ? current.row() : -1;
 }
 
 void ModWorkWindow::selectRow(int row)
 {
-    SelectAndShowRow(list_, row, ModWorkListModel::TextColumn, RowFocus::Leave);
+    SelectAndShowRow(shownList(), row,
+                     languageFilesShown() ? int(LangListModel::EnglishColumn)
+                                          : int(ModWorkListModel::TextColumn),
+                     RowFocus::Leave);
+}
+
+void ModWorkWindow::showLanguageFiles(bool shown)
+{
+    tabs_->setCurrentIndex(shown ? 1 : 0);
+}
+
+bool ModWorkWindow::languageFilesShown() const
+{
+    return tabs_->currentIndex() == 1;
+}
+
+bool ModWorkWindow::languageIntoMod() const
+{
+    return langTarget_->currentIndex() == 0;
+}
+
+int ModWorkWindow::packFormat() const
+{
+    return packFormat_->currentData().toInt();
 }
 
 void ModWorkWindow::showProgress()
 {
     progressLabel_->setText(
         QStringLiteral("已翻译 %1 / %2").arg(work_.translatedRows()).arg(work_.rows().size()));
+    langProgressLabel_->setText(
+        lang_.rows().isEmpty()
+            ? QStringLiteral("该MOD没有英文语言文件（assets/<modid>/lang/en_us.json或en_US.lang）")
+            : QStringLiteral("已翻译 %1 / %2").arg(lang_.translatedRows()).arg(lang_.rows().size()));
 }
 
 void ModWorkWindow::showSelected()
@@ -300,8 +490,38 @@ void ModWorkWindow::showSelected()
     const int row = selectedRow();
     if (row < 0)
         return;
+    if (languageFilesShown()) {
+        const QString chinese = lang_.chinese(row);
+        replacementEdit_->setText(toVisible(chinese.isEmpty() ? lang_.english(row) : chinese));
+        return;
+    }
     const StringEntry &e = work_.entryOf(work_.rows()[row]);
     replacementEdit_->setText(toVisible(e.Replaced ? e.Replacement : e.Text, ClassModel::VisibleModeOf(e)));
+}
+
+void ModWorkWindow::replaceLanguageRow(int row, bool thenNextUntranslated)
+{
+    const QString text = fromVisible(replacementEdit_->text());
+    if (const Outcome given = lang_.setTranslation(row, text); !given) {
+        setStatus(given.reason());
+        return;
+    }
+    const QList<int> filled = lang_.offerToSameTexts(row);
+    QString said = QStringLiteral("已填入【%1】的中文").arg(lang_.key(row));
+    if (const QString findings = FindingsText(CheckTranslation(lang_.english(row), text));
+        !findings.isEmpty())
+        said += QStringLiteral("；") + findings;
+    if (!filled.isEmpty())
+        said += QStringLiteral("；另有%1处相同英文已填入同样的译文").arg(filled.size());
+    setStatus(said);
+    showProgress();
+    if (!thenNextUntranslated)
+        return;
+    const int next = lang_.nextUntranslatedRow(row);
+    if (next >= 0)
+        selectRow(next);
+    else
+        setStatus(said + QStringLiteral("；已没有未翻译的键"));
 }
 
 void ModWorkWindow::replaceSelected(bool thenNextUntranslated)
@@ -309,6 +529,10 @@ void ModWorkWindow::replaceSelected(bool thenNextUntranslated)
     const int row = selectedRow();
     if (row < 0) {
         setStatus(QStringLiteral("还未选择需要替换的项目"));
+        return;
+    }
+    if (languageFilesShown()) {
+        replaceLanguageRow(row, thenNextUntranslated);
         return;
     }
     const ModWork::Row at = work_.rows()[row];
@@ -343,6 +567,18 @@ void ModWorkWindow::undoSelected()
         setStatus(QStringLiteral("还未选择需要撤销的项目"));
         return;
     }
+    if (languageFilesShown()) {
+        if (const Outcome undone = lang_.undo(row); !undone) {
+            setStatus(undone.reason());
+            return;
+        }
+        const QString had = lang_.chinese(row);
+        setStatus(had.isEmpty() ? QStringLiteral("【%1】已还原为没有中文").arg(lang_.key(row))
+                                : QStringLiteral("【%1】已还原为【%2】").arg(lang_.key(row), had));
+        showSelected();
+        showProgress();
+        return;
+    }
     const ModWork::Row at = work_.rows()[row];
     if (!work_.entryOf(at).Replaced) {
         setStatus(QStringLiteral("该行未汉化"));
@@ -367,11 +603,20 @@ void ModWorkWindow::searchNext()
     const bool continued = keyword == searchKeyword_;
     const QString key = foldAsciiCase(keyword);
     const QList<ModWork::Row> &rows = work_.rows();
-    for (int r = continued ? searchFrom_ : 0; r < rows.size(); ++r) {
+    const bool languageFiles = languageFilesShown();
+    const int count = languageFiles ? int(lang_.rows().size()) : int(rows.size());
+    const auto holds = [&](int r) {
+        if (languageFiles)
+            return foldAsciiCase(lang_.key(r)).contains(key) ||
+                   foldAsciiCase(toVisible(lang_.english(r))).contains(key) ||
+                   foldAsciiCase(toVisible(lang_.chinese(r))).contains(key);
         const StringEntry &e = work_.entryOf(rows[r]);
         const VisibleTextMode mode = ClassModel::VisibleModeOf(e);
-        if (foldAsciiCase(toVisible(e.Text, mode)).contains(key) ||
-            (e.Replaced && foldAsciiCase(toVisible(e.Replacement, mode)).contains(key))) {
+        return foldAsciiCase(toVisible(e.Text, mode)).contains(key) ||
+               (e.Replaced && foldAsciiCase(toVisible(e.Replacement, mode)).contains(key));
+    };
+    for (int r = continued ? searchFrom_ : 0; r < count; ++r) {
+        if (holds(r)) {
             searchFrom_ = r + 1;
             searchKeyword_ = keyword;
             selectRow(r);
@@ -394,7 +639,7 @@ bool ModWorkWindow::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::NoModifier) {
             const int row = selectedRow();
             const int next = row + (key->key() == Qt::Key_Up ? -1 : 1);
-            if (next >= 0 && next < work_.rows().size())
+            if (next >= 0 && next < shownList()->model()->rowCount())
                 selectRow(next);
             return true;
         }

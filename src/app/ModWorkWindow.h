@@ -1,7 +1,8 @@
 #pragma once
 // The window "整个MOD": the rows of every class of the open mod in one list under the string list's
-// filters, with the progress, the replacement box and its keys, the search, the dictionary, the web
-// translation, one save of every changed class and a pack of the whole mod.
+// filters, and the keys of its language files in a second, with the progress, the replacement box and
+// its keys, the search, the dictionary, the web translation, one save of every change and a pack of the
+// whole mod.
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -9,14 +10,17 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 
 namespace orvane
 {
 
+class LangWork;
 class ModWork;
 class UserPort;
 struct StringEntry;
@@ -43,13 +47,32 @@ class ModWorkListModel : public QAbstractTableModel
     ModWork &work_;
 };
 
+// The language files' rows: one per key of LangWork, three columns.
+class LangListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+  public:
+    enum Column { KeyColumn, EnglishColumn, ChineseColumn, ColumnCount };
+    enum Role { MarksRole = Qt::UserRole + 1 };
+
+    explicit LangListModel(LangWork &work, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+  private:
+    LangWork &work_;
+};
+
 class ModWorkWindow : public QWidget
 {
     Q_OBJECT
   public:
     // `port` asks the questions of a typed text and shows the errors; the window's own status line
     // shows what a command did.
-    ModWorkWindow(ModWork &work, UserPort &port, QWidget *parent = nullptr);
+    ModWorkWindow(ModWork &work, LangWork &lang, UserPort &port, QWidget *parent = nullptr);
 
     // The aids of the main window, on a text of this list: the dictionary's translation or nothing;
     // the web translation or nothing (it says why itself).
@@ -63,9 +86,16 @@ class ModWorkWindow : public QWidget
     void setFilters(bool replacedOnly, bool textsOnly, bool displayOnly);
     void setStatus(const QString &text);
     QString status() const;
-    // The row selected, or -1.
+    // The row selected in the list on show, or -1.
     int selectedRow() const;
     void selectRow(int row);
+    // Shows the language files' list (true) or the classes' (false).
+    void showLanguageFiles(bool shown);
+    bool languageFilesShown() const;
+    // Where "保存全部" writes the language files' translations: into the mod, or else a resource pack of
+    // the pack_format chosen.
+    bool languageIntoMod() const;
+    int packFormat() const;
 
     // The commands, also run by the keys.
     void replaceSelected(bool thenNextUntranslated);
@@ -78,12 +108,21 @@ class ModWorkWindow : public QWidget
   private:
     void showProgress();
     void showSelected();
+    QTableView *shownList() const;
+    void replaceLanguageRow(int row, bool thenNextUntranslated);
 
     ModWork &work_;
+    LangWork &lang_;
     UserPort &port_;
     ModWorkListModel *model_ = nullptr;
     QLabel *progressLabel_ = nullptr;
     QTableView *list_ = nullptr;
+    QTabWidget *tabs_ = nullptr;
+    LangListModel *langModel_ = nullptr;
+    QLabel *langProgressLabel_ = nullptr;
+    QTableView *langList_ = nullptr;
+    QComboBox *langTarget_ = nullptr;
+    QComboBox *packFormat_ = nullptr;
     QLineEdit *replacementEdit_ = nullptr;
     QPushButton *replaceButton_ = nullptr;
     QPushButton *undoButton_ = nullptr;

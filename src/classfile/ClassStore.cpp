@@ -174,12 +174,29 @@ Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrit
 }
 
 Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState &known,
-                                            const QHash<QString, QByteArray> &changed, Overwrite overwrite)
+                                            const QHash<QString, QByteArray> &changed, Overwrite overwrite,
+                                            const QList<std::pair<QString, QByteArray>> &put)
 {
     FileLock lock(jar);
+    const auto writeJar = [&]() -> Outcome {
+        if (put.isEmpty())
+            return WriteJar(jar, changed);
+        JarArchive opened;
+        if (Outcome read = opened.open(jar); !read)
+            return read;
+        QHash<QString, QByteArray> replaced = changed;
+        NewJarEntries added;
+        for (const auto &[entry, bytes] : put) {
+            if (opened.indexOf(entry) >= 0)
+                replaced.insert(entry, bytes);
+            else
+                added.append({entry, bytes});
+        }
+        return WriteJarAdding(std::move(opened), replaced, added);
+    };
     Result<FileState, WriteStop> written =
         GuardedWrite(lock, jar, known, overwrite, false, [&](const FileState &) -> Result<FileState> {
-            const Outcome error = WriteJar(jar, changed);
+            const Outcome error = writeJar();
             const FileState now = FileState::of(jar);
             if (!error)
                 return Failure{

@@ -248,6 +248,16 @@ SettingValue<bool> showDisplayOnly()
     return {QStringLiteral("View/ShowDisplayOnly"), false};
 }
 
+SettingValue<bool> languageIntoMod()
+{
+    return {QStringLiteral("ModWork/LanguageIntoMod"), true};
+}
+
+SettingValue<QString> resourcePackVersions()
+{
+    return {QStringLiteral("ModWork/ResourcePackVersions"), QStringLiteral("1.20–1.20.1")};
+}
+
 SettingValue<QString> classFolder()
 {
     return {QStringLiteral("Dialogs/ClassFolder"), QString()};

@@ -143,6 +143,11 @@ namespace settings
 SettingValue<bool> showTextsOnly();
 // View/ShowDisplayOnly, default false: the remembered state of the window's "只显示界面文本" check box.
 SettingValue<bool> showDisplayOnly();
+// ModWork/LanguageIntoMod, default true: where "保存全部" of the mod-wide list puts the language files'
+// translations — into the mod's own Chinese files (true) or a resource pack (false); the window writes it.
+SettingValue<bool> languageIntoMod();
+// ModWork/ResourcePackVersions, default "1.20–1.20.1": the game versions last chosen for a resource pack.
+SettingValue<QString> resourcePackVersions();
 // Dialogs/ClassFolder, default empty: the folder the class file dialog last opened a file in, where it
 // starts next time. Empty (or a folder that is gone): the dialog's own choice.
 SettingValue<QString> classFolder();

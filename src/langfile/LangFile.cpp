@@ -485,6 +485,12 @@ Result<QList<std::pair<QString, QByteArray>>> mergedFiles(const ModLanguages &mo
 
 } // namespace
 
+Result<QList<std::pair<QString, QByteArray>>>
+ChangedChineseFiles(const ModLanguages &mod, const QList<LangText> &translations, LangApplyReport &report)
+{
+    return mergedFiles(mod, translations, report, false);
+}
+
 Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<LangText> &translations)
 {
     LangApplyReport report;
@@ -560,15 +566,35 @@ Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<L
 Result<LangApplyReport> WriteResourcePack(const ModLanguages &mod, const QList<LangText> &translations,
                                           const QString &zipPath, int packFormat)
 {
+    return WriteResourcePack({{&mod, translations}}, zipPath, packFormat);
+}
+
+Result<LangApplyReport> WriteResourcePack(const QList<ModTranslations> &mods, const QString &zipPath,
+                                          int packFormat)
+{
     LangApplyReport report;
-    Result<QList<std::pair<QString, QByteArray>>> merged = mergedFiles(mod, translations, report, true);
-    if (!merged)
-        return merged.failure();
-    const QList<std::pair<QString, QByteArray>> &files = merged.value();
+    QList<std::pair<QString, QByteArray>> files;
+    QHash<QString, QString> from; // entry -> the mod that gave it
+    for (const ModTranslations &m : mods) {
+        Result<QList<std::pair<QString, QByteArray>>> merged =
+            mergedFiles(*m.mod, m.translations, report, true);
+        if (!merged)
+            return merged.failure();
+        for (const auto &[entry, bytes] : merged.value()) {
+            // Two mods of one mod id would each give the pack the same file: one would hide the other.
+            if (const auto other = from.constFind(entry); other != from.cend())
+                return Failure{
+                    QStringLiteral("【%1】和【%2】都有【%3】，资源包未生成")
+                        .arg(QFileInfo(*other).fileName(), QFileInfo(m.mod->path).fileName(), entry)};
+            from.insert(entry, m.mod->path);
+            files.append({entry, bytes});
+        }
+    }
+    const QString named = mods.size() == 1 ? QFileInfo(mods.first().mod->path).completeBaseName()
+                                           : QFileInfo(zipPath).completeBaseName();
     nlohmann::ordered_json meta;
     meta["pack"]["pack_format"] = packFormat;
-    meta["pack"]["description"] =
-        QStringLiteral("%1 简体中文").arg(QFileInfo(mod.path).completeBaseName()).toStdString();
+    meta["pack"]["description"] = QStringLiteral("%1 简体中文").arg(named).toStdString();
     const std::string metaText =
         meta.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
     QList<std::pair<QString, QByteArray>> entries{
@@ -619,6 +645,25 @@ Result<LangApplyReport> WriteResourcePack(const ModLanguages &mod, const QList<L
     for (const auto &[entry, bytes] : files)
         report.written.append(QDir::toNativeSeparators(zipPath) + QStringLiteral("!/") + entry);
     return report;
+}
+
+const QList<PackFormat> &ResourcePackFormats()
+{
+    // The resource pack formats of the game's releases, as the game's pack format table lists them.
+    static const QList<PackFormat> formats{
+        {QStringLiteral("1.6.1–1.8.9"), 1},    {QStringLiteral("1.9–1.10.2"), 2},
+        {QStringLiteral("1.11–1.12.2"), 3},    {QStringLiteral("1.13–1.14.4"), 4},
+        {QStringLiteral("1.15–1.16.1"), 5},    {QStringLiteral("1.16.2–1.16.5"), 6},
+        {QStringLiteral("1.17–1.17.1"), 7},    {QStringLiteral("1.18–1.18.2"), 8},
+        {QStringLiteral("1.19–1.19.2"), 9},    {QStringLiteral("1.19.3"), 12},
+        {QStringLiteral("1.19.4"), 13},        {QStringLiteral("1.20–1.20.1"), 15},
+        {QStringLiteral("1.20.2"), 18},        {QStringLiteral("1.20.3–1.20.4"), 22},
+        {QStringLiteral("1.20.5–1.20.6"), 32}, {QStringLiteral("1.21–1.21.1"), 34},
+        {QStringLiteral("1.21.2–1.21.3"), 42}, {QStringLiteral("1.21.4"), 46},
+        {QStringLiteral("1.21.5"), 55},        {QStringLiteral("1.21.6"), 63},
+        {QStringLiteral("1.21.7–1.21.8"), 64},
+    };
+    return formats;
 }
 
 } // namespace orvane

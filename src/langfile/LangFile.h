@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace orvane
 {
@@ -97,10 +98,31 @@ struct LangApplyReport {
 // already written.
 Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<LangText> &translations);
 
+// The Chinese files of the mod that `translations` change, each with its merged bytes, by entry, as
+// ApplyTranslations would write them; nothing is written. For a jar written with other entries too.
+Result<QList<std::pair<QString, QByteArray>>>
+ChangedChineseFiles(const ModLanguages &mod, const QList<LangText> &translations, LangApplyReport &report);
+
 // Writes a new resource pack at `zipPath`: pack.mcmeta of `packFormat` and, for every language file
 // of the mod, assets/<modid>/lang/ with its merged Chinese file. The mod is not touched.
 Result<LangApplyReport> WriteResourcePack(const ModLanguages &mod, const QList<LangText> &translations,
                                           const QString &zipPath, int packFormat);
+// The same for several mods (a mods folder's jars) in one pack; two mods that would give the pack the
+// same file refuse it.
+struct ModTranslations {
+    const ModLanguages *mod = nullptr;
+    QList<LangText> translations;
+};
+Result<LangApplyReport> WriteResourcePack(const QList<ModTranslations> &mods, const QString &zipPath,
+                                          int packFormat);
+
+// The game versions a resource pack's pack_format stands for, oldest first: each "1.20–1.20.1" with its
+// number. Versions from 1.21.9 on read a format range in other fields, which these packs do not write.
+struct PackFormat {
+    QString versions;
+    int format = 0;
+};
+const QList<PackFormat> &ResourcePackFormats();
 
 // How a language file of the mod is named in messages: "mod.jar!/assets/x/lang/en_us.json", or the
 // file's path in a folder.

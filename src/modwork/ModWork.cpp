@@ -267,7 +267,21 @@ void ModWork::markJarWritten(const QString &jar, const QList<int> &written, cons
     }
 }
 
-ModWork::SaveReport ModWork::saveAll(const std::function<bool(const QString &file)> &overwriteChanged)
+std::optional<FileState> ModWork::jarState(const QString &jar) const
+{
+    for (int c = 0; c < classCount(); ++c) {
+        if (location(c).File != jar)
+            continue;
+        const WorkClass &w = classes_[size_t(c)];
+        if (c == held_)
+            return session_->loaded().knownState;
+        return w.model ? w.model->loaded().knownState : w.loaded.knownState;
+    }
+    return std::nullopt;
+}
+
+ModWork::SaveReport ModWork::saveAll(const std::function<bool(const QString &file)> &overwriteChanged,
+                                     const QHash<QString, JarFiles> &jarFiles)
 {
     SaveReport report;
     QList<QString> jars;
@@ -295,19 +309,28 @@ ModWork::SaveReport ModWork::saveAll(const std::function<bool(const QString &fil
         edit(c).markSaved(written.value(), SaveCaller::SaveButton);
         ++report.classesWritten;
     }
+    for (auto it = jarFiles.cbegin(); it != jarFiles.cend(); ++it) {
+        if (!byJar.contains(it.key()) && !it->entries.isEmpty())
+            jars.append(it.key());
+    }
     for (const QString &jar : std::as_const(jars)) {
-        const QList<int> &changed = byJar[jar];
+        const QList<int> changed = byJar.value(jar);
         QHash<QString, QByteArray> bytes;
         for (const int c : changed)
             bytes.insert(location(c).Entry, edit(c).loaded().image.bytes());
-        const FileState known = edit(changed.first()).loaded().knownState;
-        Result<FileState, WriteStop> written = SaveJarClasses(jar, known, bytes, Overwrite::Ask);
+        const auto files = jarFiles.constFind(jar);
+        const QList<std::pair<QString, QByteArray>> put =
+            files != jarFiles.cend() ? files->entries : QList<std::pair<QString, QByteArray>>();
+        // The classes know the jar as the last save of any of them left it.
+        const FileState known = changed.isEmpty() ? jarState(jar).value_or(files->known)
+                                                  : edit(changed.first()).loaded().knownState;
+        Result<FileState, WriteStop> written = SaveJarClasses(jar, known, bytes, Overwrite::Ask, put);
         if (!written && written.failure().kind == WriteStop::ChangedOnDisk) {
             if (!overwriteChanged(jar)) {
                 report.kept.append(jar);
                 continue;
             }
-            written = SaveJarClasses(jar, known, bytes, Overwrite::Yes);
+            written = SaveJarClasses(jar, known, bytes, Overwrite::Yes, put);
         }
         if (!written) {
             report.failures.append(written.failure().reason);
@@ -315,6 +338,7 @@ ModWork::SaveReport ModWork::saveAll(const std::function<bool(const QString &fil
         }
         markJarWritten(jar, changed, written.value());
         report.classesWritten += int(changed.size());
+        report.jars.insert(jar, written.value());
     }
     return report;
 }

@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvane
@@ -102,13 +104,24 @@ class ModWork : public QObject
     // What a save wrote, and what it could not.
     struct SaveReport {
         int classesWritten = 0;
-        QStringList failures; // one line each, naming the file
-        QStringList kept;     // files another program changed that the user kept
+        QStringList failures;           // one line each, naming the file
+        QStringList kept;               // files another program changed that the user kept
+        QHash<QString, FileState> jars; // every jar written, as it was written
+    };
+    // Other files of a jar to write with its classes: each entry of that name gets the bytes, else it
+    // is added. `known` is the jar as they were read from it, for a jar none of the work's classes
+    // knows.
+    struct JarFiles {
+        FileState known;
+        QList<std::pair<QString, QByteArray>> entries;
     };
     // Writes every class that changed: the classes of a jar into the jar in one write with its backup,
-    // each class file with its own. `overwriteChanged` is asked about a file another program changed
-    // since it was read (true: write over it).
-    SaveReport saveAll(const std::function<bool(const QString &file)> &overwriteChanged);
+    // with the jar's `jarFiles` if it has any, and each class file with its own. `overwriteChanged` is
+    // asked about a file another program changed since it was read (true: write over it).
+    SaveReport saveAll(const std::function<bool(const QString &file)> &overwriteChanged,
+                       const QHash<QString, JarFiles> &jarFiles = {});
+    // The jar as the work's classes of it know it now, when the work holds one of its classes.
+    std::optional<FileState> jarState(const QString &jar) const;
 
     // The replaced rows of every class as a language pack: a section per class (its file name), each
     // row text=translation, in the list's order (NewIniBytes makes sections of one name one).

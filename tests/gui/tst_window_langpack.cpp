@@ -53,9 +53,9 @@ struct PackWindow : FormHarness {
     QTableWidget *sectionList() { return find<QTableWidget>("ListView_inilist"); }
     QTableView *textList() { return find<QTableView>("ListView_text"); }
     QTableWidget *modList() { return find<QTableWidget>("ListView_mod"); }
-    QLabel *label4() { return find<QLabel>("Label4"); }
+    QLabel *matchLabel() { return find<QLabel>("Label4"); }
     QLineEdit *editChange() { return find<QLineEdit>("Edit_change"); }
-    QString memo() { return find<QPlainTextEdit>("Memo1")->toPlainText(); }
+    QString logText() { return find<QPlainTextEdit>("Memo1")->toPlainText(); }
 
     QStringList sections()
     {
@@ -183,7 +183,7 @@ void TestWindowLangpack::import_data()
     QTest::addColumn<QStringList>("translations");
     QTest::addColumn<bool>("matched");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("log");
 
     QTest::newRow("the class's section after another")
         << kPack << u"X.class"_qs << QStringList{u"Other.class"_qs, u"X.class"_qs} << 1
@@ -221,7 +221,7 @@ void TestWindowLangpack::import()
     QFETCH(QStringList, translations);
     QFETCH(bool, matched);
     QFETCH(QString, status);
-    QFETCH(QString, memo);
+    QFETCH(QString, log);
 
     PackWindow w;
     if (!loaded.isEmpty())
@@ -239,7 +239,7 @@ void TestWindowLangpack::import()
     QCOMPARE(w.textColumn(0), QStringList(originals.size(), u"－"_qs));
     QCOMPARE(w.textColumn(1), originals);
     QCOMPARE(w.textColumn(2), translations);
-    compareLabel4(w.label4(), matched);
+    compareLabel4(w.matchLabel(), matched);
     // The section is chosen once: the selection the pack makes in the list does not choose it again.
     QCOMPARE(w.port.statuses.mid(statusesBefore),
              (QStringList{u"【"_qs + sections[shown] + u"】语言文本已选择"_qs, status}));
@@ -247,7 +247,7 @@ void TestWindowLangpack::import()
     QVERIFY(w.find("Button_clearini")->isEnabled());
     QVERIFY(w.find("Button_openmod")->isEnabled());
     QCOMPARE(w.modList()->rowCount(), 0);
-    QCOMPARE(w.memo(), memo);
+    QCOMPARE(w.logText(), log);
     QCOMPARE(w.selectedText(), -1);
 }
 
@@ -292,9 +292,9 @@ void TestWindowLangpack::importKeepsWhatIsShown()
 
     QCOMPARE(w.sections(), sections);
     QCOMPARE(w.textColumn(1), (QStringList{u"Start"_qs, u"Quit"_qs}));
-    compareLabel4(w.label4(), true);
+    compareLabel4(w.matchLabel(), true);
     QCOMPARE(w.statusText(), status);
-    QCOMPARE(w.memo(), u"kept line"_qs);
+    QCOMPARE(w.logText(), u"kept line"_qs);
     QCOMPARE(w.find("Button_clearini")->isEnabled(), buttonsEnabled);
     // The mod commands work with a pack and without one.
     QVERIFY(w.find("Button_openmod")->isEnabled());
@@ -336,9 +336,9 @@ void TestWindowLangpack::importOfAPackThatCannotBeRead()
     QCOMPARE(w.sections(), (QStringList{u"Other.class"_qs, u"X.class"_qs}));
     QCOMPARE(w.selectedSection(), 1);
     QCOMPARE(w.textColumn(1), (QStringList{u"Start"_qs, u"Quit"_qs}));
-    compareLabel4(w.label4(), true);
+    compareLabel4(w.matchLabel(), true);
     QCOMPARE(w.statusText(), status);
-    QCOMPARE(w.memo(), u"kept line"_qs);
+    QCOMPARE(w.logText(), u"kept line"_qs);
     QVERIFY(!w.find("Button_clearini")->isEnabled());
     QVERIFY(!w.find("Button_openmod")->isEnabled());
 }
@@ -381,7 +381,7 @@ void TestWindowLangpack::selectSection()
     }
     QCOMPARE(w.selectedSection(), row);
     QCOMPARE(w.textColumn(1), originals);
-    compareLabel4(w.label4(), matched);
+    compareLabel4(w.matchLabel(), matched);
     const QString status = u"【"_qs + w.sections()[row] + u"】语言文本已选择"_qs;
     QCOMPARE(w.port.statuses.mid(statusesBefore), QStringList{status});
 
@@ -418,7 +418,7 @@ void TestWindowLangpack::openClassAfterImport()
     PackWindow w;
     w.openClass(u"X.class"_qs, {u"Start"_qs, u"Quit"_qs});
     w.importPack(w.put(u"pack.ini"_qs, kPack));
-    compareLabel4(w.label4(), true);
+    compareLabel4(w.matchLabel(), true);
     w.replaceByHand(0, u"开始"_qs);
 
     const qsizetype statusesBefore = w.port.statuses.size();
@@ -426,7 +426,7 @@ void TestWindowLangpack::openClassAfterImport()
     QCOMPARE(w.port.statuses.mid(statusesBefore), statuses);
     QCOMPARE(w.selectedSection(), shown);
     QCOMPARE(w.textColumn(1), originals);
-    compareLabel4(w.label4(), matched);
+    compareLabel4(w.matchLabel(), matched);
     // The open's own steps are done as well.
     QVERIFY(w.editChange()->text().isEmpty());
     QVERIFY(!w.find("Button_saveini")->isEnabled());
@@ -475,8 +475,8 @@ void TestWindowLangpack::clear()
     QVERIFY(w.find("Button_openjar")->isEnabled());
     QCOMPARE(w.statusText(), emptied ? u"语言包及语言文本列表已清空！"_qs : status);
     // The matched state and the log stay.
-    compareLabel4(w.label4(), matched);
-    QVERIFY(w.memo().endsWith(u"kept line"_qs));
+    compareLabel4(w.matchLabel(), matched);
+    QVERIFY(w.logText().endsWith(u"kept line"_qs));
 }
 
 void TestWindowLangpack::applyRow_data()
@@ -533,7 +533,8 @@ void TestWindowLangpack::applyRow()
     QVERIFY(w.form.session().DataModified);
     for (const char *name : {"Button_saveclass", "Button_saveini", "Button_savetxt", "CheckBox1"})
         QVERIFY2(w.find(name)->isEnabled(), name);
-    QCOMPARE(w.memo(), warning.isEmpty() ? QString() : u"【X.class】译文与原文不一致 Start："_qs + warning);
+    QCOMPARE(w.logText(),
+             warning.isEmpty() ? QString() : u"【X.class】译文与原文不一致 Start："_qs + warning);
 }
 
 void TestWindowLangpack::doubleClickOutsideRows()
@@ -654,7 +655,7 @@ void TestWindowLangpack::applyAll()
     }
 
     QCOMPARE(w.textColumn(0), markers);
-    QCOMPARE(w.memo(), log.join(u'\n'));
+    QCOMPARE(w.logText(), log.join(u'\n'));
     QCOMPARE(w.classColumn(ClassListModel::ReplacementColumn), replacements);
     QCOMPARE(w.selectedClassRow(), classRow);
     QCOMPARE(w.editChange()->text(), edit);
@@ -705,7 +706,7 @@ void TestWindowLangpack::preconditions()
     QCOMPARE(w.form.session().ClassHexText.bytes(), before);
     QVERIFY(!w.form.session().DataModified);
     QCOMPARE(w.textColumn(0), QStringList(2, u"－"_qs));
-    QVERIFY(w.memo().isEmpty());
+    QVERIFY(w.logText().isEmpty());
 }
 
 void TestWindowLangpack::savePack_data()

@@ -50,7 +50,7 @@ struct ModWindow : FormHarness {
         return path;
     }
     QTableView *textList() { return find<QTableView>("ListView_text"); }
-    QString memo() { return find<QPlainTextEdit>("Memo1")->toPlainText(); }
+    QString logText() { return find<QPlainTextEdit>("Memo1")->toPlainText(); }
 
     void importPack(const QByteArray &ini)
     {
@@ -242,7 +242,7 @@ void TestWindowMod::modListTellsWhatItLacks()
     QCOMPARE(w.port.statuses, QStringList{status});
     QCOMPARE(w.statusText(), status);
     log.replaceInStrings(u"@"_qs, opened);
-    QCOMPARE(w.memo(), log.join(u'\n'));
+    QCOMPARE(w.logText(), log.join(u'\n'));
     QVERIFY(w.port.informs.isEmpty());
     QVERIFY(w.port.errors.isEmpty());
 }
@@ -365,12 +365,12 @@ void TestWindowMod::oneClickRun()
     QCOMPARE(readFile(p3),
              makeClassBytes({QStringLiteral("译U1").toUtf8(), QStringLiteral("译U2").toUtf8()}));
     QCOMPARE(readFile(p3 + u".bak"_qs), c3);
-    QCOMPARE(w.memo(), QStringList({u"【C1.class】未找到 M1"_qs, u"【C1.class】未找到 M2"_qs,
-                                    u"【C1.class】未找到 M3"_qs, u"【C1.class】未找到 M4"_qs,
-                                    u"【C1.class】未找到 M5"_qs, u"【C2.class】没有变化，未保存"_qs,
-                                    u"【C3.class】未找到 N1"_qs, u"【C3.class】未找到 N2"_qs,
-                                    u"【C3.class】未找到 N3"_qs})
-                           .join(u'\n'));
+    QCOMPARE(w.logText(), QStringList({u"【C1.class】未找到 M1"_qs, u"【C1.class】未找到 M2"_qs,
+                                       u"【C1.class】未找到 M3"_qs, u"【C1.class】未找到 M4"_qs,
+                                       u"【C1.class】未找到 M5"_qs, u"【C2.class】没有变化，未保存"_qs,
+                                       u"【C3.class】未找到 N1"_qs, u"【C3.class】未找到 N2"_qs,
+                                       u"【C3.class】未找到 N3"_qs})
+                              .join(u'\n'));
 
     // The last class stays open as the run left it.
     QCOMPARE(w.form.session().ClassFileName, p3);
@@ -465,9 +465,9 @@ void TestWindowMod::oneClickTwiceKeepsTheBackups()
         QCOMPARE(readFile(path), localised);
         QCOMPARE(readFile(path + u".bak"_qs), makeClassBytes({"Start", "Quit"}));
     }
-    QCOMPARE(w.memo(), QStringList({u"【C0.class】未找到 Start"_qs, u"【C0.class】没有变化，未保存"_qs,
-                                    u"【C1.class】未找到 Start"_qs, u"【C1.class】没有变化，未保存"_qs})
-                           .join(u'\n'));
+    QCOMPARE(w.logText(), QStringList({u"【C0.class】未找到 Start"_qs, u"【C0.class】没有变化，未保存"_qs,
+                                       u"【C1.class】未找到 Start"_qs, u"【C1.class】没有变化，未保存"_qs})
+                              .join(u'\n'));
     QCOMPARE(w.statusText(), u"【C1.class】没有变化，未保存"_qs);
     QCOMPARE(w.form.session().ClassFileName, paths[1]);
     QVERIFY(!w.form.session().DataModified);
@@ -483,7 +483,7 @@ void TestWindowMod::oneClickSkipsARowWithoutAClass()
     w.port.answers = {Answer::Yes};
     w.chooseModMenuItem(0, "N8");
 
-    QCOMPARE(w.memo(), u"已跳过【"_qs + mod.paths[1] + u"】：文件不存在"_qs);
+    QCOMPARE(w.logText(), u"已跳过【"_qs + mod.paths[1] + u"】：文件不存在"_qs);
     QCOMPARE(w.port.informs.size(), 1);
     QVERIFY2(
         w.port.informs.first().startsWith(u"           一键汉化完成\r\r语言文本总计2处，其中汉化成功2处！\r"
@@ -636,7 +636,7 @@ void TestWindowMod::revealAndExtractReachTheDesktop()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{rows[1].FileName});
     QCOMPARE(w.statusText(),
              u"只提取了2个class中的1个到程序目录下的Temp文件夹里的【pack】文件夹内，失败的见记录"_qs);
-    QVERIFY2(w.memo().startsWith(u"复制【"_qs + rows[0].Path), qPrintable(w.memo()));
+    QVERIFY2(w.logText().startsWith(u"复制【"_qs + rows[0].Path), qPrintable(w.logText()));
     w.find<QAction>("N6")->trigger();
     QCOMPARE(w.statusText(), u"已经提取到程序目录下的Temp文件夹里的【pack】文件夹内"_qs);
     // Nothing of the loaded class changed.

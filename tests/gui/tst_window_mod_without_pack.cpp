@@ -52,7 +52,7 @@ struct ModWindow : FormHarness {
 
     QString at(const QString &relative) const { return dir.at(relative); }
     QString put(const QString &relative, const QByteArray &bytes) { return dir.put(relative, bytes); }
-    QString memo() { return find<QPlainTextEdit>("Memo1")->toPlainText(); }
+    QString logText() { return find<QPlainTextEdit>("Memo1")->toPlainText(); }
     QStringList modColumn(int column)
     {
         QStringList cells;

@@ -14,7 +14,7 @@ class RecordingPort : public UserPort
   public:
     // What the user was shown.
     QStringList statuses;  // every status line, in order
-    QStringList log;       // Memo1
+    QStringList log;       // the log (记录)
     QStringList questions; // texts of ask()
     QList<QuestionKind> questionKinds;
     QStringList informs; // texts of OK boxes

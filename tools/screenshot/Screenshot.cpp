@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ModWorkWindow.h"
 #include "common/FileIO.h"
+#include "langfile/LangWork.h"
 #include "modwork/ModWork.h"
 
 #include <QCheckBox>
@@ -66,6 +67,25 @@ bool ScheduleScreenshot(MainWindow &form)
         }
         window->resize(900, 520);
         window->selectRow(work->nextUntranslatedRow(-1));
+        // With a file of "English=Chinese" lines, the language files' tab is grabbed instead, those
+        // keys translated in it.
+        const QString langTexts = qEnvironmentVariable("ORVANE_SCREENSHOT_LANG_TEXTS");
+        if (LangWork *lang = form.langWork(); lang && !langTexts.isEmpty()) {
+            const Result<QByteArray, ReadFailure> langRead = readWholeFile(langTexts, 1 << 20);
+            const QString lines = langRead ? QString::fromUtf8(langRead.value()) : QString();
+            for (const QString &line : lines.split(u'\n', Qt::SkipEmptyParts)) {
+                const qsizetype equals = line.indexOf(u'=');
+                for (int r = 0; equals > 0 && r < lang->rows().size(); ++r) {
+                    if (!lang->chinese(r).isEmpty() || lang->english(r) != line.left(equals))
+                        continue;
+                    if (lang->setTranslation(r, line.mid(equals + 1)))
+                        lang->offerToSameTexts(r);
+                    break;
+                }
+            }
+            window->showLanguageFiles(true);
+            window->selectRow(lang->nextUntranslatedRow(-1));
+        }
         shown = window;
     }
     // Give the window a moment to be shown and painted before it is grabbed.
