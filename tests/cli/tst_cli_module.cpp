@@ -88,14 +88,19 @@ void TestCliModule::checkFindsRows()
 
 void TestCliModule::localiseFolderAndJar_data()
 {
-    QTest::addColumn<bool>("jar");
-    QTest::newRow("folder") << false;
-    QTest::newRow("jar") << true;
+    // Where the mod's classes lie: a folder, a jar, or a jar in a mods folder.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("totals");
+    QTest::newRow("folder") << u"folder"_qs << QByteArray("语言文本总计3处，其中汉化成功2处！\n");
+    QTest::newRow("jar") << u"jar"_qs << QByteArray("语言文本总计3处，其中汉化成功2处！\n");
+    QTest::newRow("mods folder") << u"mods"_qs
+                                 << QByteArray("1个jar合计：语言文本总计3处，其中汉化成功2处！\n");
 }
 
 void TestCliModule::localiseFolderAndJar()
 {
-    QFETCH(bool, jar);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, totals);
     TempTree tree;
     // Two classes of one file name: the module selects the one in a/b by its own name, wherever its
     // file lies; the other keeps its texts.
@@ -106,16 +111,19 @@ void TestCliModule::localiseFolderAndJar()
     QCOMPARE(runCli({u"apply"_qs, u"--pack"_qs, tree.put(u"p.ini"_qs, kPack), packClass}).exitCode, 0);
     const QByteArray expected = readFile(packClass);
 
-    QString target;
-    if (jar) {
-        target = tree.put(u"mod.jar"_qs, zipOf({zipEntry("moved/UseTexts.class", selected),
-                                                zipEntry("c/UseTexts.class", unselected)}));
-    } else {
+    QString target, jar;
+    if (kind == u"folder") {
         tree.put(u"mod/moved/UseTexts.class"_qs, selected);
         tree.put(u"mod/c/UseTexts.class"_qs, unselected);
         target = tree.at(u"mod"_qs);
+    } else {
+        jar = tree.put(
+            kind == u"mods" ? u"mods/mod.jar"_qs : u"mod.jar"_qs,
+            zipOf({zipEntry("moved/UseTexts.class", selected), zipEntry("c/UseTexts.class", unselected)}));
+        target = kind == u"mods" ? tree.at(u"mods"_qs) : jar;
     }
-    const QString shown = jar ? target + u"!/moved/UseTexts.class"_qs : target + u"/moved/UseTexts.class"_qs;
+    const QString shown =
+        jar.isEmpty() ? target + u"/moved/UseTexts.class"_qs : jar + u"!/moved/UseTexts.class"_qs;
 
     const ProcessResult index = runCli({u"index"_qs, u"--pack"_qs, module, target});
     QCOMPARE(index.err, QByteArray());
@@ -126,10 +134,10 @@ void TestCliModule::localiseFolderAndJar()
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains("【UseTexts.class】未找到 Goodbye"), run.out.constData());
-    QVERIFY2(run.out.endsWith("语言文本总计3处，其中汉化成功2处！\n"), run.out.constData());
-    if (jar) {
-        QCOMPARE(jarEntryBytes(target, u"moved/UseTexts.class"_qs), expected);
-        QCOMPARE(jarEntryBytes(target, u"c/UseTexts.class"_qs), unselected);
+    QVERIFY2(run.out.endsWith(totals), run.out.constData());
+    if (!jar.isEmpty()) {
+        QCOMPARE(jarEntryBytes(jar, u"moved/UseTexts.class"_qs), expected);
+        QCOMPARE(jarEntryBytes(jar, u"c/UseTexts.class"_qs), unselected);
     } else {
         QCOMPARE(readFile(tree.at(u"mod/moved/UseTexts.class"_qs)), expected);
         QCOMPARE(readFile(tree.at(u"mod/c/UseTexts.class"_qs)), unselected);
