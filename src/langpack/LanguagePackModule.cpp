@@ -185,13 +185,11 @@ void LanguagePack::saveModule(const QString &path, const IniPairs &pairs)
         }
         *field = *answer;
     }
-    QStringList unplaced, atSign;
+    QStringList unplaced, unwritable;
     const QList<ModuleTranslation> translations =
-        ClassModuleTranslations(bytes, session_.StringEntries, pairs, &unplaced, &atSign);
-    for (const QString &text : std::as_const(atSign))
-        port_.appendLog(
-            QStringLiteral("【%1】译文以@开头，模块会把它当作部分替换，结果与语言包不同，未写入模块 %2")
-                .arg(session_.ClassName(), text));
+        ClassModuleTranslations(bytes, session_.StringEntries, pairs, &unplaced, &unwritable);
+    for (const QString &note : std::as_const(unwritable))
+        port_.appendLog(QStringLiteral("【%1】").arg(session_.ClassName()) + note);
     module.translations.removeIf([&](const ModuleTranslation &t) { return t.className == className; });
     module.translations.append(translations);
     if (const Outcome written = WriteModule(path, module); !written) {

@@ -271,7 +271,7 @@ QString QualifiedClassName(QByteArrayView classBytes)
 
 QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, const QList<StringEntry> &entries,
                                                  const IniPairs &pairs, QStringList *unplaced,
-                                                 QStringList *atSign)
+                                                 QStringList *unwritable)
 {
     const QString className = QualifiedClassName(classBytes);
     if (className.isEmpty())
@@ -313,6 +313,12 @@ QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, cons
                 method = shownFrom.first();
         }
         const QString &translation = pairs[i].second;
+        if (!pairs[i].first.isValidUtf16() || !translation.isValidUtf16()) {
+            if (unwritable)
+                unwritable->append(QStringLiteral("含有不成对的代理字符，JSON无法写出，未写入模块 ") +
+                                   pairs[i].first);
+            continue;
+        }
         if (translation.startsWith(u'@')) {
             const auto display = [&](int entry) {
                 return TakesLanguageTexts(entries[entry].Kind) && ClassModel::ShownAsDisplay(entries[entry]);
@@ -323,8 +329,10 @@ QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, cons
                                           entries[entry].Text.contains(pairs[i].first);
                                });
             if (!alone) {
-                if (atSign)
-                    atSign->append(pairs[i].first);
+                if (unwritable)
+                    unwritable->append(
+                        QStringLiteral("译文以@开头，模块会把它当作部分替换，结果与语言包不同，未写入模块 ") +
+                        pairs[i].first);
                 continue;
             }
         }

@@ -89,13 +89,15 @@ QString QualifiedClassName(QByteArrayView classBytes);
 // each text among `entries`, the strings of the class of bytes `classBytes`. A pair whose string's
 // display loads all sit in one method goes into an object limited to that method (one per method),
 // the others into one without a method; objects and pairs in the order of the strings in the class.
-// A module has no way to write a whole translation that starts with '@': it is written as a partial
-// match of the whole text when that changes the same string alone (one display string, which is the
-// text itself and the only display string holding it), else left out and listed in `atSign`. Pairs
-// that match no string, or only names, are left out and listed in `unplaced`.
+// Some pairs a module cannot hold as the pack does, each left out with a line in `unwritable` (its
+// reason, a blank and the text): a whole translation starting with '@', which a module reads as a
+// partial match, unless that changes the same string alone (one display string, which is the text
+// itself and the only display string holding it); and a text or translation holding a lone surrogate,
+// which JSON's UTF-8 cannot carry. Pairs that match no string, or only names, are left out and listed
+// in `unplaced`.
 QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, const QList<StringEntry> &entries,
                                                  const IniPairs &pairs, QStringList *unplaced = nullptr,
-                                                 QStringList *atSign = nullptr);
+                                                 QStringList *unwritable = nullptr);
 
 // The module's bytes as it is written: a JSON array of the information object and one object per
 // translation (target_class with its name, and its method when it has one; then pairs), with a

@@ -66,13 +66,11 @@ Result<ModuleExport> ExportModule(const QString &packPath, const QString &modPat
                                ? QStringLiteral("【%1】不是class文件（为空或不含 CA FE BA BE）").arg(row.Path)
                                : port.lastError()};
         const IniPairs pairs = pack.value().pairs(row.FileName);
-        QStringList unplaced, atSign;
+        QStringList unplaced, unwritable;
         const QList<ModuleTranslation> translations = ClassModuleTranslations(
-            session.loaded().openedBytes, session.StringEntries, pairs, &unplaced, &atSign);
-        for (const QString &text : std::as_const(atSign))
-            result.notes.append(
-                QStringLiteral("【%1】译文以@开头，模块会把它当作部分替换，结果与语言包不同，未写入模块 %2")
-                    .arg(QFileInfo(row.Path).fileName(), text));
+            session.loaded().openedBytes, session.StringEntries, pairs, &unplaced, &unwritable);
+        for (const QString &note : std::as_const(unwritable))
+            result.notes.append(QStringLiteral("【%1】").arg(QFileInfo(row.Path).fileName()) + note);
         QSet<QString> &placed = placedOfSection[row.FileName];
         for (const auto &pair : pairs) {
             if (!unplaced.contains(pair.first))

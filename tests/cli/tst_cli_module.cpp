@@ -238,7 +238,7 @@ void TestCliModule::exportWritesTheModule()
     const QString pack = tree.put(
         u"p.ini"_qs,
         "[UseTexts.class]\nPress any key=按任意键\nAgain and again=又一遍\nHello there=你好\nNope=不\n"
-        "Broken gear=@坏\n");
+        "Broken gear=@坏\nWelcome to the workshop=~\"欢迎\\uD800\"\n");
     const QString module = tree.at(u"m.json"_qs);
     const ProcessResult r = runCli({u"export"_qs, u"--name"_qs, u"汉化"_qs, u"--authors"_qs, u"某人"_qs,
                                     u"--module"_qs, module, u"--pack"_qs, pack, tree.at(u"mod"_qs)});
@@ -250,6 +250,7 @@ void TestCliModule::exportWritesTheModule()
         linesOf(r.out),
         (QStringList{
             u"【UseTexts.class】译文以@开头，模块会把它当作部分替换，结果与语言包不同，未写入模块 Broken gear"_qs,
+            u"【UseTexts.class】含有不成对的代理字符，JSON无法写出，未写入模块 Welcome to the workshop"_qs,
             u"【UseTexts.class】未找到 Nope，未写入模块"_qs,
             QStringLiteral("已写入模块【%1】：1个class，3条翻译").arg(module)}));
     // The information first; then per method the pairs in the order their strings stand in the class
