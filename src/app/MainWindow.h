@@ -193,6 +193,9 @@ class MainWindow : public QMainWindow, public UserPort
     bool saveModWork();
     // "保存语言包" of the mod-wide list: a section per class.
     void saveModWorkPack();
+    // The translated rows of the whole mod into the module at `path` (its information asked); false
+    // when it was not written (the user cancelled, or the error was shown).
+    bool saveModWorkModule(const QString &path);
     // The web translation of `text`, with its dialog and Cancel: the text itself when the answer had no
     // translation; nothing when it failed (said in a box) or was stopped. `elapsed` gets its time.
     std::optional<QString> requestWebTranslation(const QString &text, qint64 *elapsed = nullptr);

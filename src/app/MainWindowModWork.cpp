@@ -10,6 +10,8 @@
 #include "common/Settings.h"
 #include "langfile/LangWork.h"
 #include "langpack/IniFile.h"
+#include "langpack/LanguagePack.h"
+#include "langpack/PatchModule.h"
 #include "modwork/ModWork.h"
 
 #include <QAction>
@@ -299,11 +301,16 @@ void MainWindow::saveModWorkPack()
         return;
     }
     const QString offered = QFileInfo(modWork_->source().path).completeBaseName() + QStringLiteral(".ini");
-    QString path = chooseSaveFile(QStringLiteral("语言包文件(*.ini)|*.ini"), QStringLiteral("ini"), offered);
+    QString path = chooseSaveFile(LanguagePack::PackSaveFilter(), QStringLiteral("ini"), offered);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".ini");
+    // A module there takes the mod's classes in; an INI pack would be written over.
+    if (IsModuleFileName(path)) {
+        tell(saveModWorkModule(path) ? QStringLiteral("语言包保存成功") : QStringLiteral("保存语言包失败"));
+        return;
+    }
     if (QFileInfo::exists(path) &&
         ask(QStringLiteral("该文件已存在，是否覆盖？"), QuestionKind::YesNo) != Answer::Yes) {
         tell(QStringLiteral("保存语言包失败"));
@@ -315,6 +322,63 @@ void MainWindow::saveModWorkPack()
         return;
     }
     tell(QStringLiteral("语言包保存成功"));
+}
+
+bool MainWindow::saveModWorkModule(const QString &path)
+{
+    // A module already there keeps its information (offered again) and the translations of the
+    // classes this mod does not have; one that cannot be read is not written over.
+    PatchModule module;
+    if (QFileInfo::exists(path)) {
+        Result<PatchModule> read = ReadPatchModule(path);
+        if (!read) {
+            showError(read.reason() + QStringLiteral("\n模块未保存"));
+            return false;
+        }
+        module = std::move(read).value();
+    }
+    if (module.info.name.isEmpty())
+        module.info.name = QFileInfo(path).completeBaseName();
+    const ModSource &source = modWork_->source();
+    if (source.kind == ModSource::Jar)
+        module.info.mods = QFileInfo(source.path).completeBaseName();
+    for (auto [prompt, field] : {std::pair{QStringLiteral("模块名称："), &module.info.name},
+                                 std::pair{QStringLiteral("模块说明："), &module.info.desc},
+                                 std::pair{QStringLiteral("作者："), &module.info.authors}}) {
+        const std::optional<QString> answer = askText(prompt, *field);
+        if (!answer)
+            return false;
+        *field = *answer;
+    }
+    // Each class by the name it gives itself, its translated rows placed as a pack's would be.
+    for (int c = 0; c < modWork_->classCount(); ++c) {
+        IniPairs pairs;
+        for (const StringEntry &e : modWork_->entries(c)) {
+            if (e.Replaced)
+                pairs.append({e.Text, e.Replacement});
+        }
+        if (pairs.isEmpty())
+            continue;
+        const QByteArray &bytes = modWork_->openedBytes(c);
+        const QString className = QualifiedClassName(bytes);
+        if (className.isEmpty()) {
+            appendLog(QStringLiteral("【%1】的结构无法读取，不知道它的类名，未写入模块")
+                          .arg(modWork_->classPath(c)));
+            continue;
+        }
+        QStringList unwritable;
+        const QList<ModuleTranslation> translations =
+            ClassModuleTranslations(bytes, modWork_->entries(c), pairs, nullptr, &unwritable);
+        for (const QString &note : std::as_const(unwritable))
+            appendLog(QStringLiteral("【%1】").arg(modWork_->location(c).fileName()) + note);
+        module.translations.removeIf([&](const ModuleTranslation &t) { return t.className == className; });
+        module.translations.append(translations);
+    }
+    if (const Outcome written = WriteModule(path, module); !written) {
+        showError(written.reason());
+        return false;
+    }
+    return true;
 }
 
 } // namespace orvane

@@ -366,7 +366,8 @@ ModWorkWindow::ModWorkWindow(ModWork &work, LangWork &lang, UserPort &port, QWid
         QStringLiteral("把修改过的class和语言文件的翻译全部写回：jar只写一次并备份为.bak，class文件各自备份；"
                        "语言文件也可以按“语言文件写入”另存为资源包"));
     savePackButton_ = named(new QPushButton(QStringLiteral("保存语言包"), this), "Button_modsaveini");
-    savePackButton_->setToolTip(QStringLiteral("把整个MOD已翻译的行保存为一个语言包，每个class一节"));
+    savePackButton_->setToolTip(QStringLiteral("把整个MOD已翻译的行保存为一个语言包，每个class一节；存为."
+                                               "json时写成运行时补丁模块，每个class按类名一项"));
     bottomRow->addWidget(searchEdit_, 1);
     for (QPushButton *b : {searchButton_, saveButton_, savePackButton_})
         bottomRow->addWidget(b);

@@ -62,6 +62,14 @@ const QList<StringEntry> &ModWork::entries(int cls) const
     return c.model ? c.model->StringEntries : c.loaded.entries;
 }
 
+const QByteArray &ModWork::openedBytes(int cls) const
+{
+    if (cls == held_)
+        return session_->loaded().openedBytes;
+    const WorkClass &c = classes_[size_t(cls)];
+    return c.model ? c.model->loaded().openedBytes : c.loaded.openedBytes;
+}
+
 ClassModel &ModWork::ownModel(int cls)
 {
     WorkClass &c = classes_[size_t(cls)];

@@ -49,6 +49,8 @@ class ModWork : public QObject
     int classAt(const ClassLocation &where) const;
     // The rows of a class as they are now (the session's while it holds the class).
     const QList<StringEntry> &entries(int cls) const;
+    // The class's bytes as they were opened (before any replacement of this work).
+    const QByteArray &openedBytes(int cls) const;
     // The model that edits class `cls`: the session while it holds it, else one of the work's own.
     ClassModel &edit(int cls);
 

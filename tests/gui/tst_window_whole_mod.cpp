@@ -6,8 +6,10 @@
 #include "FormHarness.h"
 #include "JarCheck.h"
 #include "ModWorkWindow.h"
+#include "RenamedClass.h"
 #include "ZipBuilder.h"
 #include "langpack/IniFile.h"
+#include "langpack/PatchModule.h"
 #include "modwork/ModWork.h"
 
 #include <QAction>
@@ -79,6 +81,7 @@ class TestWindowWholeMod : public QObject
     void oneStateWithTheClassList();
     void saveWritesTheJarOnce();
     void packOfTheWholeMod();
+    void moduleOfTheWholeMod();
     void closingAsksAboutUnsavedClasses();
     void importingAPackAsksAboutUnsavedClasses();
 };
@@ -189,6 +192,57 @@ void TestWindowWholeMod::packOfTheWholeMod()
     QCOMPARE(readFile(pack), NewIniBytes(expected));
     // The jar is untouched by a pack.
     QCOMPARE(readFile(h.jar), h.original);
+}
+
+void TestWindowWholeMod::moduleOfTheWholeMod()
+{
+    // Two classes of one file name in two packages: a module tells them apart by the names they give
+    // themselves.
+    FormHarness h;
+    QTemporaryDir dir;
+    const QString jar = dir.filePath(u"gears.jar"_qs);
+    writeFile(jar, zipOf({zipEntry("a/UseTexts.class", useTextsNamed("a/UseTexts")),
+                          zipEntry("b/UseTexts.class", useTextsNamed("b/UseTexts"))}));
+    h.port.openChoices.append(jar);
+    QTest::mouseClick(h.find("Button_openjar"), Qt::LeftButton);
+    h.find<QAction>("Action_wholemod")->trigger();
+    auto *window = h.form.findChild<ModWorkWindow *>(u"ModWorkWindow"_qs);
+    ModWork *work = h.form.modWork();
+    QVERIFY(window && work);
+    int row = -1;
+    for (int r = 0; r < work->rows().size() && row < 0; ++r) {
+        if (work->entryOf(work->rows()[r]).Text == u"Welcome to the workshop"_qs)
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    window->selectRow(row);
+    auto *edit = window->findChild<QLineEdit *>(u"Edit_modchange"_qs);
+    edit->setText(u"欢迎来到工坊"_qs);
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    const QString module = dir.filePath(u"gears.json"_qs);
+    h.port.saveChoices.append(module);
+    h.port.textAnswers = {u"齿轮"_qs, u"齿轮模组的界面文本"_qs, u"译者"_qs};
+    QTest::mouseClick(window->findChild<QPushButton *>(u"Button_modsaveini"_qs), Qt::LeftButton);
+    QCOMPARE(window->status(), u"语言包保存成功"_qs);
+    QCOMPARE(h.port.textPrompts, (QStringList{u"模块名称："_qs, u"模块说明："_qs, u"作者："_qs}));
+    const Result<PatchModule> read = ReadPatchModule(module);
+    QVERIFY2(read.ok(), qPrintable(read.reason()));
+    QCOMPARE(read.value().info.name, u"齿轮"_qs);
+    QCOMPARE(read.value().info.mods, u"gears"_qs);
+    for (const QString &name : {u"a.UseTexts"_qs, u"b.UseTexts"_qs}) {
+        const QList<ModuleRow> rows = ModuleRowsFor(read.value(), name);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().original, u"Welcome to the workshop"_qs);
+        QCOMPARE(rows.first().translation, u"欢迎来到工坊"_qs);
+    }
+    // Cancelling a question writes nothing.
+    const QByteArray written = readFile(module);
+    h.port.saveChoices.append(module);
+    h.port.textAnswers = {std::nullopt};
+    QTest::mouseClick(window->findChild<QPushButton *>(u"Button_modsaveini"_qs), Qt::LeftButton);
+    QCOMPARE(window->status(), u"保存语言包失败"_qs);
+    QCOMPARE(readFile(module), written);
 }
 
 void TestWindowWholeMod::closingAsksAboutUnsavedClasses()
