@@ -12,11 +12,11 @@ Result<QByteArray, ReadFailure> readWholeFile(const QString &path, qint64 limit)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return ReadFailure{ReadError::Missing};
+        return ReadFailure{ReadError::Missing, -1, {}};
     if (info.isDir())
-        return ReadFailure{ReadError::Folder};
+        return ReadFailure{ReadError::Folder, -1, {}};
     if (!info.isFile())
-        return ReadFailure{ReadError::NotRegularFile};
+        return ReadFailure{ReadError::NotRegularFile, -1, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         // Gone between the look and the open.
@@ -24,7 +24,7 @@ Result<QByteArray, ReadFailure> readWholeFile(const QString &path, qint64 limit)
                            file.errorString()};
     }
     if (file.size() > limit)
-        return ReadFailure{ReadError::TooBig, file.size()};
+        return ReadFailure{ReadError::TooBig, file.size(), {}};
     // Read what the file says it holds, then on in small pieces in case it grows meanwhile. A buffer
     // of the whole limit for every read would cost more than reading a small file.
     QByteArray bytes = file.read(std::min(file.size(), limit) + 1);
@@ -38,7 +38,7 @@ Result<QByteArray, ReadFailure> readWholeFile(const QString &path, qint64 limit)
     if (file.error() != QFileDevice::NoError)
         return ReadFailure{ReadError::Unreadable, -1, file.errorString()};
     if (bytes.size() > limit)
-        return ReadFailure{ReadError::TooBig};
+        return ReadFailure{ReadError::TooBig, -1, {}};
     return bytes;
 }
 
