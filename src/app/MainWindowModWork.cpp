@@ -328,28 +328,16 @@ bool MainWindow::saveModWorkModule(const QString &path)
 {
     // A module already there keeps its information (offered again) and the translations of the
     // classes this mod does not have; one that cannot be read is not written over.
-    PatchModule module;
-    if (QFileInfo::exists(path)) {
-        Result<PatchModule> read = ReadPatchModule(path);
-        if (!read) {
-            showError(read.reason() + QStringLiteral("\n模块未保存"));
-            return false;
-        }
-        module = std::move(read).value();
-    }
-    if (module.info.name.isEmpty())
-        module.info.name = QFileInfo(path).completeBaseName();
     const ModSource &source = modWork_->source();
-    if (source.kind == ModSource::Jar)
-        module.info.mods = QFileInfo(source.path).completeBaseName();
-    for (auto [prompt, field] : {std::pair{QStringLiteral("模块名称："), &module.info.name},
-                                 std::pair{QStringLiteral("模块说明："), &module.info.desc},
-                                 std::pair{QStringLiteral("作者："), &module.info.authors}}) {
-        const std::optional<QString> answer = askText(prompt, *field);
-        if (!answer)
-            return false;
-        *field = *answer;
+    Result<PatchModule> into = ModuleToSaveInto(
+        path, source.kind == ModSource::Jar ? QFileInfo(source.path).completeBaseName() : QString());
+    if (!into) {
+        showError(into.reason());
+        return false;
     }
+    PatchModule module = std::move(into).value();
+    if (!AskModuleInfo(module.info, *this))
+        return false;
     // Each class by the name it gives itself, its translated rows placed as a pack's would be.
     for (int c = 0; c < modWork_->classCount(); ++c) {
         IniPairs pairs;

@@ -152,17 +152,6 @@ void LanguagePack::logPartial(const LanguageTextRow &row, const QString &before,
 
 void LanguagePack::saveModule(const QString &path, const IniPairs &pairs)
 {
-    // A module already there keeps its information (offered again) and the translations of other
-    // classes; one that cannot be read is not written over.
-    PatchModule module;
-    if (QFileInfo::exists(path)) {
-        Result<PatchModule> read = ReadPatchModule(path);
-        if (!read) {
-            port_.showError(read.reason() + QStringLiteral("\n模块未保存"));
-            return;
-        }
-        module = std::move(read).value();
-    }
     const QByteArray &bytes = session_.loaded().openedBytes;
     const QString className = QualifiedClassName(bytes);
     if (className.isEmpty()) {
@@ -170,20 +159,20 @@ void LanguagePack::saveModule(const QString &path, const IniPairs &pairs)
             QStringLiteral("【%1】的结构无法读取，不知道它的类名，模块未保存").arg(session_.ClassName()));
         return;
     }
-    if (module.info.name.isEmpty())
-        module.info.name = QFileInfo(path).completeBaseName();
-    // A class of a jar names its mod by the jar's file name.
-    if (const ClassLocation &where = session_.location(); where.inJar())
-        module.info.mods = QFileInfo(where.File).completeBaseName();
-    for (auto [prompt, field] : {std::pair{QStringLiteral("模块名称："), &module.info.name},
-                                 std::pair{QStringLiteral("模块说明："), &module.info.desc},
-                                 std::pair{QStringLiteral("作者："), &module.info.authors}}) {
-        const std::optional<QString> answer = port_.askText(prompt, *field);
-        if (!answer) {
-            port_.setStatus(QStringLiteral("保存语言包失败"));
-            return;
-        }
-        *field = *answer;
+    // A module already there keeps its information (offered again) and the translations of other
+    // classes; one that cannot be read is not written over. A class of a jar names its mod by the
+    // jar's file name.
+    const ClassLocation &where = session_.location();
+    Result<PatchModule> into =
+        ModuleToSaveInto(path, where.inJar() ? QFileInfo(where.File).completeBaseName() : QString());
+    if (!into) {
+        port_.showError(into.reason());
+        return;
+    }
+    PatchModule module = std::move(into).value();
+    if (!AskModuleInfo(module.info, port_)) {
+        port_.setStatus(QStringLiteral("保存语言包失败"));
+        return;
     }
     QStringList unplaced, unwritable;
     const QList<ModuleTranslation> translations =

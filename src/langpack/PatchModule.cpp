@@ -9,9 +9,11 @@
 #include "common/FileIO.h"
 #include "common/FileWrite.h"
 #include "common/StrictJson.h"
+#include "common/UserPort.h"
 #include "langpack/PackMatching.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include <nlohmann/json.hpp>
@@ -381,6 +383,35 @@ QByteArray PatchModuleBytes(const PatchModule &module)
     // The characters as they are: a translator reads the module too.
     const std::string dumped = array.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
     return QByteArray(dumped.data(), qsizetype(dumped.size()));
+}
+
+Result<PatchModule> ModuleToSaveInto(const QString &path, const QString &mods)
+{
+    PatchModule module;
+    if (QFileInfo::exists(path)) {
+        Result<PatchModule> read = ReadPatchModule(path);
+        if (!read)
+            return Failure{read.reason() + QStringLiteral("\n模块未保存")};
+        module = std::move(read).value();
+    }
+    if (module.info.name.isEmpty())
+        module.info.name = QFileInfo(path).completeBaseName();
+    if (!mods.isEmpty())
+        module.info.mods = mods;
+    return module;
+}
+
+bool AskModuleInfo(ModuleInfo &info, UserPort &port)
+{
+    for (auto [prompt, field] : {std::pair{QStringLiteral("模块名称："), &info.name},
+                                 std::pair{QStringLiteral("模块说明："), &info.desc},
+                                 std::pair{QStringLiteral("作者："), &info.authors}}) {
+        const std::optional<QString> answer = port.askText(prompt, *field);
+        if (!answer)
+            return false;
+        *field = *answer;
+    }
+    return true;
 }
 
 Outcome WriteModule(const QString &path, const PatchModule &module)

@@ -25,6 +25,8 @@
 namespace orvane
 {
 
+class UserPort;
+
 // A module is refused above this size: the biggest shared modules hold a few hundred KiB.
 constexpr qint64 kMaxModuleFileSize = 32 << 20;
 
@@ -103,6 +105,14 @@ QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, cons
 // translation (target_class with its name, and its method when it has one; then pairs), with a
 // two-space indent, UTF-8 without a byte order mark, the characters as they are, a line feed at the end.
 QByteArray PatchModuleBytes(const PatchModule &module);
+
+// The module a save of translations goes into: the one at `path` with its information and the
+// translations of other classes, or else a new one named after the file; `mods`, when not empty, names
+// the mod. A module there that cannot be read is the failure (it is not written over).
+Result<PatchModule> ModuleToSaveInto(const QString &path, const QString &mods);
+// Asks the module's name, description and authors through `port`, each offering what it holds; false
+// when the user cancelled one.
+bool AskModuleInfo(ModuleInfo &info, UserPort &port);
 
 // Writes `module` to `path` through a temporary file beside it; a failure names the file.
 Outcome WriteModule(const QString &path, const PatchModule &module);
