@@ -51,6 +51,28 @@ template <class T> T *named(T *widget, const char *name)
     return widget;
 }
 
+// A list of rows to pick one from, as the string list shows them: whole rows, one line each.
+QTableView *rowList(QWidget *parent, const char *name, QAbstractItemModel *model)
+{
+    auto *list = named(new QTableView(parent), name);
+    list->setModel(model);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->setVisible(false);
+    list->verticalHeader()->setDefaultSectionSize(20);
+    list->setWordWrap(false);
+    return list;
+}
+
+// The caption of column `section` of a list whose captions are `captions`.
+QVariant columnCaption(const QStringList &captions, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= captions.size())
+        return {};
+    return captions[section];
+}
+
 } // namespace
 
 ModWorkListModel::ModWorkListModel(ModWork &work, QObject *parent) : QAbstractTableModel(parent), work_(work)
@@ -90,22 +112,10 @@ int ModWorkListModel::columnCount(const QModelIndex &parent) const
 
 QVariant ModWorkListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case ClassColumn:
-        return QStringLiteral("Class");
-    case TextColumn:
-        return QStringLiteral("字符串");
-    case KindColumn:
-        return QStringLiteral("类型");
-    case UsesColumn:
-        return QStringLiteral("用途");
-    case ReplacementColumn:
-        return QStringLiteral("替换文本");
-    default:
-        return {};
-    }
+    static const QStringList captions{QStringLiteral("Class"), QStringLiteral("字符串"),
+                                      QStringLiteral("类型"), QStringLiteral("用途"),
+                                      QStringLiteral("替换文本")};
+    return columnCaption(captions, section, orientation, role);
 }
 
 QVariant ModWorkListModel::data(const QModelIndex &index, int role) const
@@ -191,18 +201,8 @@ int LangListModel::columnCount(const QModelIndex &parent) const
 
 QVariant LangListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case KeyColumn:
-        return QStringLiteral("键");
-    case EnglishColumn:
-        return QStringLiteral("英文");
-    case ChineseColumn:
-        return QStringLiteral("中文");
-    default:
-        return {};
-    }
+    static const QStringList captions{QStringLiteral("键"), QStringLiteral("英文"), QStringLiteral("中文")};
+    return columnCaption(captions, section, orientation, role);
 }
 
 QVariant LangListModel::data(const QModelIndex &index, int role) const
@@ -267,14 +267,7 @@ ModWorkWindow::ModWorkWindow(ModWork &work, LangWork &lang, UserPort &port, QWid
     classLayout->addWidget(progressLabel_);
 
     model_ = new ModWorkListModel(work_, this);
-    list_ = named(new QTableView(classPage), "ListView_wholemod");
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->verticalHeader()->setVisible(false);
-    list_->verticalHeader()->setDefaultSectionSize(20);
-    list_->setWordWrap(false);
+    list_ = rowList(classPage, "ListView_wholemod", model_);
     list_->setItemDelegateForColumn(ModWorkListModel::TextColumn,
                                     new VisibleTextDelegate(ModWorkListModel::MarksRole, list_));
     list_->setItemDelegateForColumn(ModWorkListModel::ReplacementColumn,
@@ -294,14 +287,7 @@ ModWorkWindow::ModWorkWindow(ModWork &work, LangWork &lang, UserPort &port, QWid
     langProgressLabel_ = named(new QLabel(langPage), "Label_langProgress");
     langLayout->addWidget(langProgressLabel_);
     langModel_ = new LangListModel(lang_, this);
-    langList_ = named(new QTableView(langPage), "ListView_langfile");
-    langList_->setModel(langModel_);
-    langList_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    langList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    langList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    langList_->verticalHeader()->setVisible(false);
-    langList_->verticalHeader()->setDefaultSectionSize(20);
-    langList_->setWordWrap(false);
+    langList_ = rowList(langPage, "ListView_langfile", langModel_);
     for (const int column : {LangListModel::EnglishColumn, LangListModel::ChineseColumn})
         langList_->setItemDelegateForColumn(column,
                                             new VisibleTextDelegate(LangListModel::MarksRole, langList_));

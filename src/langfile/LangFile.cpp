@@ -27,118 +27,6 @@ namespace orvane
 namespace
 {
 
-// The byte at which the `index`-th key (from 0) of the top-level object starts. Only for bytes the
-// JSON reader read without fault up to that key.
-qsizetype topLevelKeyAt(QByteArrayView bytes, int index)
-{
-    int depth = 0, keys = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == '"') {
-            const qsizetype start = i;
-            for (++i; i < bytes.size() && bytes[i] != '"'; ++i) {
-                if (bytes[i] == '\\')
-                    ++i;
-            }
-            qsizetype next = i + 1;
-            while (next < bytes.size() &&
-                   (bytes[next] == ' ' || bytes[next] == '\t' || bytes[next] == '\r' || bytes[next] == '\n'))
-                ++next;
-            if (depth == 1 && next < bytes.size() && bytes[next] == ':' && keys++ == index)
-                return start;
-        }
-    }
-    return bytes.size();
-}
-
-QString fromStd(const std::string &s)
-{
-    return Utf8Text(QByteArrayView(s.data(), qsizetype(s.size())));
-}
-
-// Takes the top-level object's texts as the reader meets them, and stops it at the first thing a
-// language file may not hold. The reader itself keeps the last of two equal keys without a word, so
-// duplicates are caught here.
-class LangSax
-{
-  public:
-    using json = nlohmann::json;
-    using number_integer_t = json::number_integer_t;
-    using number_unsigned_t = json::number_unsigned_t;
-    using number_float_t = json::number_float_t;
-    using string_t = json::string_t;
-    using binary_t = json::binary_t;
-
-    enum class Problem { None, NotObject, NotText, Duplicate, Syntax };
-
-    bool null() { return notText(); }
-    bool boolean(bool) { return notText(); }
-    bool number_integer(number_integer_t) { return notText(); }
-    bool number_unsigned(number_unsigned_t) { return notText(); }
-    bool number_float(number_float_t, const string_t &) { return notText(); }
-    bool binary(binary_t &) { return notText(); }
-    bool string(string_t &value)
-    {
-        if (depth_ != 1)
-            return notText();
-        texts.append({key_, fromStd(value)});
-        return true;
-    }
-    bool start_object(std::size_t)
-    {
-        if (depth_ != 0)
-            return notText();
-        ++depth_;
-        return true;
-    }
-    bool end_object()
-    {
-        --depth_;
-        return true;
-    }
-    bool start_array(std::size_t) { return notText(); }
-    bool end_array() { return true; }
-    bool key(string_t &name)
-    {
-        ++keyIndex;
-        key_ = fromStd(name);
-        if (seen_.contains(key_)) {
-            problem = Problem::Duplicate;
-            return false;
-        }
-        seen_.insert(key_);
-        return true;
-    }
-    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &)
-    {
-        problem = Problem::Syntax;
-        errorAt = qsizetype(position);
-        return false;
-    }
-
-    QString currentKey() const { return key_; }
-
-    QList<LangText> texts;
-    Problem problem = Problem::None;
-    qsizetype errorAt = 0;
-    int keyIndex = -1;
-
-  private:
-    bool notText()
-    {
-        problem = depth_ == 0 ? Problem::NotObject : Problem::NotText;
-        return false;
-    }
-
-    int depth_ = 0;
-    QString key_;
-    QSet<QString> seen_;
-};
-
 // Refusals every form shares: size, byte order mark, bytes that are no UTF-8.
 Outcome checkLangBytes(QByteArrayView bytes, const QString &shownName)
 {
@@ -200,38 +88,25 @@ Result<QList<LangText>> ParseLangJson(QByteArrayView bytes, const QString &shown
 {
     if (Outcome checked = checkLangBytes(bytes, shownName); !checked)
         return checked.failure();
-    LangSax sax;
-    // Comments are not ignored: the game's reader refuses them in a language file, so a mod that
-    // ships one has texts the game never shows; the translator is told where it is.
-    const bool read = nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &sax,
-                                                nlohmann::json::input_format_t::json, true, false);
-    if (read)
-        return sax.texts;
+    // Comments are refused: the game's reader refuses them in a language file, so a mod that ships one
+    // has texts the game never shows; the translator is told where it is.
+    const Result<JsonNode> tree = ParseStrictJson(bytes, shownName);
+    if (!tree)
+        return tree.failure();
+    const JsonNode &root = tree.value();
     const QString file = QStringLiteral("【%1】").arg(shownName);
-    switch (sax.problem) {
-    case LangSax::Problem::NotObject:
-        return Failure{file + QStringLiteral("第1行：语言文件应是一个JSON对象（键→文本）")};
-    case LangSax::Problem::NotText:
-        return Failure{file + QStringLiteral("第%1行：键【%2】的值不是文本")
-                                  .arg(LineAt(bytes, topLevelKeyAt(bytes, sax.keyIndex)))
-                                  .arg(sax.currentKey())};
-    case LangSax::Problem::Duplicate:
-        return Failure{file + QStringLiteral("第%1行：键【%2】重复出现")
-                                  .arg(LineAt(bytes, topLevelKeyAt(bytes, sax.keyIndex)))
-                                  .arg(sax.currentKey())};
-    case LangSax::Problem::Syntax:
-    case LangSax::Problem::None:
-        break;
+    if (root.kind != JsonNode::Kind::Object)
+        return Failure{file + QStringLiteral("第%1行：语言文件应是一个JSON对象（键→文本）").arg(root.line)};
+    QList<LangText> texts;
+    texts.reserve(root.items.size());
+    for (qsizetype i = 0; i < root.items.size(); ++i) {
+        if (root.items[i].kind != JsonNode::Kind::String)
+            return Failure{
+                file +
+                QStringLiteral("第%1行：键【%2】的值不是文本").arg(root.keyLines[i]).arg(root.keys[i])};
+        texts.append({root.keys[i], root.items[i].text});
     }
-    // The reader counts the byte it stopped at; a comment stops it at its '/'.
-    const qsizetype at = std::max<qsizetype>(0, sax.errorAt - 1);
-    const int line = LineAt(bytes, at);
-    if (at < bytes.size() && bytes[at] == '/')
-        return Failure{file +
-                       QStringLiteral("第%1行：有注释（// 或 /* */），JSON语言文件不能有注释").arg(line)};
-    if (at >= bytes.size())
-        return Failure{file + QStringLiteral("第%1行：JSON在文件末尾不完整").arg(line)};
-    return Failure{file + QStringLiteral("第%1行：不是有效的JSON").arg(line)};
+    return texts;
 }
 
 Result<QList<LangText>> ParseLangLines(QByteArrayView bytes, const QString &shownName)
