@@ -56,35 +56,40 @@ QList<ModClassEntry> SelectedClassRows(const QStringList &paths, const ClassName
     return rows;
 }
 
-ModIndexResult ModFolderIndexer::runSelecting(const QString &folder, const ClassNameFilter &wanted)
+namespace
+{
+
+// The classes below `folder` that `rowsOf` lists of the paths the search found.
+template <class RowsOf> ModIndexResult indexFolder(FolderSearch &search, const QString &folder, RowsOf rowsOf)
 {
     ModIndexResult result;
-    const QStringList paths = search_.run(ModSearchSpec(folder));
-    if (search_.cancelled()) {
+    const QStringList paths = search.run(ModSearchSpec(folder));
+    if (search.cancelled()) {
         result.cancelled = true;
         return result;
     }
     result.foundClassFiles = !paths.isEmpty();
-    result.ModClassList = SelectedClassRows(paths, wanted, [](const QString &path) {
-        const Result<QByteArray, ReadFailure> bytes = readWholeFile(path, MaxClassFileSize);
-        return bytes ? bytes.value() : QByteArray();
-    });
-    result.skipped = search_.skipped();
+    result.ModClassList = rowsOf(paths);
+    result.skipped = search.skipped();
     return result;
+}
+
+} // namespace
+
+ModIndexResult ModFolderIndexer::runSelecting(const QString &folder, const ClassNameFilter &wanted)
+{
+    return indexFolder(search_, folder, [&](const QStringList &paths) {
+        return SelectedClassRows(paths, wanted, [](const QString &path) {
+            const Result<QByteArray, ReadFailure> bytes = readWholeFile(path, MaxClassFileSize);
+            return bytes ? bytes.value() : QByteArray();
+        });
+    });
 }
 
 ModIndexResult ModFolderIndexer::run(const QString &folder, const QStringList &LanguageSections)
 {
-    ModIndexResult result;
-    const QStringList paths = search_.run(ModSearchSpec(folder));
-    if (search_.cancelled()) {
-        result.cancelled = true;
-        return result;
-    }
-    result.foundClassFiles = !paths.isEmpty();
-    result.ModClassList = ModClassRows(paths, LanguageSections);
-    result.skipped = search_.skipped();
-    return result;
+    return indexFolder(search_, folder,
+                       [&](const QStringList &paths) { return ModClassRows(paths, LanguageSections); });
 }
 
 QString SkippedPlaceLine(const FolderSearch::Skipped &place)
