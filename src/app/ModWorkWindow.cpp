@@ -65,6 +65,27 @@ QTableView *rowList(QWidget *parent, const char *name, QAbstractItemModel *model
     return list;
 }
 
+// The translation cell's tooltip: whether another row filled it (`filledTip`), and what its checks found.
+QVariant translationToolTip(bool filled, const QString &filledTip, const QString &findings)
+{
+    QStringList tips;
+    if (filled)
+        tips.append(filledTip);
+    if (!findings.isEmpty())
+        tips.append(findings);
+    return tips.isEmpty() ? QVariant() : QVariant(plainToolTip(tips.join(u'\n')));
+}
+
+// What the translation cell shows before its text: the mark of a filled row, the warning of a finding.
+QString translationPrefix(bool filled, const QString &findings)
+{
+    return (filled ? ModWorkListModel::FilledMark() : QString()) +
+           (findings.isEmpty() ? QString() : QStringLiteral("⚠ "));
+}
+
+// The background of a row translated in this work.
+const QColor kTranslatedRow(0xE3, 0xF4, 0xE1);
+
 // The caption of column `section` of a list whose captions are `captions`.
 QVariant columnCaption(const QStringList &captions, int section, Qt::Orientation orientation, int role)
 {
@@ -132,7 +153,7 @@ QVariant ModWorkListModel::data(const QModelIndex &index, int role) const
                                  : QString();
     switch (role) {
     case Qt::BackgroundRole:
-        return e.Replaced ? QVariant(QBrush(QColor(0xE3, 0xF4, 0xE1))) : QVariant();
+        return e.Replaced ? QVariant(QBrush(kTranslatedRow)) : QVariant();
     case Qt::ForegroundRole:
         return emptied || e.Kind == StringKind::Name || e.Kind == StringKind::Stray
                    ? QVariant(QBrush(Qt::gray))
@@ -142,14 +163,8 @@ QVariant ModWorkListModel::data(const QModelIndex &index, int role) const
             return work_.classPath(row.cls);
         if (column == KindColumn)
             return StringKindToolTip(e.Kind);
-        if (column == ReplacementColumn) {
-            QStringList tips;
-            if (filled)
-                tips.append(QStringLiteral("由相同文本的行填入，可单独撤销"));
-            if (!findings.isEmpty())
-                tips.append(findings);
-            return tips.isEmpty() ? QVariant() : plainToolTip(tips.join(u'\n'));
-        }
+        if (column == ReplacementColumn)
+            return translationToolTip(filled, QStringLiteral("由相同文本的行填入，可单独撤销"), findings);
         return {};
     case Qt::DisplayRole:
     case MarksRole: {
@@ -166,10 +181,7 @@ QVariant ModWorkListModel::data(const QModelIndex &index, int role) const
         const QString &text = column == TextColumn ? e.Text : e.Replacement;
         QList<VisibleMark> marks;
         const QString visible = toVisible(text, ClassModel::VisibleModeOf(e), &marks);
-        QString before;
-        if (column == ReplacementColumn)
-            before =
-                (filled ? FilledMark() : QString()) + (findings.isEmpty() ? QString() : QStringLiteral("⚠ "));
+        const QString before = column == ReplacementColumn ? translationPrefix(filled, findings) : QString();
         if (role == MarksRole)
             return QVariant::fromValue(markPairs(marks, int(before.size())));
         return QString(before + visible);
@@ -218,18 +230,12 @@ QVariant LangListModel::data(const QModelIndex &index, int role) const
                                  : QString();
     switch (role) {
     case Qt::BackgroundRole:
-        return work_.given(row) ? QVariant(QBrush(QColor(0xE3, 0xF4, 0xE1))) : QVariant();
+        return work_.given(row) ? QVariant(QBrush(kTranslatedRow)) : QVariant();
     case Qt::ToolTipRole:
         if (column == KeyColumn)
             return work_.fileOf(row);
-        if (column == ChineseColumn) {
-            QStringList tips;
-            if (filled)
-                tips.append(QStringLiteral("由相同英文的键填入，可单独撤销"));
-            if (!findings.isEmpty())
-                tips.append(findings);
-            return tips.isEmpty() ? QVariant() : plainToolTip(tips.join(u'\n'));
-        }
+        if (column == ChineseColumn)
+            return translationToolTip(filled, QStringLiteral("由相同英文的键填入，可单独撤销"), findings);
         return {};
     case Qt::DisplayRole:
     case MarksRole: {
@@ -238,10 +244,8 @@ QVariant LangListModel::data(const QModelIndex &index, int role) const
         const QString &text = column == EnglishColumn ? work_.english(row) : chinese;
         QList<VisibleMark> marks;
         const QString visible = toVisible(text, VisibleTextMode::Plain, &marks);
-        const QString before = column == ChineseColumn && !chinese.isEmpty()
-                                   ? (filled ? ModWorkListModel::FilledMark() : QString()) +
-                                         (findings.isEmpty() ? QString() : QStringLiteral("⚠ "))
-                                   : QString();
+        const QString before =
+            column == ChineseColumn && !chinese.isEmpty() ? translationPrefix(filled, findings) : QString();
         if (role == MarksRole)
             return QVariant::fromValue(markPairs(marks, int(before.size())));
         return QString(before + visible);
