@@ -82,7 +82,8 @@ QString ClassModel::NameQuestion()
 
 QString ClassModel::GuardedUseWarning()
 {
-    return QStringLiteral("该字符串只用于反射/注解/键名/资源，代码按原文查找它，替换后MOD可能无法运行。");
+    return QStringLiteral(
+        "该字符串只用于反射/注解/键名/资源/代码，代码按原文查找它，替换后MOD可能无法运行。");
 }
 
 QString ClassModel::GuardedUseQuestion()
@@ -235,29 +236,21 @@ void ClassModel::renumberAfterRemoval(int removed, int count)
     }
 }
 
-namespace
-{
-
-// Whether a consumer that makes this of a string needs the text exactly as it is.
-bool needsTextAsItIs(StringUses uses)
-{
-    return (uses & TechnicalUses) && !(uses & (UseDisplay | UseConfig));
-}
-
-} // namespace
-
 bool ClassModel::needsOwnConstant(int index) const
 {
     if (index < 0 || index >= StringEntries.size() || loaded_.repoints.contains(index) ||
         loaded_.splits.contains(index) || loaded_.recipeRows.value(index))
         return false;
-    // One load can feed several consumers: it is kept when any of them needs the text as it is.
+    // One load can feed several consumers: it is kept when any of them needs the text as it is. An
+    // annotation value that needs it keeps the old entry, which the loads then leave.
     QHash<std::pair<int, qint32>, bool> keeps;
+    bool kept = false, changed = false;
     for (const UseSite &site : StringEntries[index].UseSites) {
         if (site.method >= 0)
-            keeps[{site.method, site.offset}] |= needsTextAsItIs(site.uses);
+            keeps[{site.method, site.offset}] |= NeedsTextAsItIs(site.uses);
+        else
+            (NeedsTextAsItIs(site.uses) ? kept : changed) = true;
     }
-    bool kept = false, changed = false;
     for (const bool keep : std::as_const(keeps)) {
         kept = kept || keep;
         changed = changed || !keep;
@@ -290,16 +283,19 @@ std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray
     if (utf8Index <= 0 || size_t(utf8Index) >= uses.size())
         return std::nullopt;
     std::map<std::pair<int, qint32>, std::pair<int, bool>> loads; // → its constant, kept
+    bool annotationKeeps = false, annotationShows = false;
     for (const UseSite &site : uses[size_t(utf8Index)].sites) {
-        if (site.method < 0)
+        if (site.method < 0) {
+            (NeedsTextAsItIs(site.uses) ? annotationKeeps : annotationShows) = true;
             continue;
+        }
         auto &load = loads[{site.method, site.offset}];
         load.first = site.stringIndex;
-        load.second = load.second || needsTextAsItIs(site.uses);
+        load.second = load.second || NeedsTextAsItIs(site.uses);
     }
     QList<LoadSite> shown;
     int stringIndex = 0;
-    bool kept = false;
+    bool kept = annotationKeeps;
     for (const auto &[where, load] : loads) {
         if (load.second) {
             kept = true;
@@ -311,7 +307,14 @@ std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray
         stringIndex = load.first;
         shown.append({where.first, where.second});
     }
-    if (!kept || shown.isEmpty())
+    if (!kept || (shown.isEmpty() && !annotationShows))
+        return std::nullopt;
+    // An annotation value is no load: it cannot move to a constant of its own, so an entry that one
+    // annotation shows and another needs as it is cannot take the text anywhere.
+    if (annotationShows && (annotationKeeps || loads.size() != shown.size()))
+        return ReplaceCheck{ReplaceRefusal::OwnConstant,
+                            QStringLiteral("该文本同时用于注解和代码，无法只替换显示处的文本，未替换")};
+    if (shown.isEmpty())
         return std::nullopt;
     if (s.poolCount + 2 > MaxPoolCount)
         return ReplaceCheck{ReplaceRefusal::PoolFull,

@@ -27,6 +27,8 @@ bool ownerMatches(QByteArrayView pattern, QByteArrayView owner)
 {
     if (pattern == "*")
         return true;
+    if (pattern.size() > 2 && pattern.startsWith('*') && pattern.endsWith('*'))
+        return owner.contains(pattern.sliced(1, pattern.size() - 2));
     if (pattern.endsWith('*'))
         return owner.startsWith(pattern.chopped(1));
     if (pattern.startsWith('*'))

@@ -6,7 +6,8 @@
 //
 // separated by blanks or tabs; '#' starts a comment line.
 //   owner       the class as the bytecode names it (net/minecraft/network/chat/Component); a leading or
-//               trailing '*' matches any start or end ("*Exception", "org/slf4j/*")
+//               trailing '*' matches any start or end ("*Exception", "org/slf4j/*"), both any start
+//               and end ("*nightconfig/core/*": a library a mod relocated under its own package)
 //   name        the method (<init> for a constructor) or the annotation element
 //   descriptor  the method's descriptor, '*' for every overload, or '@' for an annotation element
 //               (then the owner is the annotation type)

@@ -896,8 +896,10 @@ std::vector<EntryUses> UseWalker::run()
         if (type.startsWith('L') && type.endsWith(';'))
             type = type.sliced(1, type.size() - 2);
         const QByteArrayView element = utf8(place.elementIndex);
+        // Annotations are read by code at run time (a framework, the Kotlin runtime, a script
+        // bridge): an element no consumer line names as text is needed exactly as it is.
         UseSite site;
-        site.uses = UseUnknown;
+        site.uses = UseAnnotation;
         if (!type.isEmpty()) {
             site.consumer = u'@' + text(type) + u'.' + text(element);
             if (const Consumer *c = consumers_.findAnnotation(type, element); c && !c->flows)
@@ -997,6 +999,12 @@ QString StringUsesLabel(StringUses uses, QStringView separator)
 bool OnlyGuardedUses(StringUses uses)
 {
     return uses != 0 && (uses & ~GuardedUses) == 0;
+}
+
+bool SomeUseNeedsText(const QList<UseSite> &sites)
+{
+    return std::any_of(sites.cbegin(), sites.cend(),
+                       [](const UseSite &site) { return NeedsTextAsItIs(site.uses); });
 }
 
 QString MethodLabel(QByteArrayView bytes, const ClassStructure &structure, int method)

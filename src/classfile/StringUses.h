@@ -40,7 +40,13 @@ constexpr StringUse AllStringUses[] = {UseDisplay,  UseConfig,     UseLog,      
 constexpr StringUses TechnicalUses = UseKey | UseResource | UseReflection | UseAnnotation | UseCode;
 // The uses whose strings are kept from a pack's rows: only these, and none other, means the string is
 // never translated by a pack.
-constexpr StringUses GuardedUses = UseReflection | UseAnnotation | UseKey | UseResource;
+constexpr StringUses GuardedUses = UseReflection | UseAnnotation | UseKey | UseResource | UseCode;
+
+// Whether a consumer that makes this of a string needs the text exactly as it is.
+constexpr bool NeedsTextAsItIs(StringUses uses)
+{
+    return (uses & TechnicalUses) && !(uses & (UseDisplay | UseConfig));
+}
 
 // "界面" for UseDisplay, and so on; the empty text for no single use.
 QString StringUseLabel(StringUse use);
@@ -70,6 +76,11 @@ struct EntryUses {
     StringUses uses = 0; // 0 when nothing in the class loads or names the string as text
     QList<UseSite> sites;
 };
+
+// Whether some place that takes the string needs it exactly as it is: a load any of whose consumers
+// does, or an annotation value. A language text never reaches such a place, so a pack that would
+// only reach the other places is written for no such string.
+bool SomeUseNeedsText(const QList<UseSite> &sites);
 
 // The uses of every Utf8 entry of a well-formed class, by pool index (an entry no text reference
 // names has none). `bytes` is the class `structure` was read from. A method whose code cannot be

@@ -277,7 +277,7 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
             why = QStringLiteral("无法只替换显示处的文本，未汉化 ");
             break;
         case ReplaceRefusal::GuardedUse:
-            why = QStringLiteral("只用于反射/注解/键名/资源，未汉化 ");
+            why = QStringLiteral("只用于反射/注解/键名/资源/代码，未汉化 ");
             break;
         default: // more than a class string can hold
             why = QStringLiteral("汉化文本过长 ");
@@ -345,10 +345,10 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
         const int entry = match.Entries.first();
         const QString replacement =
             ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
-        if (session_.isGuarded(entry))
-            refusal = ReplaceRefusal::GuardedUse;
-        else if (session_.displayAlreadyTranslated(entry, replacement))
+        if (session_.displayAlreadyTranslated(entry, replacement))
             refusal = ReplaceRefusal::DisplayDone;
+        else if (session_.isGuarded(entry))
+            refusal = ReplaceRefusal::GuardedUse;
         else
             refusal = RefusalOf(session_.ReplaceEntry(entry, replacement));
         applied = refusal == ReplaceRefusal::None;
@@ -401,14 +401,14 @@ ApplyCounts LanguagePack::ApplyAllRows()
         const TextMatch &match = matches[row];
         if (match.Count != 1)
             continue;
-        if (session_.isGuarded(match.First)) {
-            kept[row] = ReplaceRefusal::GuardedUse;
-            continue;
-        }
         const QString replacement = ReplacementFor(match.Rule, entries[match.First].Text,
                                                    std::as_const(LanguageTextRows)[row].Translation);
         if (session_.displayAlreadyTranslated(match.First, replacement)) {
             kept[row] = ReplaceRefusal::DisplayDone;
+            continue;
+        }
+        if (session_.isGuarded(match.First)) {
+            kept[row] = ReplaceRefusal::GuardedUse;
             continue;
         }
         items[row] = int(sequence.size());

@@ -42,14 +42,16 @@ QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassModel &
             findings.append({r, QStringLiteral("匹配到%1个字符串").arg(match.Entries.size())});
         } else {
             const int entry = match.Entries.first();
-            if (session.isGuarded(entry)) {
-                findings.append({r, QStringLiteral("只用于反射/注解/键名/资源，不会汉化")});
-                continue;
-            }
             original = session.StringEntries[entry].Text;
             translation = ReplacementFor(match.Rule, original, row.Translation);
+            // What an earlier run left of a text whose display loads took the translation is guarded
+            // too; that run is the better reason.
             if (session.displayAlreadyTranslated(entry, translation)) {
                 findings.append({r, QStringLiteral("显示处已是译文，其余只用于代码，不会改动")});
+                continue;
+            }
+            if (session.isGuarded(entry)) {
+                findings.append({r, QStringLiteral("只用于反射/注解/键名/资源/代码，不会汉化")});
                 continue;
             }
             const ReplaceCheck refusal = session.checkReplacement(entry, translation);

@@ -313,6 +313,20 @@ QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, cons
             }
             if (shownFrom.size() == 1)
                 method = shownFrom.first();
+            // The patcher changes every load of the text in the class (or in that method): a load
+            // the code needs as it is would change with them.
+            const StringEntry &e = entries[match.First];
+            const bool reachesNeeded =
+                std::any_of(e.UseSites.cbegin(), e.UseSites.cend(), [&](const UseSite &site) {
+                    return NeedsTextAsItIs(site.uses) && site.method >= 0 &&
+                           (method.isEmpty() || methodNames.value(site.method) == method);
+                });
+            if (OnlyGuardedUses(e.Uses) || reachesNeeded) {
+                if (unwritable)
+                    unwritable->append(QStringLiteral("代码按原文使用该文本，模块会一并替换，未写入模块 ") +
+                                       pairs[i].first);
+                continue;
+            }
         }
         const QString &translation = pairs[i].second;
         if (!pairs[i].first.isValidUtf16() || !translation.isValidUtf16()) {

@@ -20,9 +20,12 @@ QString fileNameOf(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+// A text some use needs as it is is written into no pack: a row of it would reach only the other
+// places, and a pack's row applied by another tool would change them all.
 bool isPackRow(const StringEntry &e)
 {
-    return !e.Text.isEmpty() && TakesLanguageTexts(e.Kind) && ClassModel::ShownAsDisplay(e);
+    return !e.Text.isEmpty() && TakesLanguageTexts(e.Kind) && ClassModel::ShownAsDisplay(e) &&
+           !SomeUseNeedsText(e.UseSites);
 }
 
 } // namespace

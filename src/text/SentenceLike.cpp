@@ -2,6 +2,7 @@
 
 #include "text/TranslationCheck.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 namespace orvane
@@ -78,10 +79,51 @@ bool holdsLetter(QStringView word)
     return false;
 }
 
+// Source code handed to other code (a shader, a script), a JSON or SNBT fragment, a path or a command
+// line: a player reads none of them, and a changed one breaks what runs it.
+bool looksLikeCode(QStringView text)
+{
+    static const QRegularExpression directive(
+        QStringLiteral(
+            R"(^\s*#\s*(version|define|undef|ifn?def|if|elif|else|endif|include|extension|pragma|line|moj_import)\b)"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression declaration(
+        QStringLiteral(
+            R"(^\s*(layout\s*\(|void\s+main\s*\(|(uniform|in|out|inout|attribute|varying|const|flat|)"
+            R"(smooth|noperspective|centroid)\s+((highp|mediump|lowp)\s+)?([ibud]?vec[234]|mat[234](x[234])?|)"
+            R"(float|double|int|uint|bool|[iu]?sampler\w*|[iu]?image\w*)\b))"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression statement(QStringLiteral(R"([;{]\s*$|^\s*}|\)\s*\{)"),
+                                              QRegularExpression::MultilineOption);
+    const QString whole = text.toString();
+    if (directive.match(whole).hasMatch() || declaration.match(whole).hasMatch() ||
+        statement.match(whole).hasMatch())
+        return true;
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.size() >= 2) {
+        const QChar first = trimmed.front(), last = trimmed.back();
+        // {"text":"…"}, {Count:1b}, ["a","b"], [I;1,2]
+        const bool bracketed = (first == u'{' && last == u'}') || (first == u'[' && last == u']');
+        if (bracketed && (trimmed.contains(u':') || trimmed.contains(u'"') || trimmed.contains(u';')))
+            return true;
+        // /give @p minecraft:stone, /usr/share/…, ./run.sh, ~/mods, C:\mods
+        if (first == u'/' && trimmed[1].isLetter())
+            return true;
+        if (trimmed.startsWith(u"./") || trimmed.startsWith(u"../") || trimmed.startsWith(u"~/"))
+            return true;
+        if (trimmed.size() >= 3 && first.isLetter() && trimmed[1] == u':' &&
+            (trimmed[2] == u'\\' || trimmed[2] == u'/'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool ReadsLikeSentence(QStringView text)
 {
+    if (looksLikeCode(text))
+        return false;
     QString plain = WithoutFormatting(text);
     plain.remove(u'\u0001');
     plain.remove(u'\u0002');

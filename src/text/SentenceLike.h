@@ -13,6 +13,10 @@
 // translation key, a version, a pattern or a placeholder alone ("textures/gui/bg.png", "http://x",
 // "minecraft:stone", "key.category.mymod", "1.2.3", "[a-z]+", "{0}") reads as no sentence, while a
 // sentence that names one still does.
+// Code is no sentence however many words it has: a text with C-like syntax (a preprocessor line such as
+// "#version 150 core", a line ending in ';' or '{', a closing brace, a shader's "uniform vec4 x;"
+// declaration), a JSON or SNBT fragment ({"text":"Hi"}, ["a","b"]), a path or a command line
+// ("/give @p stone", "./run.sh", "C:\mods").
 
 #include <QStringView>
 

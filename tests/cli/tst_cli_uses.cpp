@@ -8,6 +8,7 @@
 #include "session/ClassSession.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ class TestCliUses : public QObject
     void stringsWithUses_data();
     void stringsWithUses();
     void packRowsKeepGuardedStrings();
+    void neededTextsKeepTheirText();
     void replaceNeedsForce();
     void typedTextIsAskedAbout_data();
     void typedTextIsAskedAbout();
@@ -129,15 +131,15 @@ void TestCliUses::packRowsKeepGuardedStrings()
         pack, "[Guarded.class]\nHello there=你好\nLoaded Later=稍后加载\nStart=开始\nQuiet mode=安静模式\n"));
 
     const ProcessResult check = runCli({QStringLiteral("check"), QStringLiteral("--pack"), pack, classPath_});
-    QCOMPARE(
-        linesOf(check.out),
-        QStringList{classPath_ + u"\tGuarded.class\tLoaded Later\t只用于反射/注解/键名/资源，不会汉化"_qs});
+    QCOMPARE(linesOf(check.out),
+             QStringList{classPath_ +
+                         u"\tGuarded.class\tLoaded Later\t只用于反射/注解/键名/资源/代码，不会汉化"_qs});
 
     const ProcessResult apply = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), pack, classPath_});
     QVERIFY2(linesOf(apply.err).contains(
-                 u"orvane-cli: 【Guarded.class】只用于反射/注解/键名/资源，未汉化 Loaded Later"_qs) ||
+                 u"orvane-cli: 【Guarded.class】只用于反射/注解/键名/资源/代码，未汉化 Loaded Later"_qs) ||
                  linesOf(apply.out).contains(
-                     u"【Guarded.class】只用于反射/注解/键名/资源，未汉化 Loaded Later"_qs),
+                     u"【Guarded.class】只用于反射/注解/键名/资源/代码，未汉化 Loaded Later"_qs),
              apply.out.constData());
     const QStringList after = linesOf(runCli({QStringLiteral("strings"), classPath_}).out);
     QCOMPARE(columnsOf(after, u"Loaded Later"_qs).size(), 4); // kept as it was
@@ -169,6 +171,71 @@ void TestCliUses::packRowsKeepGuardedStrings()
                          u"\tGuarded.class\tQuiet mode\t显示处已是译文，其余只用于代码，不会改动"_qs});
 }
 
+// Texts that read like sentences while the code needs them as they are: an annotation's value (no
+// consumer line names its element as text), a config entry's key, a word the code compares, shader
+// source. No pack row reaches them, and extract writes none of them nor a text that is shown in one
+// place and needed in another; the shown loads of a text an annotation or a compare keeps still take
+// the translation.
+void TestCliUses::neededTextsKeepTheirText()
+{
+    QTemporaryDir compiled;
+    QVERIFY(compiled.isValid());
+    QStringList sources;
+    for (QDirIterator it(dataPath(QStringLiteral("java/uses-guard/needed")), {QStringLiteral("*.java")},
+                         QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        sources.append(it.next());
+    const ProcessResult built =
+        runProgram(javac_, QStringList{QStringLiteral("--release"), QStringLiteral("8"),
+                                       QStringLiteral("-nowarn"), QStringLiteral("-d"), compiled.path()} +
+                               sources);
+    QVERIFY2(built.exitCode == 0, built.err.constData());
+    const QString needed = compiled.filePath(QStringLiteral("Needed.class"));
+    const QByteArray original = readFile(needed);
+
+    const ProcessResult extract = runCli({QStringLiteral("extract"), compiled.path()});
+    QCOMPARE(extract.exitCode, 0);
+    const QString pack = QString::fromUtf8(extract.out);
+    QVERIFY2(pack.contains(u"Whether the crystal glows at night="_qs), extract.out.constData());
+    for (const QString &kept : {u"Shows how brightly the crystal glows"_qs, u"Glow At Night"_qs,
+                                u"Infinity"_qs, u"uniform vec4 GlowColour;"_qs})
+        QVERIFY2(!pack.contains(kept), qPrintable(kept + u" in the pack:\n"_qs + pack));
+
+    const QString rows = dir_->filePath(QStringLiteral("needed.ini"));
+    QVERIFY(writeFile(rows, "[Needed.class]\nShows how brightly the crystal glows=水晶有多亮\n"
+                            "Glow At Night=夜间发光\nInfinity=无限\n"
+                            "Whether the crystal glows at night=水晶是否在夜间发光\n"));
+    const ProcessResult check = runCli({QStringLiteral("check"), QStringLiteral("--pack"), rows, needed});
+    QCOMPARE(linesOf(check.out), QStringList{needed + u"\tNeeded.class\tGlow At Night\t"
+                                                      u"只用于反射/注解/键名/资源/代码，不会汉化"_qs});
+    // A module changes every load of a text in the class or in its method: a text that method also
+    // needs as it is stays out, with a line saying so.
+    const QString module = dir_->filePath(QStringLiteral("needed.json"));
+    const ProcessResult exported = runCli({QStringLiteral("export"), QStringLiteral("--module"), module,
+                                           QStringLiteral("--pack"), rows, compiled.path()});
+    const QString written = QString::fromUtf8(readFile(module));
+    QVERIFY2(written.contains(u"水晶是否在夜间发光"_qs) && written.contains(u"水晶有多亮"_qs),
+             exported.err.constData());
+    QVERIFY2(!written.contains(u"Infinity"_qs) && !written.contains(u"Glow At Night"_qs),
+             qPrintable(written));
+    QVERIFY2(linesOf(exported.out)
+                 .contains(u"【Needed.class】代码按原文使用该文本，模块会一并替换，未写入模块 Infinity"_qs),
+             exported.out.constData());
+
+    const ProcessResult apply = runCli({QStringLiteral("apply"), QStringLiteral("--pack"), rows, needed});
+    QVERIFY(readFile(needed) != original);
+    const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
+    if (java.isEmpty())
+        return;
+    const ProcessResult run =
+        runProgram(java, {QStringLiteral("-Xverify:all"), QStringLiteral("-cp"), compiled.path(),
+                          QStringLiteral("Needed"), QStringLiteral("Infinity")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(linesOf(run.out), (QStringList{u"comment 水晶是否在夜间发光"_qs, u"key Glow At Night"_qs,
+                                            u"水晶有多亮"_qs, u"Shows how brightly the crystal glows"_qs,
+                                            u"无限"_qs, u"true"_qs, u"2 lines"_qs}));
+}
+
 void TestCliUses::replaceNeedsForce()
 {
     const int number =
@@ -181,9 +248,10 @@ void TestCliUses::replaceNeedsForce()
     QCOMPARE(refused.exitCode, 1);
     QCOMPARE(
         linesOf(refused.err),
-        QStringList{u"orvane-cli: 第 %1 "
-                    u"个字符串：该字符串只用于反射/注解/键名/资源，代码按原文查找它，替换后MOD可能无法运行。"
-                    "加 --force 仍然替换，未替换"_qs.arg(number)});
+        QStringList{
+            u"orvane-cli: 第 %1 "
+            u"个字符串：该字符串只用于反射/注解/键名/资源/代码，代码按原文查找它，替换后MOD可能无法运行。"
+            "加 --force 仍然替换，未替换"_qs.arg(number)});
     QCOMPARE(readFile(classPath_), classBytes_);
     const ProcessResult forced = runCli({QStringLiteral("replace"), QStringLiteral("--force"), classPath_,
                                          QString::number(number), QStringLiteral("稍后")});
@@ -219,7 +287,7 @@ void TestCliUses::typedTextIsAskedAbout()
     QCOMPARE(
         port.questions,
         QStringList{
-            u"该字符串只用于反射/注解/键名/资源，代码按原文查找它，替换后MOD可能无法运行。仍然替换吗？"_qs});
+            u"该字符串只用于反射/注解/键名/资源/代码，代码按原文查找它，替换后MOD可能无法运行。仍然替换吗？"_qs});
     QCOMPARE(session.StringEntries[guarded].Replaced, replaced);
     // A shown text is replaced without a question.
     port.questions.clear();

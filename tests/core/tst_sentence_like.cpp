@@ -74,6 +74,31 @@ void TestSentenceLike::readsLikeSentence_data()
     add("a specifier alone", u"%d%%"_qs, false);
     add("a colour code alone", u"§r"_qs, false);
     add("a recipe of marks", u"\u0001/\u0001"_qs, false);
+
+    // Code handed to other code, however many words it has.
+    add("a shader's version line", u"#version 150 core"_qs, false);
+    add("a shader's define", u"#define MAX_LIGHTS 4"_qs, false);
+    add("a uniform declaration", u"uniform vec4 iris_ColorModulator;"_qs, false);
+    add("an input declaration", u"in vec3 Position;"_qs, false);
+    add("a layout declaration", u"layout(location = 0) out vec4 fragColor;"_qs, false);
+    add("a statement", u"gl_Position = ProjMat * ModelViewMat * vec4(Position, 1.0);"_qs, false);
+    add("a block opened", u"void main() {"_qs, false);
+    add("a block closed", u"}"_qs, false);
+    add("shader source lines", u"#version 150\nuniform sampler2D Sampler0;\nvoid main() {\n}"_qs, false);
+    add("a JSON text component", u"{\"text\":\"Hello there\",\"color\":\"gold\"}"_qs, false);
+    add("an SNBT compound", u"{Count:1b, id:\"minecraft:stone\"}"_qs, false);
+    add("a JSON array", u"[\"First line\", \"Second line\"]"_qs, false);
+    add("a command line", u"/give @p minecraft:diamond 64"_qs, false);
+    add("an absolute path", u"/home/user/My Mods/config.toml"_qs, false);
+    add("a relative path", u"./run the server.sh"_qs, false);
+    add("a Windows path", u"C:\\Program Files\\Game"_qs, false);
+
+    // Sentences that only look a little like it.
+    add("a sentence naming a command", u"Type /home to go back"_qs, true);
+    add("a sentence in brackets", u"[Click here to open]"_qs, true);
+    add("a word that starts like a declaration", u"in the nether"_qs, true);
+    add("a sentence with a colon", u"Note: this takes a while"_qs, true);
+    add("a placeholder in braces", u"Press {0} to jump"_qs, true);
 }
 
 void TestSentenceLike::readsLikeSentence()

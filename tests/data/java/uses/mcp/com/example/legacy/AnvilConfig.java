@@ -6,7 +6,7 @@ import net.minecraftforge.common.config.Config;
 @Config(modid = "anvil_legacy")
 public class AnvilConfig {
     @Config.Comment("Levels a full repair costs"/*配置*/)
-    @Config.Name("Repair cost"/*配置*/)
+    @Config.Name("Repair cost"/*代码*/)
     public static int repairCost = 5;
 
     @Config.Comment({"Whether anvils break"/*配置*/, "when a repair fails"/*配置*/})

@@ -1,6 +1,7 @@
 package com.example.mojang;
 
 import java.lang.reflect.Field;
+import java.util.Arrays;
 import java.util.HashMap;
 import java.util.Map;
 import net.minecraft.client.KeyMapping;
@@ -21,12 +22,13 @@ public class ExampleMod {
 
     static {
         ModConfigSpec.Builder builder = new ModConfigSpec.Builder();
-        builder.push("client"/*配置*/);
+        builder.push("client"/*代码*/);
         SPIN_SPEED = builder.comment("How fast the crystal spins, in turns a minute"/*配置*/)
                          .translation("config.example_mojang.spin_speed"/*键名*/)
-                         .defineInRange("spinSpeed"/*配置*/, 5, 0, 60);
+                         .defineInRange("spinSpeed"/*代码*/, 5, 0, 60);
         SHOW_HINTS = builder.comment("Show a hint above the crystal"/*配置*/, "Hints use the chat colours"/*配置*/)
-                         .define("showHints"/*配置*/, true);
+                         .define("showHints"/*代码*/, true);
+        builder.define(Arrays.asList("crystal"/*代码*/, "sparkles"/*代码*/), false);
         builder.pop();
         CONFIG = builder.build();
     }

@@ -20,8 +20,8 @@ public class ForgeMod {
 
     static {
         ForgeConfigSpec.Builder builder = new ForgeConfigSpec.Builder();
-        builder.comment("Lantern settings"/*配置*/).push("lanterns"/*配置*/);
-        BRIGHTNESS = builder.comment("Light level of a lit lantern"/*配置*/).defineInRange("brightness"/*配置*/, 12, 0, 15);
+        builder.comment("Lantern settings"/*配置*/).push("lanterns"/*代码*/);
+        BRIGHTNESS = builder.comment("Light level of a lit lantern"/*配置*/).defineInRange("brightness"/*代码*/, 12, 0, 15);
         builder.pop();
         CONFIG = builder.build();
     }

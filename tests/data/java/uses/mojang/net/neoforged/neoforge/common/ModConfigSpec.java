@@ -30,6 +30,10 @@ public class ModConfigSpec {
             return new BooleanValue();
         }
 
+        public BooleanValue define(java.util.List<String> path, boolean defaultValue) {
+            return new BooleanValue();
+        }
+
         public ModConfigSpec build() {
             return new ModConfigSpec();
         }

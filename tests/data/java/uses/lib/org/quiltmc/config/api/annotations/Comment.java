@@ -1,0 +1,5 @@
+package org.quiltmc.config.api.annotations;
+
+public @interface Comment {
+    String[] value();
+}

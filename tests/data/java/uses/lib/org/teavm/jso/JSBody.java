@@ -1,0 +1,7 @@
+package org.teavm.jso;
+
+public @interface JSBody {
+    String[] params() default {};
+
+    String script();
+}
