@@ -30,6 +30,10 @@ const QStringList kPrinted = {
     u"~\"Looks marked\""_qs, u"Line one\nLine two"_qs, u"\tTabbed in"_qs, u"§aGreen §lbold"_qs,
     u"[Shift] to sneak"_qs,  u"; not a comment"_qs,    u"Start"_qs,       u"Quiet mode"_qs};
 
+// What the extracted pack holds: the printed texts but those the code also needs as they are ("Start"
+// names a method it finds, "Quiet mode" it compares).
+const QStringList kExtracted = kPrinted.mid(0, kPrinted.size() - 2);
+
 // The texts of a class's listed strings, in the order they are listed.
 QStringList textsOf(const QString &path)
 {
@@ -157,14 +161,14 @@ void TestCliExtract::unchangedPackChangesNothing()
     QCOMPARE(pack.encoding(), IniEncoding::Utf8);
     QCOMPARE(pack.sectionNames(), QStringList{kClass});
     // The display texts in the class's order; the names the class runs by are no row.
-    QCOMPARE(pack.keys(kClass), kPrinted);
+    QCOMPARE(pack.keys(kClass), kExtracted);
     for (const auto &[key, value] : pack.pairs(kClass))
         QCOMPARE(value, key);
 
     const QString packPath = dir_->put(u"pack.ini"_qs, extracted.out);
     const ProcessResult localised = runCli({u"localise"_qs, u"--pack"_qs, packPath, mod});
     QCOMPARE(localised.exitCode, 0);
-    QVERIFY2(localised.out.contains(QStringLiteral("其中汉化成功%1处").arg(kPrinted.size()).toUtf8()),
+    QVERIFY2(localised.out.contains(QStringLiteral("其中汉化成功%1处").arg(kExtracted.size()).toUtf8()),
              localised.out.constData());
     if (jar) {
         QCOMPARE(readFile(mod), before);

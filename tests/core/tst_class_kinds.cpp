@@ -86,6 +86,7 @@ class TestClassKinds : public QObject
     Q_OBJECT
 
   private Q_SLOTS:
+    void initTestCase();
     void init();
 
     void kindsOfListedStrings_data();
@@ -116,6 +117,14 @@ class TestClassKinds : public QObject
 
     std::unique_ptr<QTemporaryDir> dir_;
 };
+
+// KindTexts keeps its configuration comments in an annotation of its own, read through reflection: the
+// user teaches it as a config text, as a translator would for such a mod. Taught nothing, its value is
+// needed as it is and keeps its text.
+void TestClassKinds::initTestCase()
+{
+    QVERIFY(teachConsumers("KindTexts$Comment\tcomment\t@\t*\tconfig\n"));
+}
 
 void TestClassKinds::init()
 {

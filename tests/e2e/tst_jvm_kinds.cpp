@@ -65,6 +65,8 @@ void TestJvmKinds::initTestCase()
 {
     java_ = QStandardPaths::findExecutable(QStringLiteral("java"));
     javac_ = QStandardPaths::findExecutable(QStringLiteral("javac"));
+    // KindTexts's own configuration comment annotation, taught as a user teaches it.
+    QVERIFY(teachConsumers("KindTexts$Comment\tcomment\t@\t*\tconfig\n"));
 }
 
 ProcessResult TestJvmKinds::runJava(const QStringList &classPath, const QStringList &args)

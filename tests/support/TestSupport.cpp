@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "classfile/Consumers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +94,12 @@ QStringList linesOf(const QByteArray &bytes)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+bool teachConsumers(const QByteArray &lines)
+{
+    const QString path = UserConsumerFilePath();
+    return !path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath()) && writeFile(path, lines);
 }
 
 } // namespace orvane::test

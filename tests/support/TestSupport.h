@@ -55,4 +55,8 @@ ProcessResult runProgram(const QString &program, const QStringList &args, const 
 // Runs orvane-cli.
 ProcessResult runCli(const QStringList &args);
 
+// Writes the user's consumer file with `lines` (a fixture's own annotations or helpers taught as a user
+// teaches them); call it before anything reads the program's consumers, which are read once a run.
+bool teachConsumers(const QByteArray &lines);
+
 } // namespace orvane::test
