@@ -1,5 +1,6 @@
 #include "ClassListModel.h"
 
+#include "PlainToolTip.h"
 #include "classfile/ClassReader.h"
 #include "classfile/StringKind.h"
 #include "classfile/StringUses.h"
@@ -54,12 +55,6 @@ bool greyedKind(StringKind kind)
     return kind == StringKind::Name || kind == StringKind::Stray;
 }
 
-// A tooltip shows text that looks like markup as markup; such a one is escaped, so it shows as written.
-QString plainToolTip(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
-}
-
 QList<int> markPairs(const QList<VisibleMark> &marks)
 {
     QList<int> pairs;
@@ -96,7 +91,7 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
     const QString findings = warned ? FindingsText(CheckTranslation(e.Text, e.Replacement)) : QString();
     if (role == Qt::ToolTipRole) {
         if (column == KindColumn)
-            return StringKindToolTip(e.Kind);
+            return plainToolTip(StringKindToolTip(e.Kind));
         if (column == UsesColumn) {
             const QString tip = usesToolTip(e);
             return tip.isEmpty() ? QVariant() : plainToolTip(tip);

@@ -7,6 +7,7 @@
 #include "ClickLabel.h"
 #include "DesktopShell.h"
 #include "ReportList.h"
+#include "classfile/Consumers.h"
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
 #include "net/WebRequest.h"
@@ -106,6 +107,10 @@ void MainWindow::finishStart()
 
     if (QFileInfo::exists(QString::fromUtf16(kDictionaryFileName)))
         dictionaryPanel_->setText(QStringLiteral("未加载"));
+    // A line of the user's consumer file that was passed over would otherwise only show as uses that
+    // are not what the file says.
+    for (const QString &problem : ProgramConsumerProblems())
+        appendLog(problem);
 
     todayPageViews_.clear();
     if (settings::readNoticePageAtStart().value())

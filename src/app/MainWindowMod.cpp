@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 
 #include "LongRun.h"
+#include "PlainToolTip.h"
 #include "ReportList.h"
 #include "ThreadRelayPort.h"
 #include "classfile/ClassLocation.h"
@@ -404,7 +405,7 @@ void MainWindow::showSurveyedClasses(std::shared_ptr<const ModSurveyResult> surv
         const QString counts = CountsText(survey->classes[order[row]].counts);
         modList_->setItem(row, kModCountsColumn, new QTableWidgetItem(counts));
         // The path column is too narrow to read: the name's hint tells where the class is.
-        modList_->item(row, 0)->setToolTip(rows[row].Path + u'\n' + counts);
+        modList_->item(row, 0)->setToolTip(plainToolTip(rows[row].Path + u'\n' + counts));
     }
     modSurvey_ = std::move(survey);
     startModWork();

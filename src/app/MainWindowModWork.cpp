@@ -12,6 +12,7 @@
 #include "langpack/IniFile.h"
 #include "langpack/LanguagePack.h"
 #include "langpack/PatchModule.h"
+#include "modfolder/ModIndex.h"
 #include "modwork/ModWork.h"
 
 #include <QAction>
@@ -59,6 +60,8 @@ void MainWindow::startModWork()
             appendLog(QStringLiteral("语言文件未读取：") + read.failure().reason);
             continue;
         }
+        for (const FolderSearch::Skipped &skipped : read.value().skipped)
+            appendLog(SkippedPlaceLine(skipped));
         if (!read.value().files.isEmpty())
             mods.append(std::move(read.value()));
     }

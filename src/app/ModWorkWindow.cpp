@@ -2,6 +2,7 @@
 
 #include "ModWorkWindow.h"
 
+#include "PlainToolTip.h"
 #include "ReportList.h"
 #include "VisibleTextDelegate.h"
 #include "classfile/StringKind.h"
@@ -38,11 +39,6 @@ QList<int> markPairs(const QList<VisibleMark> &marks, int shift)
     for (const VisibleMark &m : marks)
         pairs << int(m.start) + shift << int(m.length);
     return pairs;
-}
-
-QString plainToolTip(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
 }
 
 template <class T> T *named(T *widget, const char *name)
@@ -160,9 +156,9 @@ QVariant ModWorkListModel::data(const QModelIndex &index, int role) const
                    : QVariant();
     case Qt::ToolTipRole:
         if (column == ClassColumn)
-            return work_.classPath(row.cls);
+            return plainToolTip(work_.classPath(row.cls));
         if (column == KindColumn)
-            return StringKindToolTip(e.Kind);
+            return plainToolTip(StringKindToolTip(e.Kind));
         if (column == ReplacementColumn)
             return translationToolTip(filled, QStringLiteral("由相同文本的行填入，可单独撤销"), findings);
         return {};
@@ -233,7 +229,7 @@ QVariant LangListModel::data(const QModelIndex &index, int role) const
         return work_.given(row) ? QVariant(QBrush(kTranslatedRow)) : QVariant();
     case Qt::ToolTipRole:
         if (column == KeyColumn)
-            return work_.fileOf(row);
+            return plainToolTip(work_.fileOf(row));
         if (column == ChineseColumn)
             return translationToolTip(filled, QStringLiteral("由相同英文的键填入，可单独撤销"), findings);
         return {};

@@ -1,5 +1,6 @@
 #include "StatusLabel.h"
 
+#include "PlainToolTip.h"
 #include "text/VisibleText.h"
 
 #include <QHelpEvent>
@@ -29,7 +30,7 @@ bool StatusLabel::event(QEvent *event)
         if (text().isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(toOneLine(text())), this);
+            QToolTip::showText(help->globalPos(), plainToolTip(toOneLine(text())), this);
         return true;
     }
     return QLabel::event(event);

@@ -270,9 +270,9 @@ bool ClassModel::displayAlreadyTranslated(int index, const QString &translation)
     });
 }
 
-std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray &bytes)
+std::optional<ClassModel::RepointPlan> ClassModel::repointPlan(int index, const QByteArray &bytes) const
 {
-    StringEntry &e = StringEntries[index];
+    const StringEntry &e = StringEntries[index];
     const QByteArray &now = ClassHexText.bytes();
     const ClassStructure s = ReadClassStructure(now);
     if (!s.wellFormed)
@@ -311,7 +311,7 @@ std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray
         return std::nullopt;
     // An annotation value is no load: it cannot move to a constant of its own, so an entry that one
     // annotation shows and another needs as it is cannot take the text anywhere.
-    if (annotationShows && (annotationKeeps || loads.size() != shown.size()))
+    if (annotationShows && (annotationKeeps || loads.size() != size_t(shown.size())))
         return ReplaceCheck{ReplaceRefusal::OwnConstant,
                             QStringLiteral("该文本同时用于注解和代码，无法只替换显示处的文本，未替换")};
     if (shown.isEmpty())
@@ -323,7 +323,29 @@ std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray
     if (!edit)
         return ReplaceCheck{ReplaceRefusal::OwnConstant, QStringLiteral("无法只替换显示处的文本（") +
                                                              edit.reason() + QStringLiteral("），未替换")};
-    RepointedLoads &made = edit.value();
+    return std::pair{std::move(edit).value(), stringIndex};
+}
+
+ReplaceCheck ClassModel::ownConstantRefusal(int index, const QString &replacement) const
+{
+    if (index < 0 || index >= StringEntries.size())
+        return {};
+    const QByteArray bytes = EncodeModifiedUtf8(replacement);
+    if (bytesNow(index) == QByteArrayView(bytes) || !needsOwnConstant(index))
+        return {};
+    const std::optional<RepointPlan> plan = repointPlan(index, bytes);
+    return plan && !*plan ? plan->failure() : ReplaceCheck{};
+}
+
+std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray &bytes)
+{
+    std::optional<RepointPlan> plan = repointPlan(index, bytes);
+    if (!plan)
+        return std::nullopt;
+    if (!*plan)
+        return plan->failure();
+    StringEntry &e = StringEntries[index];
+    auto &[made, stringIndex] = plan->value();
     takeClassBytes(std::move(made.bytes));
     loaded_.repoints.insert(
         index, {made.utf8Index, made.stringIndex, stringIndex, made.widened, e.Position, e.Length});
@@ -366,7 +388,7 @@ QString ClassModel::replacedStatus(int index, const QString &replacement) const
 Replaced ClassModel::ReplaceEntry(int index, const QString &replacement)
 {
     if (index < 0 || index >= StringEntries.size())
-        return ReplaceRefusal::NoEntry;
+        return ReplaceCheck{ReplaceRefusal::NoEntry, {}};
     const QByteArray bytes = EncodeModifiedUtf8(replacement);
     ReplaceCheck check = checkReplacement(index, replacement, bytes.size());
     if (check.ok()) {
@@ -396,7 +418,7 @@ Replaced ClassModel::ReplaceEntry(int index, const QString &replacement)
     }
     if (!check.ok()) {
         port_.setStatus(check.message);
-        return check.refusal;
+        return check;
     }
     port_.setStatus(replacedStatus(index, replacement));
     DataModified = true;

@@ -18,7 +18,7 @@ namespace orvane
 namespace
 {
 
-QList<Replaced> outcomesOf(const QList<bool> &accepted, const QList<ReplaceRefusal> &reasons)
+QList<Replaced> outcomesOf(const QList<bool> &accepted, const QList<ReplaceCheck> &reasons)
 {
     QList<Replaced> outcomes;
     outcomes.reserve(accepted.size());
@@ -44,7 +44,7 @@ QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> 
     }
     QList<bool> accepted(sequence.size(), false);
     // An item whose number the class has no string of keeps NoEntry.
-    QList<ReplaceRefusal> reasons(sequence.size(), ReplaceRefusal::NoEntry);
+    QList<ReplaceCheck> reasons(sequence.size(), ReplaceCheck{ReplaceRefusal::NoEntry, {}});
     const QByteArray &old = ClassHexText.bytes();
     const qsizetype oldSize = old.size();
 
@@ -84,7 +84,7 @@ QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> 
             check = splitRefusal(*structure, index, int(splitting.size()));
         }
         if (!check.ok()) {
-            reasons[k] = check.refusal;
+            reasons[k] = check;
             continue;
         }
         if (splits) {
@@ -111,7 +111,8 @@ QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> 
             for (qsizetype k = 0; k < sequence.size(); ++k) {
                 const Replaced replaced = ReplaceEntry(sequence[k].first, sequence[k].second);
                 accepted[k] = replaced.ok();
-                reasons[k] = RefusalOf(replaced);
+                if (!replaced)
+                    reasons[k] = replaced.failure();
             }
             return outcomesOf(accepted, reasons);
         }

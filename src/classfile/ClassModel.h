@@ -4,6 +4,7 @@
 // value and is told on the status line; the command flows that ask sit above it (ClassSession).
 
 #include "classfile/ClassReader.h"
+#include "classfile/LoadRepoint.h"
 #include "classfile/LoadedClass.h"
 #include "common/Result.h"
 #include "common/UserPort.h"
@@ -57,13 +58,22 @@ struct ReplaceCheck {
     bool ok() const { return refusal == ReplaceRefusal::None; }
 };
 
-// A replacement made, or why not.
-using Replaced = Result<void, ReplaceRefusal>;
+// A replacement made, or why not, with the words the status line gave.
+using Replaced = Result<void, ReplaceCheck>;
 
 // None for a replacement made.
 inline ReplaceRefusal RefusalOf(const Replaced &replaced)
 {
-    return replaced ? ReplaceRefusal::None : replaced.failure();
+    return replaced ? ReplaceRefusal::None : replaced.failure().refusal;
+}
+
+// Whether a language text that matched one string and met this refusal was not applied for a fault of
+// its own: the strings the pack keeps on purpose (GuardedUse) or has translated already (DisplayDone)
+// are no failure.
+inline bool FailedRefusal(ReplaceRefusal refusal)
+{
+    return refusal != ReplaceRefusal::None && refusal != ReplaceRefusal::GuardedUse &&
+           refusal != ReplaceRefusal::DisplayDone && refusal != ReplaceRefusal::NoEntry;
 }
 
 // DataModified reads as a bool anywhere, but only the model assigns it: whether the class holds
@@ -197,6 +207,11 @@ class ClassModel : public QObject
     // Whether entry `index` is loaded both where a player reads it and where the code needs it as it
     // is: its translation goes to the display loads only, through a constant of its own.
     bool needsOwnConstant(int index) const;
+    // What giving the display loads of entry `index` a constant of their own for `replacement` would
+    // run into (the code cannot be moved: a jump or a method grown past what the class format holds,
+    // texts loaded through several constants, a full pool), as ReplaceEntry would meet it; nothing is
+    // changed. An entry that needs no such constant, or the text it holds, meets nothing.
+    ReplaceCheck ownConstantRefusal(int index, const QString &replacement) const;
     // Whether entry `index` has such a constant now.
     bool hasOwnConstant(int index) const { return loaded_.repoints.contains(index); }
     // Whether entry `index` is left with loads the code needs as it is only, while another string of
@@ -250,6 +265,10 @@ class ClassModel : public QObject
     // when it cannot. And the inverse.
     // Nothing when the class, read again, needs no such constant for it.
     std::optional<ReplaceCheck> repointEntry(int index, const QByteArray &bytes);
+    // The code edit repointEntry makes on the class as it is now, with the constant the display loads
+    // had: none when the loads need none, else the edit or why it cannot be made.
+    using RepointPlan = Result<std::pair<RepointedLoads, int>, ReplaceCheck>;
+    std::optional<RepointPlan> repointPlan(int index, const QByteArray &bytes) const;
     Outcome restoreLoadsOf(int index);
     // The class is `bytes` now, after an edit that rebuilt it (a split, a join, display loads pointed
     // at their own constant and back); the hex lengths before and after are kept.

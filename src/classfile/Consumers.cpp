@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <optional>
 #include <utility>
 
 namespace orvane
@@ -60,11 +61,45 @@ bool sameKey(const Consumer &a, const Consumer &b)
     return a.owner == b.owner && a.name == b.name && a.descriptor == b.descriptor && a.argument == b.argument;
 }
 
-} // namespace
-
-Result<ConsumerTable> ConsumerTable::parse(QByteArrayView text, const QString &fileName)
+// One line of a consumer file, trimmed, neither blank nor a comment.
+Result<Consumer> parseLine(QByteArrayView line)
 {
-    ConsumerTable table;
+    const QList<QByteArray> fields = line.toByteArray().simplified().split(' ');
+    if (fields.size() != 5)
+        return Failure{
+            QStringLiteral("应有5项（类 方法 描述符 参数 用途），这一行有%1项").arg(fields.size())};
+    Consumer c;
+    c.owner = fields[0];
+    c.name = fields[1];
+    c.descriptor = fields[2];
+    const QByteArray &argument = fields[3];
+    if (argument == "this") {
+        c.argument = ReceiverArgument;
+    } else if (argument == "*") {
+        c.argument = AnyArgument;
+    } else {
+        bool ok = false;
+        c.argument = argument.toInt(&ok);
+        if (!ok || c.argument < 0 || c.argument > 255)
+            return Failure{
+                QStringLiteral("参数应是从0起的序号、this或*，而不是“%1”").arg(QString::fromUtf8(argument))};
+    }
+    const QString use = QString::fromUtf8(fields[4]);
+    if (use == u"flow" || use == u"传递") {
+        c.flows = true;
+    } else if (const StringUse u = StringUseFromWord(use)) {
+        c.uses = u;
+    } else {
+        return Failure{QStringLiteral("不认识的用途“%1”").arg(use)};
+    }
+    if (c.descriptor == "@" && c.argument == ReceiverArgument)
+        return Failure{QStringLiteral("注解的元素没有this")};
+    return c;
+}
+
+// Each line of `text` that is neither blank nor a comment, with its number from 1.
+template <typename Take> void forEachLine(QByteArrayView text, Take take)
+{
     int lineNumber = 0;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -79,43 +114,51 @@ Result<ConsumerTable> ConsumerTable::parse(QByteArrayView text, const QString &f
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const auto failAt = [&](const QString &why) {
-            return Failure{QStringLiteral("%1第%2行：%3").arg(fileName).arg(lineNumber).arg(why)};
-        };
-        const QList<QByteArray> fields = line.toByteArray().simplified().split(' ');
-        if (fields.size() != 5)
-            return failAt(
-                QStringLiteral("应有5项（类 方法 描述符 参数 用途），这一行有%1项").arg(fields.size()));
-        Consumer c;
-        c.owner = fields[0];
-        c.name = fields[1];
-        c.descriptor = fields[2];
-        const QByteArray &argument = fields[3];
-        if (argument == "this") {
-            c.argument = ReceiverArgument;
-        } else if (argument == "*") {
-            c.argument = AnyArgument;
-        } else {
-            bool ok = false;
-            c.argument = argument.toInt(&ok);
-            if (!ok || c.argument < 0 || c.argument > 255)
-                return failAt(QStringLiteral("参数应是从0起的序号、this或*，而不是“%1”")
-                                  .arg(QString::fromUtf8(argument)));
-        }
-        const QString use = QString::fromUtf8(fields[4]);
-        if (use == u"flow" || use == u"传递") {
-            c.flows = true;
-        } else if (const StringUse u = StringUseFromWord(use)) {
-            c.uses = u;
-        } else {
-            return failAt(QStringLiteral("不认识的用途“%1”").arg(use));
-        }
-        if (c.descriptor == "@" && c.argument == ReceiverArgument)
-            return failAt(QStringLiteral("注解的元素没有this"));
-        table.lines_.append(std::move(c));
+        if (!take(line, lineNumber))
+            return;
     }
+}
+
+QString lineProblem(const QString &fileName, int lineNumber, const QString &why)
+{
+    return QStringLiteral("%1第%2行：%3").arg(fileName, QString::number(lineNumber), why);
+}
+
+} // namespace
+
+Result<ConsumerTable> ConsumerTable::parse(QByteArrayView text, const QString &fileName)
+{
+    ConsumerTable table;
+    std::optional<Failure> failed;
+    forEachLine(text, [&](QByteArrayView line, int lineNumber) {
+        Result<Consumer> c = parseLine(line);
+        if (!c) {
+            failed = Failure{lineProblem(fileName, lineNumber, c.reason())};
+            return false;
+        }
+        table.lines_.append(std::move(c).value());
+        return true;
+    });
+    if (failed)
+        return *failed;
     table.index();
     return table;
+}
+
+ConsumerFile ConsumerTable::parseEachLine(QByteArrayView text, const QString &fileName)
+{
+    ConsumerFile file;
+    forEachLine(text, [&](QByteArrayView line, int lineNumber) {
+        Result<Consumer> c = parseLine(line);
+        if (c)
+            file.table.lines_.append(std::move(c).value());
+        else
+            file.problems.append(
+                lineProblem(fileName, lineNumber, c.reason() + QStringLiteral("，该行未采用")));
+        return true;
+    });
+    file.table.index();
+    return file;
 }
 
 void ConsumerTable::merge(const ConsumerTable &over)
@@ -192,7 +235,7 @@ namespace
 
 struct LoadedConsumers {
     ConsumerTable table;
-    QString problem;
+    QStringList problems;
 };
 
 LoadedConsumers loadConsumers()
@@ -205,22 +248,21 @@ LoadedConsumers loadConsumers()
         if (table)
             loaded.table = std::move(table).value();
         else
-            loaded.problem = table.reason();
+            loaded.problems.append(table.reason());
     }
     const QString path = UserConsumerFilePath();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return loaded;
     Result<QByteArray, ReadFailure> text = readWholeFile(path, kMaxConsumerFileSize);
     if (!text) {
-        loaded.problem = text.reason();
+        loaded.problems.append(
+            QStringLiteral("无法读取【%1】：%2").arg(path, ReadFailureText(text.failure())));
         return loaded;
     }
-    Result<ConsumerTable> user = ConsumerTable::parse(text.value(), path);
-    if (!user) {
-        loaded.problem = user.reason();
-        return loaded;
-    }
-    loaded.table.merge(user.value());
+    // A line that cannot be read costs that line only: the others are the user's teaching still.
+    const ConsumerFile user = ConsumerTable::parseEachLine(text.value(), path);
+    loaded.problems += user.problems;
+    loaded.table.merge(user.table);
     return loaded;
 }
 
@@ -237,9 +279,9 @@ const ConsumerTable &ProgramConsumers()
     return programConsumers().table;
 }
 
-QString ProgramConsumerProblem()
+QStringList ProgramConsumerProblems()
 {
-    return programConsumers().problem;
+    return programConsumers().problems;
 }
 
 } // namespace orvane

@@ -27,6 +27,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -46,12 +47,17 @@ struct Consumer {
     bool flows = false;
 };
 
+struct ConsumerFile;
+
 class ConsumerTable
 {
   public:
     // Reads a consumer file's text. A line that is not five fields, an argument that is no number, a
     // use no word names: the failure names `fileName` and the line ("consumers.txt第12行：…").
     static Result<ConsumerTable> parse(QByteArrayView text, const QString &fileName);
+    // Reads a consumer file line by line: a line that cannot be read is passed over, its reason among
+    // the problems ("consumers.txt第12行：…"), and the other lines are kept.
+    static ConsumerFile parseEachLine(QByteArrayView text, const QString &fileName);
 
     // Adds the lines of `over`; each replaces a line of this table with the same owner, name,
     // descriptor and argument.
@@ -77,15 +83,23 @@ class ConsumerTable
     std::shared_ptr<const Index> index_;
 };
 
+// A consumer file read line by line: the lines that could be read, and why each other line was not.
+struct ConsumerFile {
+    ConsumerTable table;
+    QStringList problems;
+};
+
 // The name of the user's consumer file in the configuration folder, beside the settings file.
 QString UserConsumerFileName();
 // The user's consumer file (it need not exist); empty when the system names no configuration folder.
 QString UserConsumerFilePath();
 
 // The consumers the program ships, with the user's file merged over them; read once a run. A user's
-// file that cannot be read or parsed is left out and its reason given by ProgramConsumerProblem().
+// file that cannot be read is left out, a line of it that cannot be read is passed over, and each is
+// told by ProgramConsumerProblems().
 const ConsumerTable &ProgramConsumers();
-// Why the user's consumer file was left out on the last read; empty when it was read or is absent.
-QString ProgramConsumerProblem();
+// What of the user's consumer file was left out, one line each ("<path>第3行：…"); empty when all of it
+// was read or there is none.
+QStringList ProgramConsumerProblems();
 
 } // namespace orvane

@@ -214,7 +214,8 @@ int runApply(const QList<QByteArray> &args)
     if (totals.Ended)
         return 1;
     printOut(LocaliseTotalsLine(totals) + u'\n');
-    return totals.ClassesSkipped > 0 ? 1 : 0;
+    // A row the class refused is a translation not made: its reason is in the log lines above.
+    return totals.ClassesSkipped > 0 || totals.RefusedTotal > 0 ? 1 : 0;
 }
 
 int runCheck(QList<QByteArray> args)

@@ -8,6 +8,7 @@
 
 #include "common/FileIO.h"
 #include "langfile/LangFile.h"
+#include "modfolder/ModIndex.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -108,7 +109,8 @@ int runLang(const QList<QByteArray> &args)
     // touched.
     if (!arguments.translations.isEmpty() && !readTranslations(arguments.translations, translations))
         return 1;
-    if (!arguments.resourcePack.isEmpty() && QFileInfo::exists(arguments.resourcePack)) {
+    if (!arguments.resourcePack.isEmpty() &&
+        (QFileInfo::exists(arguments.resourcePack) || QFileInfo(arguments.resourcePack).isSymLink())) {
         printErr(QStringLiteral("orvane-cli: 【%1】已存在，未覆盖\n")
                      .arg(QDir::toNativeSeparators(arguments.resourcePack)));
         return 1;
@@ -118,6 +120,8 @@ int runLang(const QList<QByteArray> &args)
         printErr(QStringLiteral("orvane-cli: ") + mod.reason() + u'\n');
         return 1;
     }
+    for (const FolderSearch::Skipped &place : mod.value().skipped)
+        printErr(QStringLiteral("orvane-cli: ") + SkippedPlaceLine(place) + u'\n');
     if (mod.value().files.isEmpty()) {
         printErr(
             QStringLiteral("orvane-cli: 【%1】中没有英文语言文件（assets/*/lang/en_us.json 或 en_US.lang）\n")

@@ -160,7 +160,8 @@ bool localiseJarOfFolder(ModLocaliser &localiser, const QString &jar, LocaliseTo
     grand.LanguageTextTotal += totals.LanguageTextTotal;
     grand.LocalisedTotal += totals.LocalisedTotal;
     ++counted;
-    return !totals.Cancelled && totals.ClassesSkipped == 0 && totals.DamagedEntries.isEmpty();
+    return !totals.Cancelled && totals.ClassesSkipped == 0 && totals.RefusedTotal == 0 &&
+           totals.DamagedEntries.isEmpty();
 }
 
 } // namespace
@@ -264,8 +265,8 @@ int runLocalise(const QList<QByteArray> &args)
     if (totals.Cancelled)
         printCancelled(totals);
     printOut(LocaliseTotalsLine(totals) + u'\n');
-    return totals.Cancelled || totals.ClassesSkipped > 0 || !totals.DamagedEntries.isEmpty() ||
-                   !target.skipped.isEmpty()
+    return totals.Cancelled || totals.ClassesSkipped > 0 || totals.RefusedTotal > 0 ||
+                   !totals.DamagedEntries.isEmpty() || !target.skipped.isEmpty()
                ? 1
                : 0;
 }
@@ -305,10 +306,14 @@ int runExport(QList<QByteArray> args)
     for (const QString &note : exported.value().notes)
         out += escapeText(note) + u'\n';
     printOut(out);
-    if (const Outcome written = WriteModule(modulePath, exported.value().module); !written) {
-        printErr(QStringLiteral("orvane-cli: ") + written.reason() + u'\n');
+    const Result<SavedModule> saved = SaveExportedModule(modulePath, exported.value().module);
+    if (!saved) {
+        printErr(QStringLiteral("orvane-cli: ") + saved.reason() + u'\n');
         return 1;
     }
+    if (saved.value().backup)
+        printOut(QStringLiteral("原有的模块已备份为【%1】\n")
+                     .arg(QDir::toNativeSeparators(*saved.value().backup)));
     int pairs = 0;
     for (const ModuleTranslation &t : exported.value().module.translations)
         pairs += int(t.pairs.size());

@@ -5,6 +5,7 @@
 #include "Output.h"
 #include "Usage.h"
 
+#include "classfile/Consumers.h"
 #include "common/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,21 @@
 
 using namespace orvane;
 using namespace orvane::cli;
+
+namespace
+{
+
+// The commands that read what the code does with each string.
+bool readsUses(const QByteArray &command)
+{
+    for (const char *c : {"strings", "replace", "apply", "check", "localise", "export", "survey"}) {
+        if (command == c)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -39,6 +55,12 @@ int main(int argc, char **argv)
         printOut(QStringLiteral("orvane-cli " ORVANE_VERSION "\nprogram folder: ") +
                  QDir::toNativeSeparators(ProgramFolder()) + u'\n');
         return 0;
+    }
+    // A line of the user's consumer file that was passed over is told before the command runs, so the
+    // uses it prints are not taken for what the whole file says.
+    if (readsUses(command)) {
+        for (const QString &problem : ProgramConsumerProblems())
+            printErr(QStringLiteral("orvane-cli: ") + problem + u'\n');
     }
     if (command == "strings")
         return runStrings(args);

@@ -8,6 +8,24 @@
 namespace orvane
 {
 
+QString ReadFailureText(const ReadFailure &failure)
+{
+    switch (failure.kind) {
+    case ReadError::Missing:
+        return QStringLiteral("文件不存在");
+    case ReadError::Folder:
+        return QStringLiteral("这是一个文件夹");
+    case ReadError::NotRegularFile:
+        return QStringLiteral("这不是普通文件");
+    case ReadError::TooBig:
+        return failure.size < 0 ? QStringLiteral("文件过大")
+                                : QStringLiteral("文件过大（%1字节）").arg(failure.size);
+    case ReadError::Unreadable:
+        break;
+    }
+    return failure.reason.isEmpty() ? QStringLiteral("系统未给出原因") : failure.reason;
+}
+
 Result<QByteArray, ReadFailure> readWholeFile(const QString &path, qint64 limit)
 {
     const QFileInfo info(path);

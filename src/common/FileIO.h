@@ -33,4 +33,7 @@ struct ReadFailure {
 // while it is read is seen to be over the limit rather than cut off.
 Result<QByteArray, ReadFailure> readWholeFile(const QString &path, qint64 limit);
 
+// Why a read failed, in the user's words, for a reader with none of its own: never empty.
+QString ReadFailureText(const ReadFailure &failure);
+
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "common/FileWrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -190,6 +191,26 @@ bool FileState::sameVersion(const FileState &other) const
         return false;
     return !exists || (size == other.size && modifiedNs == other.modifiedNs && device == other.device &&
                        inode == other.inode);
+}
+
+Outcome CheckWriteTarget(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isJunction())
+        return Failure{QStringLiteral("【%1】是一个链接，它指向别处").arg(shown)};
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return Failure{QStringLiteral("【%1】是一个文件夹，不能写成文件").arg(shown)};
+    if (!FileState::of(path).regular)
+        return Failure{QStringLiteral("【%1】不是普通文件，不能写成文件").arg(shown)};
+    // The new file is renamed over the old one, which the folder would allow; but a file its owner made
+    // read-only is not to be replaced. Opened for writing (nothing is written), it is judged as the
+    // system judges this process, not by its permission bits alone.
+    if (QFile probe(path); !probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return Failure{QStringLiteral("无法写入【%1】：这个文件是只读的，或没有写入它的权限").arg(shown)};
+    return {};
 }
 
 Outcome WriteFileAtomically(const QString &path, QByteArrayView bytes, const WriteOptions &options)

@@ -56,6 +56,11 @@ struct WriteOptions {
 // in-place fallback) and the failure holds the system's reason.
 Outcome WriteFileAtomically(const QString &path, QByteArrayView bytes, const WriteOptions &options = {});
 
+// Whether WriteFileAtomically may put a file at `path`: nothing stands there, or a plain file this
+// process may write. A symbolic link (one that leads nowhere too) is refused, since the write would go
+// wherever it points; so is a folder, a pipe or a device. The failure says why, naming `path`.
+Outcome CheckWriteTarget(const QString &path);
+
 // Takes one piece of the file being written; fails with the reason when the write failed.
 using WritePiece = std::function<Outcome(QByteArrayView piece)>;
 

@@ -8,6 +8,7 @@
 #include "common/FileIO.h"
 #include "common/FileWrite.h"
 #include "common/StrictJson.h"
+#include "text/VisibleText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,8 +64,10 @@ std::optional<LangForm> englishForm(const QString &fileName)
 // The Chinese files that may stand beside an English file, the one written when none does first.
 QStringList chineseNames(const QString &englishName, LangForm form)
 {
+    // A mod that ships zh_CN.json has its Chinese texts there: a zh_cn.json beside it would be a second
+    // file, and which one the game reads depends on the file system.
     if (form == LangForm::Json)
-        return {QStringLiteral("zh_cn.json")};
+        return {QStringLiteral("zh_cn.json"), QStringLiteral("zh_CN.json")};
     // The case of the English file's name is the case the mod's game version reads.
     if (englishName == u"en_US.lang")
         return {QStringLiteral("zh_CN.lang"), QStringLiteral("zh_cn.lang")};
@@ -81,6 +84,64 @@ struct ModFiles {
     QStringList entries;
     std::function<Result<QByteArray>(const QString &entry)> read;
 };
+
+// Whether `name` is one a language file of either form has, English or Chinese.
+bool languageFileName(const QString &name)
+{
+    static const QStringList names{QStringLiteral("en_us.json"), QStringLiteral("en_us.lang"),
+                                   QStringLiteral("en_US.lang"), QStringLiteral("zh_cn.json"),
+                                   QStringLiteral("zh_CN.json"), QStringLiteral("zh_cn.lang"),
+                                   QStringLiteral("zh_CN.lang")};
+    return names.contains(name);
+}
+
+const QString &linkPassedOver()
+{
+    static const QString reason = QStringLiteral("这是一个链接，它指向的内容不属于mod，不会读取或通过它写入");
+    return reason;
+}
+
+// The entries "assets/<modid>/lang/<name>" of the language files of the mod folder mod.path. A link
+// can lead anywhere, out of the mod too: one at any step is passed over and named, as is a language
+// file that is no plain file.
+void listFolderLanguageFiles(ModLanguages &mod, QStringList &entries)
+{
+    const QDir root(mod.path);
+    const QFileInfo assetsInfo(root.filePath(QStringLiteral("assets")));
+    if (assetsInfo.isSymLink() || assetsInfo.isJunction()) {
+        mod.skipped.append({assetsInfo.filePath(), linkPassedOver()});
+        return;
+    }
+    const QDir assets(assetsInfo.filePath());
+    // A hidden folder is a namespace like any other to the game.
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+    for (const QFileInfo &modFolder : assets.entryInfoList(all, QDir::Name)) {
+        if (modFolder.isSymLink() || modFolder.isJunction()) {
+            mod.skipped.append({modFolder.filePath(), linkPassedOver()});
+            continue;
+        }
+        if (!modFolder.isDir())
+            continue;
+        const QFileInfo langInfo(QDir(modFolder.filePath()).filePath(QStringLiteral("lang")));
+        if (langInfo.isSymLink() || langInfo.isJunction()) {
+            mod.skipped.append({langInfo.filePath(), linkPassedOver()});
+            continue;
+        }
+        if (!langInfo.isDir())
+            continue;
+        for (const QFileInfo &file : QDir(langInfo.filePath()).entryInfoList(all, QDir::Name)) {
+            if (!languageFileName(file.fileName()))
+                continue;
+            if (file.isSymLink() || file.isJunction())
+                mod.skipped.append({file.filePath(), linkPassedOver()});
+            else if (!file.isFile())
+                mod.skipped.append({file.filePath(), QStringLiteral("这不是普通文件，不会读取或写入")});
+            else
+                entries.append(
+                    QStringLiteral("assets/%1/lang/%2").arg(modFolder.fileName(), file.fileName()));
+        }
+    }
+}
 
 } // namespace
 
@@ -170,6 +231,20 @@ QByteArray LangFileBytes(const QList<LangText> &texts, LangForm form)
     return QByteArray(dumped.data(), qsizetype(dumped.size()));
 }
 
+bool GameNamespace(const QString &modId)
+{
+    if (modId.isEmpty() || modId.size() > 255)
+        return false;
+    bool dotsOnly = true;
+    for (const QChar c : modId) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-' || u == u'.'))
+            return false;
+        dotsOnly = dotsOnly && u == u'.';
+    }
+    return !dotsOnly;
+}
+
 QString ShownLangPath(const ModLanguages &mod, const QString &entry)
 {
     return mod.isJar ? QDir::toNativeSeparators(mod.path) + QStringLiteral("!/") + entry
@@ -203,12 +278,7 @@ Result<ModLanguages> ReadModLanguages(const QString &path)
             return jar.read(entry, kMaxLangFileSize);
         };
     } else {
-        const QDir assets(QDir(path).filePath(QStringLiteral("assets")));
-        for (const QString &modId : assets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QDir lang(assets.filePath(modId + QStringLiteral("/lang")));
-            for (const QString &name : lang.entryList(QDir::Files, QDir::Name))
-                files.entries.append(QStringLiteral("assets/%1/lang/%2").arg(modId, name));
-        }
+        listFolderLanguageFiles(mod, files.entries);
         files.read = [&path, &mod](const QString &entry) -> Result<QByteArray> {
             Result<QByteArray, ReadFailure> bytes =
                 readWholeFile(QDir(path).filePath(entry), kMaxLangFileSize);
@@ -218,7 +288,8 @@ Result<ModLanguages> ReadModLanguages(const QString &path)
             if (f.kind == ReadError::TooBig)
                 return Failure{
                     QStringLiteral("【%1】超过语言文件8 MiB的上限").arg(ShownLangPath(mod, entry))};
-            return Failure{QStringLiteral("无法读取【%1】：%2").arg(ShownLangPath(mod, entry), f.reason)};
+            return Failure{
+                QStringLiteral("无法读取【%1】：%2").arg(ShownLangPath(mod, entry), ReadFailureText(f))};
         };
     }
     files.entries.sort();
@@ -315,6 +386,28 @@ QList<LangText> MergedChinese(const ModLangFile &file, const QList<LangText> &tr
 namespace
 {
 
+// Whether the file `entry` of the mod folder `folder` may be written: no step of its way from the
+// folder (assets/, the mod id's folder, lang/) is a link, and the file is nothing or a writable plain
+// file that is no link.
+Outcome writableInFolder(const QString &folder, const QString &entry)
+{
+    const QStringList steps = entry.split(u'/');
+    QString way = folder;
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+        way = QDir(way).filePath(steps[i]);
+        if (const QFileInfo step(way); step.isSymLink() || step.isJunction())
+            return Failure{QStringLiteral("【%1】是一个链接，它指向别处").arg(QDir::toNativeSeparators(way))};
+    }
+    return CheckWriteTarget(QDir(folder).filePath(entry));
+}
+
+// How a mod id is named in a message: one line, its invisible characters marked, cut when long.
+QString shownModId(const QString &modId)
+{
+    const QString line = toOneLine(modId);
+    return line.size() <= 80 ? line : line.first(80) + QStringLiteral("…（共%1个字符）").arg(modId.size());
+}
+
 // The merged Chinese file of each language file whose bytes change, by entry; the keys of the
 // translations no file holds go to `report`.
 Result<QList<std::pair<QString, QByteArray>>> mergedFiles(const ModLanguages &mod,
@@ -349,6 +442,16 @@ Result<QList<std::pair<QString, QByteArray>>> mergedFiles(const ModLanguages &mo
             report.unchanged.append(ShownLangPath(mod, file.chineseEntry));
             continue;
         }
+        // The pack's entry is built of the mod id: one the game takes for no namespace would give an
+        // entry it never reads, or one that unpacks outside the pack's folder.
+        if (forPack && !GameNamespace(file.modId))
+            return Failure{QStringLiteral("【%1】的语言文件【%2】：文件夹名【%3】不是游戏接受的命名空间"
+                                          "（只能由小写字母、数字、_、.、-组成，不能只有点，最长255个字符），"
+                                          "资源包未生成")
+                               .arg(QDir::toNativeSeparators(mod.path),
+                                    QStringLiteral("assets/%1/lang/%2")
+                                        .arg(shownModId(file.modId), QFileInfo(file.englishEntry).fileName()),
+                                    shownModId(file.modId))};
         out.append({file.chineseEntry, bytes});
     }
     for (const LangText &t : translations) {
@@ -385,6 +488,10 @@ Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<L
         QHash<QString, QByteArray> changed;
         QList<std::pair<QString, QByteArray>> added;
         for (const auto &[entry, bytes] : files) {
+            // A file entry beside a folder entry of the same name is a jar no tool unpacks.
+            if (jar.indexOf(entry + u'/') >= 0)
+                return Failure{QStringLiteral("【%1】是一个文件夹，无法写入语言文件，jar未改动")
+                                   .arg(ShownLangPath(mod, entry + u'/'))};
             if (jar.indexOf(entry) >= 0)
                 changed.insert(entry, bytes);
             else
@@ -401,6 +508,10 @@ Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<L
                                             [&](const auto &f) { return f.first == file.chineseEntry; });
             if (!writes)
                 continue;
+            // Nothing is written through a link or over what is no writable plain file: that is
+            // told before a backup is made, and before any file is written.
+            if (Outcome writable = writableInFolder(mod.path, file.chineseEntry); !writable)
+                return Failure{writable.reason() + QStringLiteral("，未写入")};
             const bool exists = QFileInfo::exists(target);
             const Result<QByteArray, ReadFailure> now = exists
                                                             ? readWholeFile(target, kMaxLangFileSize)
@@ -477,30 +588,37 @@ Result<LangApplyReport> WriteResourcePack(const QList<ModTranslations> &mods, co
     entries += files;
 
     const QString failed = QStringLiteral("无法生成资源包【%1】").arg(QDir::toNativeSeparators(zipPath));
+    if (Outcome target = CheckWriteTarget(zipPath); !target)
+        return Failure{failed + QStringLiteral("：") + target.reason()};
     zip_error_t error;
     zip_error_init(&error);
+    const auto because = [&failed](zip_error_t *why) {
+        return Failure{failed + QStringLiteral("：") + QString::fromLocal8Bit(zip_error_strerror(why))};
+    };
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!buffer)
-        return Failure{failed};
+        return because(&error);
     zip_source_keep(buffer);
     zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (!archive) {
         zip_source_free(buffer);
-        return Failure{failed};
+        return because(&error);
     }
     for (const auto &[name, bytes] : entries) {
         zip_source_t *data = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
         if (!data || zip_file_add(archive, name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8) < 0) {
+            const Failure why = because(zip_get_error(archive));
             zip_source_free(data);
             zip_discard(archive);
             zip_source_free(buffer);
-            return Failure{failed};
+            return why;
         }
     }
     if (zip_close(archive) < 0) {
+        const Failure why = because(zip_get_error(archive));
         zip_discard(archive);
         zip_source_free(buffer);
-        return Failure{failed};
+        return why;
     }
     QByteArray zipBytes;
     zip_stat_t stat;
@@ -514,7 +632,7 @@ Result<LangApplyReport> WriteResourcePack(const QList<ModTranslations> &mods, co
     }
     zip_source_free(buffer);
     if (zipBytes.isEmpty())
-        return Failure{failed};
+        return Failure{failed + QStringLiteral("：无法取出写好的压缩包")};
     if (Outcome written = WriteFileAtomically(zipPath, zipBytes); !written)
         return Failure{failed + QStringLiteral("：") + written.reason()};
     for (const auto &[entry, bytes] : files)

@@ -5,6 +5,7 @@
 
 #include "common/FileWrite.h"
 #include "common/Result.h"
+#include "modfolder/FolderSearch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -65,11 +66,16 @@ struct ModLanguages {
     bool isJar = false;
     FileState jarState;       // a jar as it was read, so that a change by another program is not written over
     QList<ModLangFile> files; // in the order of their paths
+    // Of a folder: the places that could hold language files and were passed over, each with its
+    // reason (SkippedPlaceLine tells one): symbolic links, which lead out of the mod and are neither
+    // read nor written through, and language files that are no plain files.
+    QList<FolderSearch::Skipped> skipped;
 };
 
 // Reads every assets/<modid>/lang/en_us.json, en_us.lang or en_US.lang of the mod at `path` (a jar, or
-// a folder holding assets/) and its zh_cn.json, zh_cn.lang or zh_CN.lang. One file that cannot be read
-// refuses the whole mod, naming the file and the line.
+// a folder holding assets/) and its zh_cn.json (or zh_CN.json), zh_cn.lang or zh_CN.lang. One file that
+// cannot be read refuses the whole mod, naming the file and the line. In a folder, a symbolic link at
+// assets/, a mod id's folder, its lang/ or a language file's name is passed over (ModLanguages::skipped).
 Result<ModLanguages> ReadModLanguages(const QString &path);
 
 // The English texts of `file` that have no Chinese text (none, or an empty one), in the file's order.
@@ -92,8 +98,10 @@ struct LangApplyReport {
 // Writes the merged Chinese file of every language file of the mod that a translation reaches: into
 // a jar in one write with its backup "<jar>.bak", every other entry copied as it was; in a folder each
 // file atomically, with "<file>.bak" when it existed. A file whose bytes would not change is not
-// written. A text a key=value line cannot hold (a line break), or a Chinese file or jar another
-// program changed since it was read, refuses the whole write before anything is written; in a folder
+// written. A text a key=value line cannot hold (a line break), a Chinese file or jar another program
+// changed since it was read, a jar that holds a folder of the Chinese file's name, or in a folder a
+// Chinese file that is read-only, no plain file, or reached through a symbolic link (the file's name
+// or a folder on its way from the mod), refuses the whole write before anything is written; in a folder
 // of several language files a failed write stops before the next file, and its reason names the files
 // already written.
 Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<LangText> &translations);
@@ -104,7 +112,9 @@ Result<QList<std::pair<QString, QByteArray>>>
 ChangedChineseFiles(const ModLanguages &mod, const QList<LangText> &translations, LangApplyReport &report);
 
 // Writes a new resource pack at `zipPath`: pack.mcmeta of `packFormat` and, for every language file
-// of the mod, assets/<modid>/lang/ with its merged Chinese file. The mod is not touched.
+// of the mod, assets/<modid>/lang/ with its merged Chinese file. The mod is not touched. A mod id the
+// game takes for no namespace (GameNamespace) refuses the pack, naming the mod and the file; so does a
+// symbolic link, a folder or another file that is no plain file at `zipPath`.
 Result<LangApplyReport> WriteResourcePack(const ModLanguages &mod, const QList<LangText> &translations,
                                           const QString &zipPath, int packFormat);
 // The same for several mods (a mods folder's jars) in one pack; two mods that would give the pack the
@@ -123,6 +133,11 @@ struct PackFormat {
     int format = 0;
 };
 const QList<PackFormat> &ResourcePackFormats();
+
+// Whether `modId` names a resource pack's folder assets/<modId>/ that the game reads as a namespace and
+// that a file system unpacks as one folder: 1 to 255 of a-z, 0-9, '_', '.' and '-', and not dots only
+// (".", ".." and "..." are steps or nothing to a file system).
+bool GameNamespace(const QString &modId);
 
 // How a language file of the mod is named in messages: "mod.jar!/assets/x/lang/en_us.json", or the
 // file's path in a folder.

@@ -251,8 +251,8 @@ QString LanguagePack::sectionLogPrefix() const
     return QStringLiteral("【") + LanguageTextSection + QStringLiteral("】");
 }
 
-void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames,
-                           ReplaceRefusal refusal)
+bool LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames,
+                           const ReplaceCheck &refusal)
 {
     if (applied) {
         row.Marker = kAppliedMarker;
@@ -260,7 +260,7 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
         // The one string found could not take the translation.
         row.Marker = kNotFoundMarker;
         QString why;
-        switch (refusal) {
+        switch (refusal.refusal) {
         case ReplaceRefusal::RecipeMarks:
             why = QStringLiteral("拼接模板的参数标记数量不一致，未汉化 ");
             break;
@@ -273,9 +273,16 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
         case ReplaceRefusal::DisplayDone:
             why = QStringLiteral("显示处已是译文，其余只用于代码，未改动 ");
             break;
-        case ReplaceRefusal::OwnConstant:
-            why = QStringLiteral("无法只替换显示处的文本，未汉化 ");
+        case ReplaceRefusal::OwnConstant: {
+            // Why the code could not be moved is the translator's to know: a method too big to grow
+            // needs a shorter text, or the row left to the runtime module.
+            QString reason = refusal.message;
+            if (reason.endsWith(QStringLiteral("，未替换")))
+                reason.chop(4);
+            why = (reason.isEmpty() ? QStringLiteral("无法只替换显示处的文本") : reason) +
+                  QStringLiteral("，未汉化 ");
             break;
+        }
         case ReplaceRefusal::GuardedUse:
             why = QStringLiteral("只用于反射/注解/键名/资源/代码，未汉化 ");
             break;
@@ -284,6 +291,7 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
             break;
         }
         port_.appendLog(sectionLogPrefix() + why + row.Original);
+        return FailedRefusal(refusal.refusal);
     } else if (matched > 1) {
         row.Marker = QString::number(matched);
         port_.appendLog(sectionLogPrefix() + QStringLiteral("有") + row.Marker + QStringLiteral("处 ") +
@@ -295,6 +303,7 @@ void LanguagePack::markRow(LanguageTextRow &row, int matched, bool applied, bool
         row.Marker = kNotFoundMarker;
         port_.appendLog(sectionLogPrefix() + QStringLiteral("未找到 ") + row.Original);
     }
+    return false;
 }
 
 void LanguagePack::logFindings(const LanguageTextRow &row, const QString &text, const QString &replacement)
@@ -315,7 +324,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
     if (r.Partial) {
         // Every display string that holds the text takes the replacement inside it.
         int changed = 0;
-        ReplaceRefusal refusal = ReplaceRefusal::None;
+        ReplaceCheck refusal;
         for (const int entry : match.Entries) {
             const StringEntry &e = session_.StringEntries[entry];
             const QString before = e.Replaced ? e.Replacement : e.Text;
@@ -323,7 +332,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
             if (after == before)
                 continue;
             if (session_.displayAlreadyTranslated(entry, after)) {
-                refusal = ReplaceRefusal::DisplayDone;
+                refusal = {ReplaceRefusal::DisplayDone, {}};
                 continue;
             }
             if (const Replaced replaced = session_.ReplaceEntry(entry, after); !replaced) {
@@ -335,23 +344,24 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
             session_.requestRowSelection(session_.RowOfEntry(entry));
         }
         // Found but refused everywhere, the row is marked with the last refusal.
-        markRow(r, changed > 0 || refusal != ReplaceRefusal::None ? 1 : 0, changed > 0, false, refusal);
+        markRow(r, changed > 0 || !refusal.ok() ? 1 : 0, changed > 0, false, refusal);
         Q_EMIT markersChanged();
         return changed > 0;
     }
     bool applied = false;
-    ReplaceRefusal refusal = ReplaceRefusal::None;
+    ReplaceCheck refusal;
     if (match.Entries.size() == 1) {
         const int entry = match.Entries.first();
         const QString replacement =
             ReplacementFor(match.Rule, session_.StringEntries[entry].Text, r.Translation);
-        if (session_.displayAlreadyTranslated(entry, replacement))
-            refusal = ReplaceRefusal::DisplayDone;
-        else if (session_.isGuarded(entry))
-            refusal = ReplaceRefusal::GuardedUse;
-        else
-            refusal = RefusalOf(session_.ReplaceEntry(entry, replacement));
-        applied = refusal == ReplaceRefusal::None;
+        if (session_.displayAlreadyTranslated(entry, replacement)) {
+            refusal = {ReplaceRefusal::DisplayDone, {}};
+        } else if (session_.isGuarded(entry)) {
+            refusal = {ReplaceRefusal::GuardedUse, {}};
+        } else if (const Replaced replaced = session_.ReplaceEntry(entry, replacement); !replaced) {
+            refusal = replaced.failure();
+        }
+        applied = refusal.ok();
         if (applied) {
             logFindings(r, session_.StringEntries[entry].Text, replacement);
             session_.requestRowSelection(session_.RowOfEntry(entry));
@@ -454,26 +464,29 @@ ApplyCounts LanguagePack::ApplyAllRows()
         ++counts.Rows;
         if (r.Partial) {
             int changed = 0;
-            ReplaceRefusal refusal = partialKept.value(row, ReplaceRefusal::None);
+            ReplaceCheck refusal{partialKept.value(row, ReplaceRefusal::None), {}};
             for (const int partial : partialItems.value(row)) {
                 if (!outcomes[partial].ok()) {
-                    refusal = RefusalOf(outcomes[partial]);
+                    refusal = outcomes[partial].failure();
                     continue;
                 }
                 ++changed;
                 logPartial(r, partialBefore.value(partial), sequence[partial].second);
                 lastReplaced = partial;
             }
-            markRow(r, changed > 0 || refusal != ReplaceRefusal::None ? 1 : 0, changed > 0, false, refusal);
+            if (markRow(r, changed > 0 || !refusal.ok() ? 1 : 0, changed > 0, false, refusal) && changed == 0)
+                ++counts.Refused;
             if (changed > 0)
                 ++counts.Localised;
             continue;
         }
         const bool applied = item >= 0 && outcomes[item].ok();
-        markRow(r, match.Count, applied, match.OnlyNames,
-                kept[row] != ReplaceRefusal::None
-                    ? kept[row]
-                    : (item >= 0 ? RefusalOf(outcomes[item]) : ReplaceRefusal::None));
+        const ReplaceCheck refusal =
+            kept[row] != ReplaceRefusal::None
+                ? ReplaceCheck{kept[row], {}}
+                : (item >= 0 && !outcomes[item] ? outcomes[item].failure() : ReplaceCheck{});
+        if (markRow(r, match.Count, applied, match.OnlyNames, refusal))
+            ++counts.Refused;
         if (applied) {
             ++counts.Localised;
             logFindings(r, entries[sequence[item].first].Text, sequence[item].second);

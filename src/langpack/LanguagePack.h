@@ -30,6 +30,7 @@ struct LanguageTextRow {
 struct ApplyCounts {
     int Rows = 0;      // rows processed
     int Localised = 0; // rows that replaced a string
+    int Refused = 0;   // rows whose one string could not take the translation (FailedRefusal)
 };
 
 class LanguagePack : public QObject
@@ -143,8 +144,10 @@ class LanguagePack : public QObject
     // Rebuilds the index lastSectionIndex looks in; called wherever LanguageSections is rebuilt.
     void indexSections();
     QString sectionLogPrefix() const;
-    // Sets a row's Marker from its outcome and logs the rows that were not applied.
-    void markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames, ReplaceRefusal refusal);
+    // Sets a row's Marker from its outcome and logs the rows that were not applied, a refused one with
+    // the refusal's reason. True for a row whose one string refused it for a fault (FailedRefusal).
+    bool markRow(LanguageTextRow &row, int matched, bool applied, bool onlyNames,
+                 const ReplaceCheck &refusal);
     // Logs how the replacement of a string whose text is `text` differs from it, if it does.
     void logFindings(const LanguageTextRow &row, const QString &text, const QString &replacement);
 

@@ -29,6 +29,10 @@ QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassModel &
                     findings.append({r, refusal.message});
                     continue;
                 }
+                if (const ReplaceCheck refusal = session.ownConstantRefusal(entry, after); !refusal.ok()) {
+                    findings.append({r, refusal.message});
+                    continue;
+                }
                 for (const TranslationFinding &f : CheckTranslation(before, after))
                     findings.append({r, f.Problem});
             }
@@ -54,7 +58,11 @@ QList<RowFinding> CheckLanguageRows(const LanguagePack &pack, const ClassModel &
                 findings.append({r, QStringLiteral("只用于反射/注解/键名/资源/代码，不会汉化")});
                 continue;
             }
-            const ReplaceCheck refusal = session.checkReplacement(entry, translation);
+            ReplaceCheck refusal = session.checkReplacement(entry, translation);
+            // The display loads given a constant of their own move the code: a method or a jump that
+            // would grow past what the class format holds refuses the row when it is applied.
+            if (refusal.ok())
+                refusal = session.ownConstantRefusal(entry, translation);
             if (!refusal.ok()) {
                 findings.append({r, refusal.message});
                 continue;

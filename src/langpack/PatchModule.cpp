@@ -430,6 +430,9 @@ bool AskModuleInfo(ModuleInfo &info, UserPort &port)
 
 Outcome WriteModule(const QString &path, const PatchModule &module)
 {
+    if (const Outcome target = CheckWriteTarget(path); !target)
+        return Failure{
+            QStringLiteral("无法写入模块【%1】：%2").arg(QDir::toNativeSeparators(path), target.reason())};
     if (const Outcome written = WriteFileAtomically(path, PatchModuleBytes(module)); !written)
         return Failure{
             QStringLiteral("无法写入模块【%1】：%2").arg(QDir::toNativeSeparators(path), written.reason())};

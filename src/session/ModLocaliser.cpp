@@ -203,6 +203,7 @@ void ModLocaliser::tally(LocaliseTotals &totals, const ClassResult &result)
     case ClassStep::NotWritten:
         totals.LanguageTextTotal += result.Counts.Rows;
         totals.LocalisedTotal += result.Counts.Localised;
+        totals.RefusedTotal += result.Counts.Refused;
         ++totals.ClassesDone;
         break;
     case ClassStep::NoSection:

@@ -50,6 +50,7 @@ struct ClassResult {
 struct LocaliseTotals {
     int LanguageTextTotal = 0; // rows of every opened class's section
     int LocalisedTotal = 0;    // rows that replaced a string
+    int RefusedTotal = 0;      // rows whose one string could not take the translation (ApplyCounts::Refused)
     int ClassesDone = 0;       // rows worked through to the end (saved, not written or without a section)
     int ClassesSkipped = 0;    // rows without a class that could be read
     int ClassCount = 0;        // rows in the list

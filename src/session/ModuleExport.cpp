@@ -3,6 +3,7 @@
 #include "session/ModuleExport.h"
 
 #include "archive/JarArchive.h"
+#include "common/FileBackup.h"
 #include "common/FileWrite.h"
 #include "langpack/LanguagePack.h"
 #include "modfolder/ModIndex.h"
@@ -87,6 +88,23 @@ Result<ModuleExport> ExportModule(const QString &packPath, const QString &modPat
         }
     }
     return result;
+}
+
+Result<SavedModule> SaveExportedModule(const QString &path, const PatchModule &module)
+{
+    if (const Outcome target = CheckWriteTarget(path); !target)
+        return Failure{
+            QStringLiteral("无法写入模块【%1】：%2").arg(QDir::toNativeSeparators(path), target.reason())};
+    SavedModule saved;
+    if (const FileState now = FileState::of(path); now.exists) {
+        const QString backup = path + QStringLiteral(".bak");
+        if (const Outcome kept = backUpFile(path, now, backup, QFileInfo(path).fileName()); !kept)
+            return kept.failure();
+        saved.backup = backup;
+    }
+    if (const Outcome written = WriteModule(path, module); !written)
+        return written.failure();
+    return saved;
 }
 
 } // namespace orvane

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvane
 {
 
@@ -25,5 +27,15 @@ struct ModuleExport {
 // information, its `mods` the mod's file name without its extension when it is empty. A pack, mod or
 // class that cannot be read is refused naming it; nothing is written.
 Result<ModuleExport> ExportModule(const QString &packPath, const QString &modPath, ModuleInfo info);
+
+// What SaveExportedModule did.
+struct SavedModule {
+    std::optional<QString> backup; // the copy of the module that stood at the path, when one did
+};
+
+// Writes an exported module at `path` (WriteModule). A module already there is another one, made
+// from another pack perhaps, with its own information: it is copied to "<path>.bak" first. What is no
+// plain file (a folder, a pipe, a link) is refused before anything is written.
+Result<SavedModule> SaveExportedModule(const QString &path, const PatchModule &module);
 
 } // namespace orvane

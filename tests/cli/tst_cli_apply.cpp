@@ -4,6 +4,7 @@
 // run on the JVM.
 
 #include "BadFiles.h"
+#include "ClassBuilder.h"
 #include "TestSupport.h"
 #include "langpack/IniFile.h"
 
@@ -39,6 +40,7 @@ class TestCliApply : public QObject
     void packThatCannotBeRead();
     void mixedEncodingIsTold();
     void appliedClassRunsOnTheJvm();
+    void displayLoadsThatCannotMoveAreTold();
 
   private:
     QString put(const QString &name, const QByteArray &bytes);
@@ -441,6 +443,61 @@ void TestCliApply::appliedClassRunsOnTheJvm()
     expected[6] = QStringLiteral("存档位于 C:\\游戏");
     expected[7] = QStringLiteral("咖啡馆");
     QCOMPARE(linesOf(after.out), expected);
+}
+
+// A class that prints "Start" and finds a class by it, in a method of 65,535 bytes of code: the
+// display load given a constant of its own past entry 255 becomes an ldc_w, one byte more than a
+// method may hold.
+QByteArray fullMethodClass()
+{
+    ClassBuilder b;
+    const int start = b.string(b.utf8("Start"));
+    const int out = b.raw(9, u2(b.classNamed("java/lang/System")) +
+                                 u2(b.nameAndType(b.utf8("out"), b.utf8("Ljava/io/PrintStream;"))));
+    const int println = b.methodref(b.classNamed("java/io/PrintStream"),
+                                    b.nameAndType(b.utf8("println"), b.utf8("(Ljava/lang/String;)V")));
+    const int forName =
+        b.methodref(b.classNamed("java/lang/Class"),
+                    b.nameAndType(b.utf8("forName"), b.utf8("(Ljava/lang/String;)Ljava/lang/Class;")));
+    while (b.poolCount() < 300)
+        b.integer(quint32(b.poolCount()));
+    QByteArray code;
+    const auto op = [&code](int opcode, const QByteArray &operands = {}) { code += char(opcode) + operands; };
+    op(0xB2, u2(out));                                       // getstatic System.out
+    op(0x12, QByteArray(1, char(start)));                    // ldc "Start"
+    op(0xB6, u2(println));                                   // invokevirtual println
+    op(0x12, QByteArray(1, char(start)));                    // ldc "Start"
+    op(0xB8, u2(forName));                                   // invokestatic Class.forName
+    op(0x57);                                                // pop
+    code += QByteArray(65535 - 1 - code.size(), char(0x00)); // nop
+    op(0xB1);                                                // return
+    b.method(b.utf8("run"), b.utf8("(I)V"), {b.codeAttribute(code, {}, {})});
+    return b.build();
+}
+
+void TestCliApply::displayLoadsThatCannotMoveAreTold()
+{
+    const QByteArray original = fullMethodClass();
+    const QString cls = put(u"Built.class"_qs, original);
+    const QString pack = put(u"p.ini"_qs, "[Built.class]\nStart=开始\n");
+    const QString why = u"无法只替换显示处的文本（方法run(I)V的代码将有65536字节，超过65535字节）"_qs;
+
+    // check finds what apply would refuse.
+    const ProcessResult check = runCli({u"check"_qs, u"--pack"_qs, pack, cls});
+    QCOMPARE(check.exitCode, 3);
+    QCOMPARE(linesOf(check.out), QStringList{cls + u"\tBuilt.class\tStart\t"_qs + why + u"，未替换"_qs});
+
+    // apply and localise say why, and fail: the row was not translated.
+    const QString logged = u"【Built.class】"_qs + why + u"，未汉化 Start"_qs;
+    for (const QStringList &call : {QStringList{u"apply"_qs, u"--pack"_qs, pack, cls},
+                                    QStringList{u"localise"_qs, u"--pack"_qs, pack, dir_->path()}}) {
+        const ProcessResult r = runCli(call);
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = linesOf(r.out) + linesOf(r.err);
+        QVERIFY2(lines.contains(logged) || lines.contains(u"orvane-cli: "_qs + logged),
+                 qPrintable(lines.join(u'\n')));
+        QCOMPARE(readFile(cls), original);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliApply)

@@ -44,6 +44,8 @@ class TestCliLang : public QObject
     void refusedFilesWriteNothing_data();
     void refusedFilesWriteNothing();
     void resourcePackLeavesModAlone();
+    void linksOfAFolderModAreNotFollowed_data();
+    void linksOfAFolderModAreNotFollowed();
     void wrongArguments_data();
     void wrongArguments();
 };
@@ -165,6 +167,88 @@ void TestCliLang::refusedFilesWriteNothing()
         QCOMPARE(readFile(jar), before);
         QCOMPARE(folderContents(tree.path()), (QStringList{u"mod.jar"_qs, u"zh.json"_qs}));
     }
+}
+
+void TestCliLang::linksOfAFolderModAreNotFollowed_data()
+{
+    QTest::addColumn<QString>("link"); // in the mod, relative to it
+    QTest::addColumn<QString>(
+        "target"); // what it points at: relative to the folder beside the mod, or absolute
+    QTest::addColumn<bool>("modHasEnglish"); // a file of its own at assets/x/lang/en_us.json
+    QTest::addColumn<bool>("resourcePack");
+    // What the run still names on stderr after the place passed over ("MOD" stands for the mod).
+    QTest::addColumn<QString>("refused");
+
+    const QString noEnglish = u"【MOD】中没有英文语言文件"_qs;
+    QTest::newRow("the mod id's folder") << u"assets/x"_qs << u"x"_qs << false << false << noEnglish;
+    QTest::newRow("its lang folder") << u"assets/x/lang"_qs << u"x/lang"_qs << false << false << noEnglish;
+    QTest::newRow("the English file, to a device")
+        << u"assets/x/lang/en_us.json"_qs << u"/dev/zero"_qs << false << false << noEnglish;
+    const QString chineseLink = u"【MOD/assets/x/lang/zh_cn.json】是一个链接，它指向别处，未写入"_qs;
+    QTest::newRow("the Chinese file, to a file elsewhere")
+        << u"assets/x/lang/zh_cn.json"_qs << u"x/lang/zh_cn.json"_qs << true << false << chineseLink;
+    QTest::newRow("the Chinese file, to nothing yet")
+        << u"assets/x/lang/zh_cn.json"_qs << u"nowhere.json"_qs << true << false << chineseLink;
+    QTest::newRow("the resource pack, to nothing yet")
+        << QString() << u"nowhere.zip"_qs << true << true << u"【OUT】已存在，未覆盖"_qs;
+}
+
+void TestCliLang::linksOfAFolderModAreNotFollowed()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(bool, modHasEnglish);
+    QFETCH(bool, resourcePack);
+    QFETCH(QString, refused);
+    TempTree tree;
+    // The mod has its English file; the folder beside it has one of the same place, and a Chinese file
+    // of its own.
+    const QString english = u"{\"a\": \"x\"}"_qs;
+    tree.put(u"elsewhere/x/lang/en_us.json"_qs, english.toUtf8());
+    tree.put(u"elsewhere/x/lang/zh_cn.json"_qs, "{\"a\": \"别处的\"}");
+    const QString mod = tree.at(u"mod"_qs);
+    QVERIFY(QDir().mkpath(tree.at(resourcePack ? u"mod/assets"_qs : QFileInfo(u"mod/"_qs + link).path())));
+    if (modHasEnglish)
+        tree.put(u"mod/assets/x/lang/en_us.json"_qs, english.toUtf8());
+    const QString outZip = tree.at(u"out.zip"_qs);
+    const QString linkPath = resourcePack ? outZip : tree.at(u"mod/"_qs + link);
+    const QString pointsAt = target.startsWith(u'/') ? target : tree.at(u"elsewhere/"_qs + target);
+    QVERIFY(QFile::link(pointsAt, linkPath));
+    const auto snapshot = [&] {
+        QStringList files;
+        for (const QString &name : {u"x/lang/en_us.json"_qs, u"x/lang/zh_cn.json"_qs, u"nowhere.json"_qs,
+                                    u"nowhere.zip"_qs, u"x/lang/zh_cn.json.bak"_qs}) {
+            const QString path = tree.at(u"elsewhere/"_qs + name);
+            files.append(name + u'=' +
+                         (QFileInfo::exists(path) ? QString::fromUtf8(readFile(path)) : u"-"_qs));
+        }
+        return files;
+    };
+    const QStringList before = snapshot();
+    const QString zh = tree.put(u"zh.json"_qs, "{\"a\": \"甲\"}");
+    QStringList call{u"lang"_qs, u"--apply"_qs, zh, mod};
+    if (resourcePack)
+        call = QStringList{u"lang"_qs, u"--resource-pack"_qs, outZip, u"--pack-format"_qs, u"15"_qs} +
+               call.mid(1);
+    const ProcessResult r = runCli(call);
+
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(!out(r).contains(u"已写入"_qs), qPrintable(out(r)));
+    // Nothing outside the mod was read as its file or written.
+    QCOMPARE(snapshot(), before);
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+    QStringList lines = linesOf(r.err);
+    if (!resourcePack) {
+        // The link is named as a place passed over, as the class index names them.
+        QCOMPARE(
+            lines.value(0),
+            u"orvane-cli: 已跳过【%1】：这是一个链接，它指向的内容不属于mod，不会读取或通过它写入"_qs.arg(
+                linkPath));
+        lines.removeFirst();
+    }
+    QCOMPARE(lines.size(), 1);
+    const QString expected = QString(refused).replace(u"MOD"_qs, mod).replace(u"OUT"_qs, outZip);
+    QVERIFY2(lines.first().startsWith(u"orvane-cli: "_qs + expected), qPrintable(lines.first()));
 }
 
 void TestCliLang::resourcePackLeavesModAlone()

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace orvane::test;
 
 namespace
@@ -43,6 +45,7 @@ class TestCliModule : public QObject
     void exportWritesTheModule();
     void exportRefusals_data();
     void exportRefusals();
+    void exportKeepsTheModuleItReplaces();
 };
 
 void TestCliModule::applyAsThePack()
@@ -318,7 +321,10 @@ void TestCliModule::exportRefusals_data()
         << u"orvane-cli: 【empty】内未找到class文件\n"_qs;
     QTest::newRow("module into a folder")
         << QStringList{u"--module"_qs, u"mod"_qs, u"--pack"_qs, u"p.ini"_qs, u"mod"_qs} << 1
-        << u"orvane-cli: 无法写入模块【mod】："_qs;
+        << u"orvane-cli: 无法写入模块【mod】：【mod】是一个文件夹，不能写成文件\n"_qs;
+    QTest::newRow("module onto a named pipe")
+        << QStringList{u"--module"_qs, u"pipe.json"_qs, u"--pack"_qs, u"p.ini"_qs, u"mod"_qs} << 1
+        << u"orvane-cli: 无法写入模块【pipe.json】：【pipe.json】不是普通文件，不能写成文件\n"_qs;
     QTest::newRow("no pack") << QStringList{u"--module"_qs, u"m.json"_qs, u"mod"_qs} << 2
                              << u"orvane-cli: wrong arguments for export; usage: orvane-cli export "_qs;
     QTest::newRow("name twice") << QStringList{u"--name"_qs, u"a"_qs,        u"--name"_qs,
@@ -336,12 +342,41 @@ void TestCliModule::exportRefusals()
     tree.put(u"mod/a/b/UseTexts.class"_qs, useTextsNamed("a/b/UseTexts"));
     tree.put(u"p.ini"_qs, "[UseTexts.class]\nHello there=你好\n");
     QDir().mkpath(tree.at(u"empty"_qs));
+    const QString pipe = tree.at(u"pipe.json"_qs);
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
     const ProcessResult r =
         runProgram(QStringLiteral(ORVANE_CLI_PATH), QStringList{u"export"_qs} + args, tree.path());
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(QString::fromUtf8(r.err).startsWith(err), r.err.constData());
     QCOMPARE(r.out, QByteArray());
     QVERIFY(!QFileInfo::exists(tree.at(u"m.json"_qs)));
+    // What stood at the module's name is still there, as it was.
+    QVERIFY(!QFileInfo(pipe).isFile() && QFileInfo::exists(pipe));
+    QVERIFY(QFileInfo(tree.at(u"mod"_qs)).isDir());
+    QVERIFY(!QFileInfo::exists(pipe + u".bak"_qs));
+}
+
+void TestCliModule::exportKeepsTheModuleItReplaces()
+{
+    TempTree tree;
+    tree.put(u"mod/a/b/UseTexts.class"_qs, useTextsNamed("a/b/UseTexts"));
+    const QString pack = tree.put(u"p.ini"_qs, "[UseTexts.class]\nHello there=你好\n");
+    const QString module = tree.at(u"m.json"_qs);
+    const auto exportNamed = [&](const QString &name) {
+        return runCli({u"export"_qs, u"--name"_qs, name, u"--desc"_qs, name + u"的说明"_qs, u"--module"_qs,
+                       module, u"--pack"_qs, pack, tree.at(u"mod"_qs)});
+    };
+    QCOMPARE(exportNamed(u"第一版"_qs).exitCode, 0);
+    const QByteArray first = readFile(module);
+    QVERIFY(first.contains("第一版的说明"));
+
+    const ProcessResult again = exportNamed(u"第二版"_qs);
+    QCOMPARE(again.err, QByteArray());
+    QCOMPARE(again.exitCode, 0);
+    // The module that stood there, with its name and description, is kept beside it, and that is said.
+    QCOMPARE(readFile(module + u".bak"_qs), first);
+    QVERIFY(readFile(module).contains("第二版的说明"));
+    QCOMPARE(linesOf(again.out).value(0), u"原有的模块已备份为【%1.bak】"_qs.arg(module));
 }
 
 QTEST_GUILESS_MAIN(TestCliModule)

@@ -53,6 +53,7 @@ class TestCliUses : public QObject
     void textsGivenThemselvesKeepTheClass();
     void ownConstantsUndoneInAnyOrder_data();
     void ownConstantsUndoneInAnyOrder();
+    void badLineOfUserConsumersIsTold();
 
   private:
     QString javac_;
@@ -234,6 +235,27 @@ void TestCliUses::neededTextsKeepTheirText()
     QCOMPARE(linesOf(run.out), (QStringList{u"comment 水晶是否在夜间发光"_qs, u"key Glow At Night"_qs,
                                             u"水晶有多亮"_qs, u"Shows how brightly the crystal glows"_qs,
                                             u"无限"_qs, u"true"_qs, u"2 lines"_qs}));
+}
+
+void TestCliUses::badLineOfUserConsumersIsTold()
+{
+    // The user teaches that the class name handed to Class.forName is shown; a line after it is no
+    // consumer line at all.
+    QTemporaryDir config;
+    QVERIFY(QDir().mkpath(config.filePath(u"Orvane"_qs)));
+    const QString userFile = config.filePath(u"Orvane/consumers.txt"_qs);
+    QVERIFY(writeFile(userFile, "java/lang/Class forName * 0 display\nHello there\n"));
+    const QByteArray sharedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const ProcessResult r = runCli({QStringLiteral("strings"), QStringLiteral("--uses"), classPath_});
+    qputenv("XDG_CONFIG_HOME", sharedConfig);
+    QCOMPARE(r.exitCode, 0);
+    // The bad line is named with its reason; the good line is kept.
+    QCOMPARE(linesOf(r.err),
+             QStringList{u"orvane-cli: "_qs + userFile +
+                         u"第2行：应有5项（类 方法 描述符 参数 用途），这一行有2项，该行未采用"_qs});
+    QCOMPARE(columnsOf(linesOf(r.out), u"Loaded Later"_qs).value(5), u"界面"_qs);
+    QCOMPARE(columnsOf(linesOf(r.out), u"Hello there"_qs).value(5), u"界面"_qs);
 }
 
 void TestCliUses::replaceNeedsForce()

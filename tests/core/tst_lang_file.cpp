@@ -3,6 +3,7 @@
 // its backup the original) or a folder, or into a resource pack that opens again.
 
 #include "JarCheck.h"
+#include "OrdinaryUser.h"
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "archive/JarArchive.h"
@@ -70,6 +71,11 @@ class TestLangFile : public QObject
     void resourcePackOpensAgain();
     void addedEntryMustBeNew_data();
     void addedEntryMustBeNew();
+    void chineseFileThatCannotBeWritten_data();
+    void chineseFileThatCannotBeWritten();
+    void resourcePackNamespaces_data();
+    void resourcePackNamespaces();
+    void resourcePackNeverThroughALink();
 };
 
 void TestLangFile::readsTextsInOrder_data()
@@ -240,6 +246,10 @@ void TestLangFile::appliesIntoMod_data()
             << jar << u"en_US.lang"_qs << lines << QString() << QByteArray() << u"zh_CN.lang"_qs << fresh;
         QTest::addRow("%s lower-case lang with chinese", kind)
             << jar << u"en_us.lang"_qs << lines << u"zh_cn.lang"_qs << oldLines << u"zh_cn.lang"_qs
+            << mergedWithOld;
+        // The mod's own Chinese file is the one written, whatever the case of its name.
+        QTest::addRow("%s json with upper-case chinese", kind)
+            << jar << u"en_us.json"_qs << json << u"zh_CN.json"_qs << oldJson << u"zh_CN.json"_qs
             << mergedWithOld;
     }
 }
@@ -492,6 +502,152 @@ void TestLangFile::addedEntryMustBeNew()
     QVERIFY2(written.reason().contains(words), qPrintable(written.reason()));
     QCOMPARE(readFile(jar), before);
     QCOMPARE(folderContents(tree.path()), QStringList{u"mod.jar"_qs});
+}
+
+void TestLangFile::chineseFileThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("words"); // %1: the Chinese file as the message names it
+
+    QTest::newRow("read-only file of a folder")
+        << u"read-only"_qs << u"无法写入【%1】：这个文件是只读的，或没有写入它的权限，未写入"_qs;
+    QTest::newRow("a folder of a folder") << u"folder"_qs << u"【%1】是一个文件夹，不能写成文件，未写入"_qs;
+    QTest::newRow("a folder entry of a jar")
+        << u"folder entry"_qs << u"【%1/】是一个文件夹，无法写入语言文件，jar未改动"_qs;
+}
+
+void TestLangFile::chineseFileThatCannotBeWritten()
+{
+    QFETCH(QString, trouble);
+    QFETCH(QString, words);
+    TempTree tree;
+    const QByteArray english = "{\"a\": \"x\"}";
+    const QString entry = u"assets/ex/lang/zh_cn.json"_qs;
+    QString modPath;
+    QString shown;
+    if (trouble == u"folder entry") {
+        modPath = tree.put(u"mod.jar"_qs, zipOf({zipEntry("assets/ex/lang/en_us.json", english),
+                                                 zipEntry("assets/ex/lang/zh_cn.json/", {})}));
+        shown = modPath + u"!/"_qs + entry;
+    } else {
+        tree.put(u"mod/assets/ex/lang/en_us.json"_qs, english);
+        modPath = tree.at(u"mod"_qs);
+        shown = tree.at(u"mod/"_qs + entry);
+        if (trouble == u"folder")
+            QVERIFY(QDir().mkpath(shown));
+        else
+            tree.put(u"mod/"_qs + entry, "{\"a\": \"旧\"}");
+    }
+    const QString lang = tree.at(u"mod/assets/ex/lang"_qs);
+    const Result<ModLanguages> mod = ReadModLanguages(modPath);
+    QVERIFY2(mod.ok(), qPrintable(mod.reason()));
+    const QStringList before = folderContents(trouble == u"folder entry" ? tree.path() : lang);
+    const QByteArray jarBefore = trouble == u"folder entry" ? readFile(modPath) : QByteArray();
+
+    Result<LangApplyReport> applied = Failure{u"not run"_qs};
+    if (trouble == u"read-only") {
+#ifdef Q_OS_UNIX
+        if (!AccessAsNobody::possible())
+            QSKIP("no way to write as an ordinary user here");
+        // The owner took the write bit away; the folder would take a backup and a new file.
+        for (const QString &path :
+             {tree.path(), tree.at(u"mod"_qs), tree.at(u"mod/assets"_qs), tree.at(u"mod/assets/ex"_qs), lang})
+            QVERIFY(AccessAsNobody::openToOthers(path));
+        QVERIFY(AccessAsNobody::own(lang));
+        QVERIFY(AccessAsNobody::own(shown));
+        QVERIFY(QFile::setPermissions(shown, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        AccessAsNobody nobody;
+        applied = ApplyTranslations(mod.value(), {{u"a"_qs, u"甲"_qs}});
+#else
+        QSKIP("permission bits are Unix's");
+#endif
+    } else {
+        applied = ApplyTranslations(mod.value(), {{u"a"_qs, u"甲"_qs}});
+    }
+    QVERIFY(!applied.ok());
+    QCOMPARE(applied.reason(), words.arg(shown));
+    // Refused before a backup is made: nothing beside the file, and the jar as it was.
+    QCOMPARE(folderContents(trouble == u"folder entry" ? tree.path() : lang), before);
+    if (trouble == u"folder entry")
+        QCOMPARE(readFile(modPath), jarBefore);
+}
+
+void TestLangFile::resourcePackNamespaces_data()
+{
+    QTest::addColumn<QString>("modId");
+    QTest::addColumn<bool>("inJar"); // a name no folder can have lives in a jar
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("plain") << u"examplemod"_qs << false << true;
+    QTest::newRow("every character the game takes") << u"a0_b.c-d"_qs << false << true;
+    QTest::newRow("backslashes climbing out") << u"x\\..\\..\\..\\..\\escaped"_qs << false << false;
+    QTest::newRow("line break") << u"a\nb"_qs << false << false;
+    QTest::newRow("control character") << u"a\u0001b"_qs << false << false;
+    QTest::newRow("one dot") << u"."_qs << true << false;
+    QTest::newRow("three dots") << u"..."_qs << false << false;
+    QTest::newRow("drive") << u"C:evil"_qs << false << false;
+    QTest::newRow("colon") << u"a:b"_qs << false << false;
+    QTest::newRow("blank") << u" "_qs << false << false;
+    QTest::newRow("escaped slash") << u"..%2f"_qs << false << false;
+    QTest::newRow("capital letters") << u"ExampleMod"_qs << false << false;
+    QTest::newRow("5,000 characters") << QString(5000, u'a') << true << false;
+}
+
+void TestLangFile::resourcePackNamespaces()
+{
+    QFETCH(QString, modId);
+    QFETCH(bool, inJar);
+    QFETCH(bool, accepted);
+    TempTree tree;
+    const QString english = u"assets/"_qs + modId + u"/lang/en_us.json"_qs;
+    QString modPath;
+    if (inJar) {
+        modPath = tree.put(u"mod.jar"_qs, zipOf({zipEntry(english.toUtf8(), "{\"a\": \"x\"}")}));
+    } else {
+        tree.put(u"mod/"_qs + english, "{\"a\": \"x\"}");
+        modPath = tree.at(u"mod"_qs);
+    }
+    const Result<ModLanguages> mod = ReadModLanguages(modPath);
+    QVERIFY2(mod.ok(), qPrintable(mod.reason()));
+    QCOMPARE(mod.value().files.size(), 1);
+    QCOMPARE(mod.value().files.first().modId, modId);
+    QCOMPARE(GameNamespace(modId), accepted);
+
+    const QString pack = tree.at(u"pack.zip"_qs);
+    const Result<LangApplyReport> written = WriteResourcePack(mod.value(), {{u"a"_qs, u"甲"_qs}}, pack, 15);
+    QCOMPARE(written.ok(), accepted);
+    if (accepted) {
+        QCOMPARE(written.value().written,
+                 QStringList{pack + u"!/assets/"_qs + modId + u"/lang/zh_cn.json"_qs});
+        return;
+    }
+    QVERIFY(!QFileInfo::exists(pack));
+    const QString why = written.reason();
+    // The mod and the file are named, the name shown on one line with its invisible characters marked.
+    QVERIFY2(why.startsWith(u"【"_qs + modPath + u"】的语言文件【assets/"_qs), qPrintable(why));
+    QVERIFY2(why.contains(u"不是游戏接受的命名空间"_qs) && why.endsWith(u"资源包未生成"_qs), qPrintable(why));
+    for (const QChar c : why)
+        QVERIFY2(c.unicode() >= 0x20, qPrintable(why));
+    QVERIFY2(why.size() < 400, qPrintable(why));
+}
+
+void TestLangFile::resourcePackNeverThroughALink()
+{
+    TempTree tree;
+    const QString jar =
+        tree.put(u"mod.jar"_qs, zipOf({zipEntry("assets/ex/lang/en_us.json", "{\"a\": \"x\"}")}));
+    const Result<ModLanguages> mod = ReadModLanguages(jar);
+    QVERIFY2(mod.ok(), qPrintable(mod.reason()));
+    QVERIFY(QDir().mkpath(tree.at(u"elsewhere"_qs)));
+    const QString target = tree.at(u"elsewhere/pack.zip"_qs);
+    const QString pack = tree.at(u"pack.zip"_qs);
+    // A link that leads nowhere yet: written through, it would make a file where it points.
+    QVERIFY(QFile::link(target, pack));
+    const Result<LangApplyReport> written = WriteResourcePack(mod.value(), {{u"a"_qs, u"甲"_qs}}, pack, 15);
+    QVERIFY(!written.ok());
+    QCOMPARE(written.reason(), u"无法生成资源包【%1】：【%1】是一个链接，它指向别处"_qs.arg(pack));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFileInfo(pack).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestLangFile)

@@ -149,7 +149,7 @@ QString labelOf(StringUses uses)
     return uses ? StringUsesLabel(uses) : QStringLiteral("（无）");
 }
 
-// What a child run prints: a line "text<TAB>uses" for each text, and "problem<TAB>why".
+// What a child run prints: a line "text<TAB>uses" for each text, and "problem<TAB>why" for each problem.
 int runChild()
 {
     const QString folder = qEnvironmentVariable(kChildClasses);
@@ -157,7 +157,8 @@ int runChild()
     QByteArray out;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         out += it.key().toUtf8() + '\t' + StringUsesLabel(it.value()).toUtf8() + '\n';
-    out += "problem\t" + ProgramConsumerProblem().toUtf8() + '\n';
+    for (const QString &problem : ProgramConsumerProblems())
+        out += "problem\t" + problem.toUtf8() + '\n';
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     return 0;
 }
@@ -213,7 +214,7 @@ void TestStringUsesAccuracy::initTestCase()
         QSKIP("javac is not on PATH");
     QVERIFY(classes_.isValid());
     const ConsumerTable &consumers = ProgramConsumers();
-    QVERIFY2(!consumers.isEmpty(), qPrintable(ProgramConsumerProblem()));
+    QVERIFY2(!consumers.isEmpty(), qPrintable(ProgramConsumerProblems().join(u'\n')));
     for (const Naming &naming : kNamings) {
         const QString folder = QString::fromLatin1(naming.folder);
         const QString out = classes_.filePath(folder);
@@ -297,6 +298,7 @@ void TestStringUsesAccuracy::userFileTeachesAConsumer_data()
     QTest::addColumn<QByteArray>("userFile"); // the user's consumers.txt; null for none
     QTest::addColumn<bool>("display");        // whether the helper's text is 界面
     QTest::addColumn<int>("badLine");         // the line the problem names; 0 for no problem
+    // A bad line costs that line only: the lines around it still teach.
 
     const QByteArray teach = "com/example/user/FooText\tliteral\t*\t0\tdisplay\n";
     QTest::newRow("no file of the user's") << QByteArray() << false << 0;
@@ -304,9 +306,10 @@ void TestStringUsesAccuracy::userFileTeachesAConsumer_data()
         << QByteArray("# the mod's own text helper\n" + teach) << true << 0;
     QTest::newRow("a line in Chinese words")
         << QByteArray("com/example/user/FooText literal * 0 界面\n") << true << 0;
-    QTest::newRow("an argument that is no number")
+    QTest::newRow("an argument that is no number, after a good line")
         << QByteArray(teach + "# next: a bad line\ncom/example/user/FooText\tliteral\t*\tfirst\tdisplay\n")
-        << false << 3;
+        << true << 3;
+    QTest::newRow("a bad line before a good one") << QByteArray("Hello there\n" + teach) << true << 1;
     QTest::newRow("a use no word names")
         << QByteArray("com/example/user/FooText literal * 0 shown\n") << false << 1;
     QTest::newRow("four fields") << QByteArray("\n\ncom/example/user/FooText literal 0 display\n") << false
@@ -340,19 +343,24 @@ void TestStringUsesAccuracy::userFileTeachesAConsumer()
     QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitCode(), 0);
     QHash<QString, QString> printed;
+    QStringList problems;
     for (const QString &line : linesOf(child.readAllStandardOutput())) {
         const qsizetype tab = line.indexOf(u'\t');
-        printed.insert(line.left(tab), line.mid(tab + 1));
+        if (line.left(tab) == u"problem")
+            problems.append(line.mid(tab + 1));
+        else
+            printed.insert(line.left(tab), line.mid(tab + 1));
     }
 
     QVERIFY2(printed.contains(QStringLiteral("Welcome aboard")), qPrintable(printed.keys().join(u'|')));
     QCOMPARE(printed.value(QStringLiteral("Welcome aboard")).split(u',').contains(u"界面"_qs), display);
-    const QString problem = printed.value(QStringLiteral("problem"));
-    if (badLine == 0)
-        QCOMPARE(problem, QString());
-    else
-        QVERIFY2(problem.startsWith(QStringLiteral("%1第%2行：").arg(userPath).arg(badLine)),
-                 qPrintable(problem));
+    if (badLine == 0) {
+        QCOMPARE(problems, QStringList());
+    } else {
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().startsWith(QStringLiteral("%1第%2行：").arg(userPath).arg(badLine)),
+                 qPrintable(problems.first()));
+    }
 }
 
 int main(int argc, char **argv)

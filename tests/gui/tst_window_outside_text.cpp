@@ -4,15 +4,19 @@
 
 #include "FormHarness.h"
 #include "LoopbackServer.h"
+#include "ModWorkWindow.h"
 #include "ReadProbe.h"
 #include "StatusLabel.h"
+#include "ZipBuilder.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
@@ -40,6 +44,49 @@ void verifyLabelsPlain(QWidget *top)
         if (label->text().contains(u'<'))
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
     }
+}
+
+// An image whose address is written with entities, so it fits in a file or folder name.
+QString imageInName(const ReadProbe &probe)
+{
+    return u"<img src=\""_s + QString(probe.path()).replace(u'/', u"&#47;"_s) + u"\">"_s;
+}
+
+// The text a tooltip shows: one Qt takes for markup is rendered as markup.
+QString shownAs(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+// Every tooltip of `top` and its children — of every widget, action, cell and column caption of every
+// list — as Qt gets it, with where it is.
+QList<std::pair<QString, QString>> everyToolTip(QWidget *top)
+{
+    QList<std::pair<QString, QString>> tips;
+    QList<QWidget *> widgets = top->findChildren<QWidget *>();
+    widgets.prepend(top);
+    for (QWidget *w : std::as_const(widgets)) {
+        tips.append({w->objectName(), w->toolTip()});
+        for (const QAction *action : w->actions())
+            tips.append({action->objectName(), action->toolTip()});
+        auto *view = qobject_cast<QAbstractItemView *>(w);
+        if (!view || !view->model())
+            continue;
+        const QAbstractItemModel *model = view->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            tips.append({view->objectName() + u" caption "_s + QString::number(c),
+                         model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString()});
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                tips.append({view->objectName() + QStringLiteral(" %1,%2").arg(r).arg(c),
+                             model->index(r, c).data(Qt::ToolTipRole).toString()});
+        }
+    }
+    return tips;
 }
 
 struct OutsideTextWindow : FormHarness {
@@ -81,6 +128,7 @@ class TestWindowOutsideText : public QObject
     void realBoxes();
     void statusLine_data();
     void statusLine();
+    void modToolTips();
 };
 
 void TestWindowOutsideText::packTexts_data()
@@ -244,6 +292,54 @@ void TestWindowOutsideText::statusLine()
     QHelpEvent hover(QEvent::ToolTip, panel->rect().center(), panel->mapToGlobal(panel->rect().center()));
     QCoreApplication::sendEvent(panel, &hover);
     QVERIFY2(QToolTip::text().contains(longMessage), qPrintable(QToolTip::text()));
+}
+
+void TestWindowOutsideText::modToolTips()
+{
+    ReadProbe probe;
+    OutsideTextWindow w;
+    // The tag is in the jar's name, in the folder of a class, and in the mod id of a language file.
+    const QString tag = imageInName(probe);
+    const QString jar = w.put(
+        tag + u".jar"_s, zipOf({zipEntry((tag + u"/Menu.class"_s).toUtf8(), makeClassBytes({"Start game"})),
+                                zipEntry((u"assets/"_s + tag + u"/lang/en_us.json"_s).toUtf8(),
+                                         "{\"menu.start\": \"Start game\"}\n")}));
+    w.port.openChoices.append(jar);
+    QTest::mouseClick(w.find("Button_openjar"), Qt::LeftButton);
+    QCOMPARE(w.modList()->rowCount(), 1);
+    w.find<QAction>("Action_wholemod")->trigger();
+    auto *window = w.form.findChild<ModWorkWindow *>(u"ModWorkWindow"_s);
+    QVERIFY(window);
+
+    const QList<std::pair<QString, QString>> tips = everyToolTip(&w.form);
+    int carrying = 0;
+    for (const auto &[where, tip] : tips) {
+        if (shownAs(tip).contains(tag))
+            ++carrying;
+        // Rich text is only ever our own escaping of the text, never the tag itself.
+        if (Qt::mightBeRichText(tip))
+            QVERIFY2(!tip.contains(u"<img"_s), qPrintable(where + u": "_s + tip));
+    }
+    // The mod list's name, the class column and the key column name the jar, and show it as written.
+    QVERIFY2(carrying >= 3, qPrintable(QString::number(carrying)));
+
+    // Hovered, as the user would: no tooltip reads the file the tag names.
+    const auto hover = [](QAbstractItemView *view, int row, int column) {
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text() == index.data(Qt::ToolTipRole).toString(), qPrintable(QToolTip::text()));
+        QVERIFY2(shownAs(QToolTip::text()).contains(u"<img"_s), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+    };
+    hover(w.modList(), 0, 0);
+    hover(window->findChild<QTableView *>(u"ListView_wholemod"_s), 0, ModWorkListModel::ClassColumn);
+    window->findChild<QTabWidget *>(u"TabWidget_wholemod"_s)->setCurrentIndex(1);
+    hover(window->findChild<QTableView *>(u"ListView_langfile"_s), 0, LangListModel::KeyColumn);
+    QVERIFY(!probe.wasRead());
 }
 
 QTEST_MAIN(TestWindowOutsideText)

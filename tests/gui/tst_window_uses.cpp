@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QToolTip>
@@ -97,6 +98,7 @@ class TestWindowUses : public QObject
     void displayOnlyRemembered();
     void nextRowFollowsTheFilters_data();
     void nextRowFollowsTheFilters();
+    void badConsumerLineIsLogged();
 
   private:
     // Opens UseTexts through "打开Class"; its path.
@@ -117,6 +119,10 @@ void TestWindowUses::initTestCase()
     qunsetenv("ORVANE_VIEW_SHOWTEXTSONLY");
     qunsetenv("ORVANE_SETTINGS");
     QVERIFY(userSettingsPath().startsWith(config_.path()));
+    // The user's consumer file: a line no class here calls, and one that is no consumer line.
+    QVERIFY(QDir().mkpath(config_.filePath(u"Orvane"_qs)));
+    QVERIFY(writeFile(config_.filePath(u"Orvane/consumers.txt"_qs),
+                      "com/example/Nowhere say * 0 display\nHello there\n"));
 }
 
 void TestWindowUses::init()
@@ -417,4 +423,14 @@ void TestWindowUses::nextRowFollowsTheFilters()
 }
 
 QTEST_MAIN(TestWindowUses)
+void TestWindowUses::badConsumerLineIsLogged()
+{
+    FormHarness h;
+    QCOMPARE(h.port.log,
+             QStringList{config_.filePath(u"Orvane/consumers.txt"_qs) +
+                         u"第2行：应有5项（类 方法 描述符 参数 用途），这一行有2项，该行未采用"_qs});
+    // The window's own log shows it too.
+    QVERIFY(h.find<QPlainTextEdit>("Memo1")->toPlainText().contains(u"第2行"_qs));
+}
+
 #include "tst_window_uses.moc"
