@@ -13,6 +13,7 @@
 #include "langpack/LanguagePack.h"
 #include "langpack/PatchModule.h"
 #include "modwork/ModWork.h"
+#include "session/ModLocaliser.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -232,6 +233,8 @@ bool MainWindow::saveModWork()
         languageFiles += int(jarFiles[it.key()].entries.size());
         langWork_->markWritten(it.value(), report.jars[it.key()]);
     }
+    for (const QString &jar : report.signatureRemoved)
+        appendLog(SignatureRemovedLine(QFileInfo(jar).fileName()));
     if (language && intoMod) {
         for (int m = 0; m < langWork_->mods().size(); ++m) {
             const ModLanguages &mod = langWork_->mods()[m];

@@ -175,12 +175,15 @@ Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrit
 
 Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState &known,
                                             const QHash<QString, QByteArray> &changed, Overwrite overwrite,
-                                            const QList<std::pair<QString, QByteArray>> &put)
+                                            const QList<std::pair<QString, QByteArray>> &put,
+                                            QStringList *removedSignature)
 {
     FileLock lock(jar);
+    JarWriteOptions options;
+    options.removedSignature = removedSignature;
     const auto writeJar = [&]() -> Outcome {
         if (put.isEmpty())
-            return WriteJar(jar, changed);
+            return WriteJar(jar, changed, options);
         JarArchive opened;
         if (Outcome read = opened.open(jar); !read)
             return read;
@@ -192,7 +195,7 @@ Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState 
             else
                 added.append({entry, bytes});
         }
-        return WriteJarAdding(std::move(opened), replaced, added);
+        return WriteJarAdding(std::move(opened), replaced, added, options);
     };
     Result<FileState, WriteStop> written =
         GuardedWrite(lock, jar, known, overwrite, false, [&](const FileState &) -> Result<FileState> {

@@ -80,9 +80,12 @@ Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrit
 // Writes several classes of one jar at once: the entries named in `changed` get their new bytes and
 // every other entry is copied as it is now, in one write with the backup "<jar>.bak", guarded as
 // SaveLoadedClass guards a jar (`known` is the jar as the classes were read from it). The files in
-// `put` go into the same write: an entry of that name gets the bytes, else it is added.
+// `put` go into the same write: an entry of that name gets the bytes, else it is added. A signature
+// that vouches for a changed class is left out of the jar (WriteJar); `removedSignature`, when given,
+// receives its files.
 Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState &known,
                                             const QHash<QString, QByteArray> &changed, Overwrite overwrite,
-                                            const QList<std::pair<QString, QByteArray>> &put = {});
+                                            const QList<std::pair<QString, QByteArray>> &put = {},
+                                            QStringList *removedSignature = nullptr);
 
 } // namespace orvane

@@ -65,6 +65,9 @@ struct LocaliseTotals {
     // and, when the jar was written, every other entry so found as it was copied. None is changed:
     // each stays in the jar as it was.
     QStringList DamagedEntries;
+    // The jars written without their signature files: a class the signature vouched for changed, and a
+    // loader that checks a signature refuses a jar whose signature no longer matches. By file name.
+    QStringList SignatureRemoved;
 };
 
 // How a row without a readable class is told: as a log line that names its path and why (the window
@@ -157,6 +160,9 @@ class ModLocaliser
     int lastClassRow_ = -1;
     int lastTextRow_ = -1;
 };
+
+// The line of a jar written without its signature files, by the jar's file name.
+QString SignatureRemovedLine(const QString &jarName);
 
 // "语言文本总计T处，其中汉化成功L处！"
 QString LocaliseTotalsLine(const LocaliseTotals &totals);

@@ -209,6 +209,8 @@ void TestModWork::saveWritesTheJarOnce()
     QCOMPARE(asked, 0);
     QCOMPARE(again.classesWritten, 1);
     QVERIFY(jarEntryBytes(jar, u"b/B.class"_qs).contains("\xe6\x8c\x89")); // B's row as saved before
+    // The backup still holds the mod as it came, not the first save.
+    QCOMPARE(readFile(jar + u".bak"_qs), before);
 }
 
 void TestModWork::saveWritesOnlyChangedClassFiles()
@@ -229,6 +231,12 @@ void TestModWork::saveWritesOnlyChangedClassFiles()
     QVERIFY(readFile(mod + u"/B.class"_qs).contains("\xe5\x92\x96\xe5\x95\xa1")); // 咖啡
     QVERIFY(!QFile::exists(mod + u"/a/A.class.bak"_qs));
     QCOMPARE(readFile(mod + u"/a/A.class"_qs), original);
+
+    // A class file's backup is the file just before the latest save.
+    const QByteArray saved = readFile(mod + u"/B.class"_qs);
+    QVERIFY(ReplaceTyped(work_->edit(cls), entryOf(*work_, cls, u"Iron Sword"_qs), u"铁剑"_qs));
+    QCOMPARE(work_->saveAll([](const QString &) { return false; }).classesWritten, 1);
+    QCOMPARE(readFile(mod + u"/B.class.bak"_qs), saved);
 }
 
 void TestModWork::jarChangedOnDisk_data()
