@@ -13,7 +13,6 @@
 #include "langpack/LanguagePack.h"
 #include "langpack/PatchModule.h"
 #include "modwork/ModWork.h"
-#include "session/ModLocaliser.h"
 
 #include <QAction>
 #include <QCheckBox>

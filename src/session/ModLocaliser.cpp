@@ -397,12 +397,6 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
     runPort_->setStatus(QStringLiteral("保存【%1】文件成功！写入了%2个class").arg(name).arg(changed.size()));
 }
 
-QString SignatureRemovedLine(const QString &jarName)
-{
-    return QStringLiteral("【%1】已签名：改动的class在签名范围内，已移除签名文件（原文件保存在.bak）")
-        .arg(jarName);
-}
-
 QString LocaliseTotalsLine(const LocaliseTotals &totals)
 {
     return QStringLiteral("语言文本总计%1处，其中汉化成功%2处！")

@@ -161,9 +161,6 @@ class ModLocaliser
     int lastTextRow_ = -1;
 };
 
-// The line of a jar written without its signature files, by the jar's file name.
-QString SignatureRemovedLine(const QString &jarName);
-
 // "语言文本总计T处，其中汉化成功L处！"
 QString LocaliseTotalsLine(const LocaliseTotals &totals);
 

@@ -96,6 +96,7 @@ class TestModJar : public QObject
     void indexListsTheJar();
     void jarsOfAModsFolder();
     void classOpensAndSavesInTheJar();
+    void classSavedIntoASignedJar();
     void openRefusals();
     void saveTroubles_data();
     void saveTroubles();
@@ -217,6 +218,29 @@ void TestModJar::classOpensAndSavesInTheJar()
     QCOMPARE(reopened.OpenClassAt(ClassLocation::inJarFile(jar, u"b/c/Foo.class"_qs)), OpenOutcome::Loaded);
     QCOMPARE(reopened.StringEntries.first().Text, u"开始"_qs);
     QVERIFY(port.questions.isEmpty());
+}
+
+// A class the jar's signature vouches for is saved into the jar without the signature, with a line.
+void TestModJar::classSavedIntoASignedJar()
+{
+    ZipRecipe recipe = modRecipe();
+    recipe.entries += {zipEntry("META-INF/X.SF", "Signature-Version: 1.0\r\n\r\nName: b/c/Foo.class\r\n"
+                                                 "SHA-256-Digest: AAAA\r\n\r\n"),
+                       zipEntry("META-INF/X.RSA", "\x30\x82")};
+    const QByteArray original = modJar(recipe);
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    RecordingPort port;
+    ClassSession session(port);
+    QCOMPARE(session.OpenClassAt(ClassLocation::fromPath(jar + u"!/b/c/Foo.class"_qs)), OpenOutcome::Loaded);
+    QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
+
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+
+    QCOMPARE(port.log, QStringList{SignatureRemovedLine(u"mod.jar"_qs)});
+    QCOMPARE(unchangedEntriesDiffer(original, readFile(jar), {"b/c/Foo.class"}, 0,
+                                    {"META-INF/X.SF", "META-INF/X.RSA"}),
+             QString());
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
 }
 
 void TestModJar::openRefusals()
