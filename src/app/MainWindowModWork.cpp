@@ -235,6 +235,8 @@ bool MainWindow::saveModWork()
         languageFiles += int(jarFiles[it.key()].entries.size());
         langWork_->markWritten(it.value(), report.jars[it.key()]);
     }
+    for (const QString &jar : report.signatureRemoved)
+        appendLog(SignatureRemovedLine(QFileInfo(jar).fileName()));
     if (language && intoMod) {
         for (int m = 0; m < langWork_->mods().size(); ++m) {
             const ModLanguages &mod = langWork_->mods()[m];

@@ -4,6 +4,7 @@
 #include "archive/JarArchiveData.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -265,6 +266,92 @@ QStringList JarArchive::signatureFiles() const
             files.append(e.Name);
     }
     return files;
+}
+
+namespace
+{
+
+// The sections of a manifest or a signature file: each one's attributes, a long line's continuations
+// (a line that starts with one space) joined to it.
+using ManifestSection = QList<std::pair<QByteArray, QByteArray>>;
+
+QList<ManifestSection> manifestSections(const QByteArray &text)
+{
+    QList<ManifestSection> sections(1);
+    QByteArray line;
+    const auto takeLine = [&] {
+        if (line.isEmpty()) {
+            if (!sections.last().isEmpty())
+                sections.append(ManifestSection());
+            return;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            sections.last().append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        line.clear();
+    };
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        const QByteArray piece = text.mid(at, end - at);
+        if (piece.startsWith(' ') && !line.isEmpty()) {
+            line += piece.mid(1);
+        } else {
+            takeLine();
+            line = piece;
+            if (piece.isEmpty())
+                takeLine();
+        }
+        at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+    takeLine();
+    return sections;
+}
+
+} // namespace
+
+QStringList JarArchive::signatureCovering(const QStringList &changed) const
+{
+    const QStringList files = signatureFiles();
+    if (files.isEmpty() || changed.isEmpty())
+        return {};
+    // An entry the signature vouches for has a digest in its section of the manifest, and that section
+    // a digest in a signature file. A file that cannot be read is taken to name every entry: a jar
+    // whose signature may no longer match is refused by a loader that checks it.
+    constexpr qint64 limit = qint64(64) << 20;
+    QSet<QString> covered;
+    const auto namedIn = [&](const QString &entry, bool withDigest) {
+        const Result<QByteArray> text = read(entry, limit);
+        if (!text)
+            return false;
+        for (const auto &section : manifestSections(text.value())) {
+            QString name;
+            bool digest = false;
+            for (const auto &[key, value] : section) {
+                if (key.compare("Name", Qt::CaseInsensitive) == 0)
+                    name = QString::fromUtf8(value);
+                else if (key.toLower().endsWith("-digest"))
+                    digest = true;
+            }
+            if (!name.isEmpty() && (digest || !withDigest))
+                covered.insert(name);
+        }
+        return true;
+    };
+    const int manifest = indexOf(QStringLiteral("META-INF/MANIFEST.MF"));
+    if (manifest >= 0 && !namedIn(QStringLiteral("META-INF/MANIFEST.MF"), true))
+        return files;
+    for (const QString &file : files) {
+        if (file.endsWith(QStringLiteral(".SF"), Qt::CaseInsensitive) && !namedIn(file, false))
+            return files;
+    }
+    for (const QString &entry : changed) {
+        if (covered.contains(entry))
+            return files;
+    }
+    return {};
 }
 
 } // namespace orvane

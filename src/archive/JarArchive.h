@@ -68,6 +68,10 @@ class JarArchive
     // The signature files (META-INF/*.SF together with their *.RSA, *.DSA or *.EC block) of a signed
     // jar; empty when the jar is not signed.
     QStringList signatureFiles() const;
+    // The signature files, when the signature vouches for one of the entries `changed` (the manifest
+    // holds a digest of it, or a signature file names it): written anew, such an entry would break the
+    // signature, and a loader that checks it refuses the whole jar. Empty when none is vouched for.
+    QStringList signatureCovering(const QStringList &changed) const;
 
   private:
     struct Data;
@@ -81,13 +85,18 @@ class JarArchive
 };
 
 struct JarWriteOptions {
-    // Copy the jar as it is on disk to "<jar>.bak" before writing; when the copy fails, nothing is
-    // written.
+    // Copy the jar as it is on disk to "<jar>.bak" before writing, unless a backup stands there already:
+    // it holds the jar as it was before the first write. When the copy fails, nothing is written.
     bool backup = true;
     // When set, the data of every entry copied raw is unpacked on the way and checked against its size
     // and CRC; the names of the entries whose data is damaged go here, in the archive's order. They
     // are copied all the same, as they lie: the jar is no worse than it was.
     QStringList *damagedCopies = nullptr;
+    // When set, receives the signature files the write left out, in the archive's order: a changed
+    // entry the signature vouches for would break it, and a jar with a broken signature does not load
+    // where a signed jar is checked, while one without a signature does. The manifest is copied as it
+    // is: its digests, without a signature file, are not checked.
+    QStringList *removedSignature = nullptr;
     // Tests only: the write of the new archive fails once this many bytes were written, as on a full
     // disk. Negative: no limit.
     qint64 failAfterBytes = -1;
@@ -103,8 +112,9 @@ struct JarWriteOptions {
 // write is refused before anything is made, its backup included. The new archive is written to a
 // temporary file beside the jar, with its permission bits and owner, and renamed over it, so a failure
 // at any point, another program's change meanwhile included, leaves the jar as it was. Every name in
-// `changed` must be an existing file entry. Callers that check stateAtOpen() first hold a FileLock of
-// the jar from that check to the end of the write, as a class save does.
+// `changed` must be an existing file entry. A changed entry a signature vouches for
+// (signatureCovering) leaves the signature files out of the new jar. Callers that check stateAtOpen()
+// first hold a FileLock of the jar from that check to the end of the write, as a class save does.
 Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
                  const JarWriteOptions &options = {});
 

@@ -77,10 +77,11 @@ struct AddedEntry {
 class CopyCheck
 {
   public:
-    CopyCheck(const ZipLayout &layout, const QHash<int, PackedEntry> &changed) : layout_(layout)
+    CopyCheck(const ZipLayout &layout, const QHash<int, PackedEntry> &changed, const QSet<int> &leftOut)
+        : layout_(layout)
     {
         for (const int index : layout.fileOrder) {
-            if (!changed.contains(index))
+            if (!changed.contains(index) && !leftOut.contains(index))
                 order_.append(index);
         }
         start();
@@ -213,9 +214,9 @@ class CopyCheck
 class JarWriter
 {
   public:
-    JarWriter(JarArchiveState &d, const QHash<int, PackedEntry> &changed, const QList<AddedEntry> &added,
-              CopyCheck *check)
-        : d_(d), changed_(changed), added_(added), check_(check)
+    JarWriter(JarArchiveState &d, const QHash<int, PackedEntry> &changed, const QSet<int> &leftOut,
+              const QList<AddedEntry> &added, CopyCheck *check)
+        : d_(d), changed_(changed), leftOut_(leftOut), added_(added), check_(check)
     {
     }
 
@@ -225,6 +226,10 @@ class JarWriter
         for (auto it = changed_.cbegin(); it != changed_.cend(); ++it) {
             const ZipRecord &r = d_.layout.records[it.key()];
             size += (r.dataOffset - r.localOffset) + it->deflated.size() - (r.spanEnd - r.localOffset);
+        }
+        for (const int index : leftOut_) {
+            const ZipRecord &r = d_.layout.records[index];
+            size -= (r.spanEnd - r.localOffset) + r.centralLength;
         }
         for (const AddedEntry &a : added_)
             size += 30 + 46 + 2 * a.name.size() + a.data.deflated.size();
@@ -275,6 +280,12 @@ class JarWriter
         for (const int index : layout.fileOrder) {
             const ZipRecord &r = layout.records[index];
             offsets[index] = quint32(written + (rawTo - rawFrom));
+            if (leftOut_.contains(index)) {
+                if (!copy(rawFrom, rawTo))
+                    return Failure{reason};
+                rawFrom = rawTo = r.spanEnd;
+                continue;
+            }
             const auto data = changed_.constFind(index);
             if (data == changed_.cend()) {
                 rawTo = r.spanEnd;
@@ -303,10 +314,26 @@ class JarWriter
             written += header.size() + a.data.deflated.size();
         }
 
-        QByteArray central = layout.central;
+        // The directory as stored, less the records of the entries left out.
+        QByteArray central;
+        central.reserve(layout.central.size());
+        qsizetype storedFrom = 0;
         for (int index = 0; index < layout.records.size(); ++index) {
             const ZipRecord &r = layout.records[index];
-            char *record = central.data() + r.centralAt;
+            if (!leftOut_.contains(index))
+                continue;
+            central.append(layout.central.constData() + storedFrom, r.centralAt - storedFrom);
+            storedFrom = r.centralAt + r.centralLength;
+        }
+        central.append(layout.central.constData() + storedFrom, layout.central.size() - storedFrom);
+        qsizetype removedBefore = 0; // bytes of left-out records before the record at hand
+        for (int index = 0; index < layout.records.size(); ++index) {
+            const ZipRecord &r = layout.records[index];
+            if (leftOut_.contains(index)) {
+                removedBefore += r.centralLength;
+                continue;
+            }
+            char *record = central.data() + r.centralAt - removedBefore;
             if (const auto data = changed_.constFind(index); data != changed_.cend())
                 patchForNewData(record + 6, r.flags, *data);
             zipPut32(record + 42, offsets[index]);
@@ -314,7 +341,7 @@ class JarWriter
         for (qsizetype k = 0; k < added_.size(); ++k)
             central += addedHeader(added_[k], true, addedOffsets[k]);
         QByteArray end = layout.endRecord;
-        const quint16 count = quint16(layout.records.size() + added_.size());
+        const quint16 count = quint16(layout.records.size() - leftOut_.size() + added_.size());
         zipPut16(end.data() + 8, count);
         zipPut16(end.data() + 10, count);
         zipPut32(end.data() + 12, quint32(central.size()));
@@ -378,6 +405,7 @@ class JarWriter
 
     JarArchiveState &d_;
     const QHash<int, PackedEntry> &changed_;
+    const QSet<int> &leftOut_;
     const QList<AddedEntry> &added_;
     CopyCheck *check_;
     QByteArray window_;
@@ -387,7 +415,7 @@ class JarWriter
 
 // The write of an archive that is open, whichever way it was opened.
 Outcome writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &changed,
-                     const NewJarEntries &added, const JarWriteOptions &options)
+                     const QStringList &leftOut, const NewJarEntries &added, const JarWriteOptions &options)
 {
     const QString &path = d.path;
     const QString notWritten = QStringLiteral("，jar未改动");
@@ -472,16 +500,19 @@ Outcome writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chang
     if (total > kMaxTotalSize)
         return Failure{d.jarText() +
                        QStringLiteral("写入后条目的大小合计%1字节，超过2 GiB的上限").arg(total) + notWritten};
+    QSet<int> leftOutIndices;
+    for (const QString &name : leftOut)
+        leftOutIndices.insert(d.indexOf.value(name));
     std::optional<CopyCheck> check;
     if (options.damagedCopies)
-        check.emplace(d.layout, changes);
-    JarWriter writer(d, changes, news, check ? &*check : nullptr);
+        check.emplace(d.layout, changes, leftOutIndices);
+    JarWriter writer(d, changes, leftOutIndices, news, check ? &*check : nullptr);
     if (writer.newSize() > kZip32Limit)
         return Failure{d.jarText() + QStringLiteral("写入后将超过4 GiB，需要zip64格式，不支持") + notWritten};
 
     if (options.backup) {
-        Outcome backedUp =
-            backUpFile(path, FileState::of(path), path + QStringLiteral(".bak"), QFileInfo(path).fileName());
+        Outcome backedUp = backUpFile(path, FileState::of(path), path + QStringLiteral(".bak"),
+                                      QFileInfo(path).fileName(), BackupKeeps::Original);
         if (!backedUp)
             return backedUp;
     }
@@ -498,6 +529,8 @@ Outcome writeOpenJar(JarArchiveState &d, const QHash<QString, QByteArray> &chang
         for (const int index : check->damaged())
             options.damagedCopies->append(d.entries[index].Name);
     }
+    if (options.removedSignature)
+        *options.removedSignature = leftOut;
     return {};
 }
 
@@ -509,7 +542,7 @@ Outcome WriteJar(const QString &path, const QHash<QString, QByteArray> &changed,
     JarArchive jar;
     if (Outcome opened = jar.open(path); !opened)
         return opened;
-    return writeOpenJar(*jar.d, changed, {}, options);
+    return writeOpenJar(*jar.d, changed, jar.signatureCovering(changed.keys()), {}, options);
 }
 
 Outcome WriteJar(JarArchive &&opened, const QHash<QString, QByteArray> &changed,
@@ -527,7 +560,7 @@ Outcome WriteJarAdding(JarArchive &&opened, const QHash<QString, QByteArray> &ch
     JarArchiveState &d = *jar.d;
     if (!FileState::of(d.path).sameVersion(d.state))
         return Failure{d.jarText() + QStringLiteral("在打开后已被其他程序修改，jar未改动")};
-    return writeOpenJar(d, changed, added, options);
+    return writeOpenJar(d, changed, jar.signatureCovering(changed.keys()), added, options);
 }
 
 } // namespace orvane

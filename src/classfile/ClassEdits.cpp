@@ -236,6 +236,26 @@ void ClassModel::renumberAfterRemoval(int removed, int count)
     }
 }
 
+namespace
+{
+
+// Whether the entry is used, and every load of it (by load, as needsOwnConstant judges them) and every
+// annotation value naming it needs the text as it is.
+bool onlyKeptLoads(const StringEntry &entry)
+{
+    QHash<std::pair<int, qint32>, bool> keeps;
+    for (const UseSite &site : entry.UseSites) {
+        if (site.method >= 0)
+            keeps[{site.method, site.offset}] |= NeedsTextAsItIs(site.uses);
+        else if (!NeedsTextAsItIs(site.uses))
+            return false;
+    }
+    return !entry.UseSites.isEmpty() &&
+           std::all_of(keeps.cbegin(), keeps.cend(), [](bool keep) { return keep; });
+}
+
+} // namespace
+
 bool ClassModel::needsOwnConstant(int index) const
 {
     if (index < 0 || index >= StringEntries.size() || loaded_.repoints.contains(index) ||
@@ -263,7 +283,11 @@ bool ClassModel::displayAlreadyTranslated(int index, const QString &translation)
     if (index < 0 || index >= StringEntries.size())
         return false;
     const StringEntry &e = StringEntries[index];
-    if (e.Uses == 0 || (e.Uses & ~TechnicalUses) != 0 || e.Text == translation)
+    if (e.Text == translation)
+        return false;
+    // What is left must be loads an own constant kept: a load the code needs as it is, while the walk
+    // could not tell all it feeds (an unknown use besides a technical one), was kept by the first run.
+    if (!onlyKeptLoads(e))
         return false;
     return std::any_of(StringEntries.cbegin(), StringEntries.cend(), [&](const StringEntry &other) {
         return &other != &e && other.Text == translation && !other.Replaced;

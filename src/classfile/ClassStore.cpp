@@ -142,12 +142,14 @@ Result<FileState> writeClassFile(const LoadedClass &loaded, const FileState &now
     return written;
 }
 
-Result<FileState> writeJarEntry(const LoadedClass &loaded)
+Result<FileState> writeJarEntry(const LoadedClass &loaded, QStringList *removedSignature)
 {
     const QString &jar = loaded.location.File;
     // The other entries are copied from the jar as it is now, so a change another program made to
     // them is kept; only this class's entry gets the new bytes.
-    const Outcome error = WriteJar(jar, {{loaded.location.Entry, loaded.image.bytes()}});
+    JarWriteOptions options;
+    options.removedSignature = removedSignature;
+    const Outcome error = WriteJar(jar, {{loaded.location.Entry, loaded.image.bytes()}}, options);
     const FileState written = FileState::of(jar);
     if (!error)
         return Failure{QStringLiteral("无法保存【%1】：%2").arg(loaded.location.shortName(), error.reason())};
@@ -156,7 +158,8 @@ Result<FileState> writeJarEntry(const LoadedClass &loaded)
 
 } // namespace
 
-Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrite overwrite)
+Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrite overwrite,
+                                             QStringList *removedSignature)
 {
     const ClassLocation &where = loaded.location;
     FileLock lock(where.File);
@@ -165,7 +168,7 @@ Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrit
                             [&](const FileState &now) { return writeClassFile(loaded, now); });
     Result<FileState, WriteStop> written =
         GuardedWrite(lock, where.File, loaded.knownState, overwrite, false,
-                     [&](const FileState &) { return writeJarEntry(loaded); });
+                     [&](const FileState &) { return writeJarEntry(loaded, removedSignature); });
     if (!written && written.failure().kind == WriteStop::Gone)
         return WriteStop{
             WriteStop::Gone,
@@ -175,12 +178,15 @@ Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrit
 
 Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState &known,
                                             const QHash<QString, QByteArray> &changed, Overwrite overwrite,
-                                            const QList<std::pair<QString, QByteArray>> &put)
+                                            const QList<std::pair<QString, QByteArray>> &put,
+                                            QStringList *removedSignature)
 {
     FileLock lock(jar);
+    JarWriteOptions options;
+    options.removedSignature = removedSignature;
     const auto writeJar = [&]() -> Outcome {
         if (put.isEmpty())
-            return WriteJar(jar, changed);
+            return WriteJar(jar, changed, options);
         JarArchive opened;
         if (Outcome read = opened.open(jar); !read)
             return read;
@@ -192,7 +198,7 @@ Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState 
             else
                 added.append({entry, bytes});
         }
-        return WriteJarAdding(std::move(opened), replaced, added);
+        return WriteJarAdding(std::move(opened), replaced, added, options);
     };
     Result<FileState, WriteStop> written =
         GuardedWrite(lock, jar, known, overwrite, false, [&](const FileState &) -> Result<FileState> {

@@ -73,16 +73,20 @@ Result<FileState, WriteStop> GuardedWrite(FileLock &lock, const QString &path, c
 // (a file deleted meanwhile holds no one's work: it is written anew, without a backup); the write goes
 // to a temporary file beside it that is then renamed over it, or where the folder takes no new file,
 // in place. A class in a jar is written into the jar, as WriteJar writes a jar with its backup
-// "<jar>.bak"; the jar's other entries are copied as they are now. Returns the file (or jar) as
-// written.
-Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrite overwrite);
+// "<jar>.bak"; the jar's other entries are copied as they are now, less a signature that vouched for
+// the class, whose files `removedSignature` receives when given. Returns the file (or jar) as written.
+Result<FileState, WriteStop> SaveLoadedClass(const LoadedClass &loaded, Overwrite overwrite,
+                                             QStringList *removedSignature = nullptr);
 
 // Writes several classes of one jar at once: the entries named in `changed` get their new bytes and
 // every other entry is copied as it is now, in one write with the backup "<jar>.bak", guarded as
 // SaveLoadedClass guards a jar (`known` is the jar as the classes were read from it). The files in
-// `put` go into the same write: an entry of that name gets the bytes, else it is added.
+// `put` go into the same write: an entry of that name gets the bytes, else it is added. A signature
+// that vouches for a changed class is left out of the jar (WriteJar); `removedSignature`, when given,
+// receives its files.
 Result<FileState, WriteStop> SaveJarClasses(const QString &jar, const FileState &known,
                                             const QHash<QString, QByteArray> &changed, Overwrite overwrite,
-                                            const QList<std::pair<QString, QByteArray>> &put = {});
+                                            const QList<std::pair<QString, QByteArray>> &put = {},
+                                            QStringList *removedSignature = nullptr);
 
 } // namespace orvane

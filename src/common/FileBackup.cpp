@@ -5,7 +5,8 @@
 namespace orvane
 {
 
-Outcome backUpFile(const QString &path, const FileState &now, const QString &backup, const QString &shownName)
+Outcome backUpFile(const QString &path, const FileState &now, const QString &backup, const QString &shownName,
+                   BackupKeeps keeps)
 {
     // Through a link the backup would overwrite whatever the link points at.
     const QFileInfo there(backup);
@@ -18,6 +19,8 @@ Outcome backUpFile(const QString &path, const FileState &now, const QString &bac
     if (there.exists() && !there.isFile())
         return Failure{
             QStringLiteral("备份位置【%1】不是普通文件，不会写入。【%2】未保存").arg(backup, shownName)};
+    if (keeps == BackupKeeps::Original && there.isFile())
+        return {};
     // A pipe or a device standing at the file's name now would block the read or never end.
     if (!now.regular)
         return Failure{QStringLiteral("无法备份【%1】：这不是普通文件。【%2】未保存").arg(path, shownName)};

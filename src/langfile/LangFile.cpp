@@ -531,7 +531,7 @@ Result<LangApplyReport> ApplyTranslations(const ModLanguages &mod, const QList<L
             if (QFileInfo::exists(target)) {
                 if (Outcome backedUp =
                         backUpFile(target, FileState::of(target), target + QStringLiteral(".bak"),
-                                   QFileInfo(target).fileName());
+                                   QFileInfo(target).fileName(), BackupKeeps::Original);
                     !backedUp)
                     return failed(backedUp.reason());
             } else if (!QDir().mkpath(QFileInfo(target).path())) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace orvane
@@ -52,13 +54,18 @@ class TextPool
 // Reading
 
 struct IniFile::Data {
+    // The rows of one line of a section's name: entries[first, first + count).
+    struct Block {
+        qsizetype first = 0;
+        qsizetype count = 0;
+    };
     struct Section {
         QStringView name;
-        qsizetype firstEntry = 0;
-        qsizetype entryCount = 0;
+        QList<Block> blocks; // one per line of the name that brought new keys, in file order
     };
     struct Entry {
         QStringView key, value;
+        qsizetype occurrence = 0; // the line of the section's name that last gave it its value
     };
 
     TextPool pool;
@@ -117,7 +124,7 @@ IniFile IniFile::parse(QByteArrayView bytes)
     LineCodec codec(layout.encoding);
     LineSplitter lines(bytes, layout);
     QString scratchName, scratchValue;
-    qsizetype current = -1; // section that takes key lines; -1 before the first, or in a repeated name
+    qsizetype current = -1; // section that takes key lines; -1 before the first
     RawLine line;
     while (lines.next(line)) {
         const LineParts parts =
@@ -128,22 +135,34 @@ IniFile IniFile::parse(QByteArrayView bytes)
             if (it == d->sectionIndex.cend()) {
                 current = d->sections.size();
                 const QStringView stored = d->pool.add(name);
-                d->sections.append({stored, d->entries.size(), 0});
+                d->sections.append({stored, {}});
                 d->sectionIndex.insert(stored, current);
-                d->occurrences.append(current);
             } else {
-                d->occurrences.append(*it);
-                current = -1;
+                current = *it;
             }
+            d->occurrences.append(current);
         } else if (parts.kind == LineKind::Entry && current >= 0) {
+            // Packs joined from several mods repeat a section: its rows are read as one section's, and
+            // a key a later one gives again takes that value. Within one section a key's later lines
+            // could never be read, and stay unread.
+            const qsizetype occurrence = d->occurrences.size() - 1;
             const QStringView key = readNameOrKey(parts.first, scratchName);
-            if (d->entryIndex.contains({current, key}))
+            if (const auto known = d->entryIndex.constFind({current, key}); known != d->entryIndex.cend()) {
+                Data::Entry &entry = d->entries[*known];
+                if (entry.occurrence != occurrence) {
+                    entry.value = d->pool.add(readValue(parts.second, scratchValue));
+                    entry.occurrence = occurrence;
+                }
                 continue;
+            }
             const QStringView storedKey = d->pool.add(key);
             const QStringView storedValue = d->pool.add(readValue(parts.second, scratchValue));
+            QList<Data::Block> &blocks = d->sections[current].blocks;
+            if (blocks.isEmpty() || blocks.last().first + blocks.last().count != d->entries.size())
+                blocks.append({d->entries.size(), 0});
+            ++blocks.last().count;
             d->entryIndex.insert({current, storedKey}, d->entries.size());
-            d->entries.append({storedKey, storedValue});
-            ++d->sections[current].entryCount;
+            d->entries.append({storedKey, storedValue, occurrence});
         }
     }
     file.d_ = std::move(d);
@@ -164,12 +183,8 @@ QStringList IniFile::sectionNames() const
 QStringList IniFile::keys(const QString &section) const
 {
     QStringList keys;
-    const Data::Section *s = d_ ? d_->find(section) : nullptr;
-    if (!s)
-        return keys;
-    keys.reserve(s->entryCount);
-    for (qsizetype i = s->firstEntry; i < s->firstEntry + s->entryCount; ++i)
-        keys.append(d_->entries[i].key.toString());
+    for (const auto &[key, value] : pairs(section))
+        keys.append(key);
     return keys;
 }
 
@@ -190,9 +205,14 @@ IniPairs IniFile::pairs(const QString &section) const
     const Data::Section *s = d_ ? d_->find(section) : nullptr;
     if (!s)
         return pairs;
-    pairs.reserve(s->entryCount);
-    for (qsizetype i = s->firstEntry; i < s->firstEntry + s->entryCount; ++i)
-        pairs.append({d_->entries[i].key.toString(), d_->entries[i].value.toString()});
+    qsizetype count = 0;
+    for (const Data::Block &block : s->blocks)
+        count += block.count;
+    pairs.reserve(count);
+    for (const Data::Block &block : s->blocks) {
+        for (qsizetype i = block.first; i < block.first + block.count; ++i)
+            pairs.append({d_->entries[i].key.toString(), d_->entries[i].value.toString()});
+    }
     return pairs;
 }
 
@@ -240,7 +260,10 @@ QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const
         distinct.add(key, value);
     const IniPairs &wanted = distinct.pairs;
     const QHash<QString, qsizetype> &wantedIndex = distinct.index;
-    QList<bool> done(wanted.size(), false);
+    // A key is written on its first line in each section of that name that holds it: every one of them
+    // is read, and a later one would otherwise give its old value back.
+    QList<bool> found(wanted.size(), false);
+    QList<bool> doneHere(wanted.size(), false);
 
     const TextLayout layout = original.isEmpty() ? TextLayout{} : detectLayout(original);
     LineCodec codec(layout.encoding);
@@ -252,7 +275,7 @@ QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const
     };
     QList<Edit> edits;
     LineEnd style = LineEnd::None;
-    bool inTarget = false, targetSeen = false, targetClosed = false;
+    bool inTarget = false, targetSeen = false, firstClosed = false;
     qsizetype insertAt = lines.limit();
     bool lastLineOpen = false; // the line before insertAt has no line end
     QString scratch;
@@ -260,30 +283,31 @@ QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const
     while (lines.next(line)) {
         if (style == LineEnd::None)
             style = line.lineEnd;
-        if (targetClosed) {
-            if (style != LineEnd::None)
-                break;
-            continue;
-        }
         if (!targetSeen)
             lastLineOpen = line.lineEnd == LineEnd::None;
         const LineParts parts =
             splitLine(codec.decode(original.sliced(line.begin, line.contentEnd - line.begin)));
         if (parts.kind == LineKind::Section) {
+            // New keys go after the last key line of the first section of that name.
+            if (targetSeen)
+                firstClosed = true;
+            inTarget = readNameOrKey(parts.first, scratch) == section;
             if (inTarget) {
-                inTarget = false;
-                targetClosed = true;
-            } else if (!targetSeen && readNameOrKey(parts.first, scratch) == section) {
-                inTarget = targetSeen = true;
+                doneHere.fill(false);
+                if (!targetSeen) {
+                    targetSeen = true;
+                    insertAt = line.end;
+                    lastLineOpen = line.lineEnd == LineEnd::None;
+                }
+            }
+        } else if (parts.kind == LineKind::Entry && inTarget) {
+            if (!firstClosed) {
                 insertAt = line.end;
                 lastLineOpen = line.lineEnd == LineEnd::None;
             }
-        } else if (parts.kind == LineKind::Entry && inTarget) {
-            insertAt = line.end;
-            lastLineOpen = line.lineEnd == LineEnd::None;
             const qsizetype index = wantedIndex.value(readNameOrKey(parts.first, scratch).toString(), -1);
-            if (index >= 0 && !done[index]) {
-                done[index] = true;
+            if (index >= 0 && !doneHere[index]) {
+                doneHere[index] = found[index] = true;
                 edits.append({line.begin, line.contentEnd,
                               codec.encode(entryLine(wanted[index].first, wanted[index].second))});
             }
@@ -295,12 +319,15 @@ QByteArray UpdateIniBytes(QByteArrayView original, const QString &section, const
     if (!targetSeen)
         added += codec.encode(QString(u'[' + writtenName(section) + u']')) + eol;
     for (qsizetype i = 0; i < wanted.size(); ++i) {
-        if (!done[i])
+        if (!found[i])
             added += codec.encode(entryLine(wanted[i].first, wanted[i].second)) + eol;
     }
     if (!added.isEmpty() && lastLineOpen)
         added.prepend(eol);
     edits.append({insertAt, insertAt, added});
+    // The insertion stands in the first section, before the lines of the later ones.
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit &a, const Edit &b) { return a.begin < b.begin; });
 
     QByteArray out;
     out.reserve(original.size() + added.size() + 256);

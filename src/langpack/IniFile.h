@@ -7,8 +7,9 @@
 //   - Section names and keys are compared exactly, letter case included (translations differ by case).
 //   - A key that occurs twice in a section is listed once, at its first line, with its first value: the
 //     later lines could never be read, and a pack row for them would only repeat the first.
-//   - A name that occurs twice is listed twice by sectionNames(); keys() and value() read the first
-//     section of that name only, and the writer writes into that one.
+//   - A name that occurs twice is listed twice by sectionNames(); its sections are read as one, their
+//     rows in file order: packs joined from several mods repeat a section, and each of its rows counts.
+//     A key a later section gives again keeps its first place and takes the later value.
 
 #include "common/FileIO.h"
 #include "common/Result.h"
@@ -45,9 +46,9 @@ class IniFile
 
     // Section names in file order, as they stand (a name that occurs twice is listed twice).
     QStringList sectionNames() const;
-    // Keys of the first section of that name, in file order, each key once.
+    // Keys of the sections of that name, in file order, each key once.
     QStringList keys(const QString &section) const;
-    // Value of a key of the first section of that name; empty when the key or section is missing.
+    // Value of a key of the sections of that name; empty when the key or section is missing.
     QString value(const QString &section, const QString &key) const;
     // keys() with the value() of each, in one lookup of the section.
     IniPairs pairs(const QString &section) const;
@@ -62,12 +63,12 @@ class IniFile
     EncodingDecision decision_;
 };
 
-// The file's bytes with the pairs written into the named section (its first occurrence): an existing
-// key gets the new value on its first line, a missing key is added after the last key line of the
-// section, a missing section is added at the end of the file. When two pairs carry the same key, the
-// later value remains. Every other line stays byte for byte and the encoding is kept; new lines take
-// the line ending the file uses first (LF in a file without one). Empty `original` gives a new UTF-8
-// file without a BOM; no pairs give the original bytes.
+// The file's bytes with the pairs written into the named section: an existing key gets the new value
+// on its first line in each section of that name that holds it, a missing key is added after the last
+// key line of the first section of that name, a missing section is added at the end of the file. When
+// two pairs carry the same key, the later value remains. Every other line stays byte for byte and the
+// encoding is kept; new lines take the line ending the file uses first (LF in a file without one).
+// Empty `original` gives a new UTF-8 file without a BOM; no pairs give the original bytes.
 // A GB18030 file whose updated bytes would read as UTF-8 gains a first comment line in GB18030, and a
 // UTF-8 file whose updated bytes would read better as GB18030 one in UTF-8 with Chinese characters, so
 // that it still reads in its own encoding.

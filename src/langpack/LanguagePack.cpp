@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -141,9 +142,12 @@ bool LanguagePack::ImportLanguagePackFile(const QString &path)
     LanguageSections.clear();
     const QString className = session_.ClassName();
     int matching = -1;
+    // Sections of one name are read as one: the name is listed once, at its first place.
+    QSet<QString> listed;
     for (const QString &name : file_.sectionNames()) {
-        if (!IsClassSection(name))
+        if (!IsClassSection(name) || listed.contains(name))
             continue;
+        listed.insert(name);
         LanguageSections.append(name);
         if (!className.isEmpty() && name == className)
             matching = int(LanguageSections.size()) - 1;
@@ -211,7 +215,6 @@ void LanguagePack::MatchLanguageSection()
     }
     setMatched(false);
     const QString className = session_.ClassName();
-    // With several sections of that name the last one is left on show.
     const int last = className.isEmpty() ? -1 : lastSectionIndex(className);
     if (last < 0)
         return;

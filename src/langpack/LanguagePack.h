@@ -52,7 +52,7 @@ class LanguagePack : public QObject
 
     // A section is taken up when its name holds ".class", A-Z folded.
     static bool IsClassSection(const QString &name);
-    // The row of the last section of that name in LanguageSections; -1 when there is none. A run asks
+    // The row of the section of that name in LanguageSections; -1 when there is none. A run asks
     // for every class, so it is a look-up, not a walk over a mod's thousands of sections.
     int lastSectionIndex(const QString &name) const;
 

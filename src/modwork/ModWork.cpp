@@ -332,13 +332,15 @@ ModWork::SaveReport ModWork::saveAll(const std::function<bool(const QString &fil
         // The classes know the jar as the last save of any of them left it.
         const FileState known = changed.isEmpty() ? jarState(jar).value_or(files->known)
                                                   : edit(changed.first()).loaded().knownState;
-        Result<FileState, WriteStop> written = SaveJarClasses(jar, known, bytes, Overwrite::Ask, put);
+        QStringList removedSignature;
+        Result<FileState, WriteStop> written =
+            SaveJarClasses(jar, known, bytes, Overwrite::Ask, put, &removedSignature);
         if (!written && written.failure().kind == WriteStop::ChangedOnDisk) {
             if (!overwriteChanged(jar)) {
                 report.kept.append(jar);
                 continue;
             }
-            written = SaveJarClasses(jar, known, bytes, Overwrite::Yes, put);
+            written = SaveJarClasses(jar, known, bytes, Overwrite::Yes, put, &removedSignature);
         }
         if (!written) {
             report.failures.append(written.failure().reason);
@@ -347,6 +349,8 @@ ModWork::SaveReport ModWork::saveAll(const std::function<bool(const QString &fil
         markJarWritten(jar, changed, written.value());
         report.classesWritten += int(changed.size());
         report.jars.insert(jar, written.value());
+        if (!removedSignature.isEmpty())
+            report.signatureRemoved.append(jar);
     }
     return report;
 }

@@ -109,6 +109,8 @@ class ModWork : public QObject
         QStringList failures;           // one line each, naming the file
         QStringList kept;               // files another program changed that the user kept
         QHash<QString, FileState> jars; // every jar written, as it was written
+        // The jars written without their signature files: a class the signature vouched for changed.
+        QStringList signatureRemoved;
     };
     // Other files of a jar to write with its classes: each entry of that name gets the bytes, else it
     // is added. `known` is the jar as they were read from it, for a jar none of the work's classes

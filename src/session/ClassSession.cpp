@@ -5,6 +5,8 @@
 #include "common/AsciiText.h"
 #include "text/TranslationCheck.h"
 
+#include <QFileInfo>
+
 namespace orvane
 {
 
@@ -49,10 +51,17 @@ OpenOutcome ClassSession::OpenJarClass(const JarArchive &jar, const QString &ent
     return load(orvane::OpenJarClass(jar, entry, changedBytes));
 }
 
+QString SignatureRemovedLine(const QString &jarName)
+{
+    return QStringLiteral("【%1】已签名：改动的class在签名范围内，已移除签名文件（原文件保存在.bak）")
+        .arg(jarName);
+}
+
 Saved ClassSession::SaveClassFile(SaveCaller caller)
 {
     const bool inJar = location().inJar();
-    Result<FileState, WriteStop> written = SaveLoadedClass(loaded(), Overwrite::Ask);
+    QStringList removedSignature;
+    Result<FileState, WriteStop> written = SaveLoadedClass(loaded(), Overwrite::Ask, &removedSignature);
     if (!written && written.failure().kind == WriteStop::ChangedOnDisk) {
         const QString named = inJar ? location().shortName() : ClassName();
         const Answer answer = port_.ask(
@@ -62,12 +71,14 @@ Saved ClassSession::SaveClassFile(SaveCaller caller)
                                   : QStringLiteral("未保存【%1】：文件已被其他程序修改").arg(ClassName()));
             return SaveStop::KeptChanged;
         }
-        written = SaveLoadedClass(loaded(), Overwrite::Yes);
+        written = SaveLoadedClass(loaded(), Overwrite::Yes, &removedSignature);
     }
     if (!written) {
         port_.showError(written.failure().reason);
         return SaveStop::Failed;
     }
+    if (!removedSignature.isEmpty())
+        port_.appendLog(SignatureRemovedLine(QFileInfo(location().File).fileName()));
     markSaved(written.value(), caller);
     return {};
 }

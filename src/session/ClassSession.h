@@ -57,7 +57,8 @@ class ClassSession : public ClassModel
                              const QByteArray &changedBytes = {});
 
     // Writes the loaded class back where it lives, with its backup (SaveLoadedClass). When the file
-    // (or jar) changed since it was opened (or last saved), asks whether to overwrite it first.
+    // (or jar) changed since it was opened (or last saved), asks whether to overwrite it first. A jar
+    // written without the signature that vouched for the class gets SignatureRemovedLine in the log.
     Saved SaveClassFile(SaveCaller caller);
 
     // "数据已修改，是否保存？" when DataModified; Yes saves for the question caller first.
@@ -102,5 +103,9 @@ class ClassSession : public ClassModel
 
     JarOpener jarOpener_;
 };
+
+// The line of a jar written without its signature files (a changed class was one the signature
+// vouched for), by the jar's file name.
+QString SignatureRemovedLine(const QString &jarName);
 
 } // namespace orvane

@@ -321,20 +321,16 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
 {
     const QString jar = archive.path();
     const QString name = QFileInfo(jar).fileName();
-    const QStringList signature = archive.signatureFiles();
+    QStringList removedSignature;
     // The archive the run read from, unless another program changed the jar meanwhile: it is not
     // opened and checked a second time. The entries copied as they were are checked on the way: the
     // new jar must not pass on a damaged one without a word.
     QStringList damagedCopies;
     bool sameArchive = true;
     const FileWriter write = [&](const FileState &) -> Result<FileState> {
-        // Said before anything is written, while the jar still carries a signature that matches.
-        if (!signature.isEmpty())
-            runPort_->appendLog(
-                QStringLiteral("【%1】带有签名（%2），写入汉化后签名将不再匹配，校验签名的加载器会拒绝它")
-                    .arg(name, signature.join(QStringLiteral("、"))));
         JarWriteOptions options;
         options.damagedCopies = &damagedCopies;
+        options.removedSignature = &removedSignature;
         sameArchive = archive.isOpen();
         const Outcome error =
             sameArchive ? WriteJar(std::move(archive), changed, options) : WriteJar(jar, changed, options);
@@ -383,6 +379,10 @@ void ModLocaliser::writeJar(JarArchive &archive, const QHash<QString, QByteArray
         return;
     }
     totals.ClassesWritten = int(changed.size());
+    if (!removedSignature.isEmpty()) {
+        totals.SignatureRemoved.append(name);
+        runPort_->appendLog(SignatureRemovedLine(name));
+    }
     // A damaged class the run read was copied as it was, and is found again; one the jar another program
     // left meanwhile no longer holds is not the written jar's.
     if (sameArchive) {
@@ -418,6 +418,8 @@ QString LocaliseSummaryText(const LocaliseTotals &totals, const QString &credit)
     }
     if (totals.ClassesSkipped > 0)
         text += QStringLiteral("\r%1个class无法读取，已跳过，详见记录").arg(totals.ClassesSkipped);
+    for (const QString &jar : totals.SignatureRemoved)
+        text += u'\r' + SignatureRemovedLine(jar);
     if (const QStringList &damaged = totals.DamagedEntries; !damaged.isEmpty()) {
         // A jar damaged throughout would fill the box: the record names them all.
         constexpr int shown = 5;

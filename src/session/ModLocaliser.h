@@ -66,6 +66,9 @@ struct LocaliseTotals {
     // and, when the jar was written, every other entry so found as it was copied. None is changed:
     // each stays in the jar as it was.
     QStringList DamagedEntries;
+    // The jars written without their signature files: a class the signature vouched for changed, and a
+    // loader that checks a signature refuses a jar whose signature no longer matches. By file name.
+    QStringList SignatureRemoved;
 };
 
 // How a row without a readable class is told: as a log line that names its path and why (the window

@@ -53,6 +53,8 @@ class TestCliJar : public QObject
 
     void indexListsJars();
     void localiseWritesTheJarOnce();
+    void secondRunOverAJar_data();
+    void secondRunOverAJar();
     void jarThatCannotBeWritten();
     void modsFolderRunsEachJar();
     void damagedEntriesAreNamed_data();
@@ -60,6 +62,7 @@ class TestCliJar : public QObject
     void arguments_data();
     void arguments();
     void jarOfTheJdkRunsLocalised();
+    void signedJarLoadsLocalised();
 
   private:
     QString at(const QString &relative) const { return dir_->at(relative); }
@@ -108,6 +111,9 @@ void TestCliJar::indexListsJars()
 void TestCliJar::localiseWritesTheJarOnce()
 {
     ZipRecipe recipe = modRecipe("a");
+    // The manifest holds a digest of a class the run changes, and a signature vouches for it: the
+    // signature could only break, and is left out.
+    recipe.entries[0].data = "Manifest-Version: 1.0\r\n\r\nName: a/Foo.class\r\nSHA-256-Digest: AAAA\r\n\r\n";
     recipe.entries +=
         {zipEntry("META-INF/MOD.SF", "Signature-Version: 1.0\r\n"), zipEntry("META-INF/MOD.DSA", "\x30\x80")};
     recipe.comment = "archive comment";
@@ -120,16 +126,18 @@ void TestCliJar::localiseWritesTheJarOnce()
 
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
-    QCOMPARE(linesOf(r.out),
-             (QStringList{u"【Foo.class】未找到 Missing"_qs,
-                          u"【mod.jar】带有签名（META-INF/MOD.SF、META-INF/MOD.DSA），写入汉化后签名将不再"
-                          u"匹配，校验签名的加载器会拒绝它"_qs,
-                          u"语言文本总计3处，其中汉化成功2处！"_qs}));
+    QCOMPARE(
+        linesOf(r.out),
+        (QStringList{u"【Foo.class】未找到 Missing"_qs,
+                     u"【mod.jar】已签名：改动的class在签名范围内，已移除签名文件（原文件保存在.bak）"_qs,
+                     u"语言文本总计3处，其中汉化成功2处！"_qs}));
     // One new file took the jar's place; the jar before the run is the backup.
     QVERIFY(FileState::of(jar).inode != before.inode);
     QCOMPARE(readFile(jar + u".bak"_qs), original);
     const QByteArray now = readFile(jar);
-    QCOMPARE(unchangedEntriesDiffer(original, now, {"a/Foo.class", "a/gui/Bar.class"}), QString());
+    QCOMPARE(unchangedEntriesDiffer(original, now, {"a/Foo.class", "a/gui/Bar.class"}, 0,
+                                    {"META-INF/MOD.SF", "META-INF/MOD.DSA"}),
+             QString());
     QCOMPARE(jarEntryBytes(jar, u"a/Foo.class"_qs), kLocalised);
     QCOMPARE(jarEntryBytes(jar, u"a/gui/Bar.class"_qs), kLocalised);
 
@@ -140,6 +148,64 @@ void TestCliJar::localiseWritesTheJarOnce()
     QVERIFY(!again.out.contains("签名"));
     QCOMPARE(readFile(jar), now);
     QCOMPARE(readFile(jar + u".bak"_qs), original);
+}
+
+void TestCliJar::secondRunOverAJar_data()
+{
+    QTest::addColumn<QString>("fixture"); // a class under tests/data/java
+    QTest::addColumn<QByteArray>("firstPack");
+    QTest::addColumn<QByteArray>("secondPack");
+    QTest::addColumn<QStringList>("secondOut");
+    QTest::addColumn<bool>("secondWrites");
+
+    // The printed load got a constant of its own in the first run; the load the code parses keeps the
+    // text, and the same pack must not translate it the second time.
+    const QByteArray kept = "[KeptTexts.class]\nInfinity=无穷\n";
+    QTest::newRow("the same pack over a text the code also needs")
+        << u"KeptTexts.class"_qs << kept << kept
+        << QStringList{u"【KeptTexts.class】显示处已是译文，其余只用于代码，未改动 Infinity"_qs,
+                       u"语言文本总计1处，其中汉化成功0处！"_qs}
+        << false;
+    QTest::newRow("another pack") << u"ModTexts.class"_qs << QByteArray("[ModTexts.class]\nStart=开始\n")
+                                  << QByteArray("[ModTexts.class]\nIron Sword=铁剑\n")
+                                  << QStringList{u"语言文本总计1处，其中汉化成功1处！"_qs} << true;
+}
+
+void TestCliJar::secondRunOverAJar()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QByteArray, firstPack);
+    QFETCH(QByteArray, secondPack);
+    QFETCH(QStringList, secondOut);
+    QFETCH(bool, secondWrites);
+
+    const QString entry = u"mod/"_qs + fixture;
+    const QByteArray original = zipOf({zipEntry("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n"),
+                                       zipEntry(entry.toUtf8(), readFile(dataPath(u"java/"_qs + fixture)))});
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    const QString backup = jar + u".bak"_qs;
+
+    const ProcessResult first = runCli({u"localise"_qs, u"--pack"_qs, put(u"first.ini"_qs, firstPack), jar});
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(linesOf(first.out).last(), u"语言文本总计1处，其中汉化成功1处！"_qs);
+    const QByteArray afterFirst = readFile(jar);
+    QVERIFY(afterFirst != original);
+    QCOMPARE(readFile(backup), original);
+    const FileState jarFirst = FileState::of(jar);
+    const FileState backupFirst = FileState::of(backup);
+
+    const ProcessResult second =
+        runCli({u"localise"_qs, u"--pack"_qs, put(u"second.ini"_qs, secondPack), jar});
+
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.err, QByteArray());
+    QCOMPARE(linesOf(second.out), secondOut);
+    QCOMPARE(readFile(jar) != afterFirst, secondWrites);
+    // A run that changes nothing writes neither the jar nor its backup; one that does keeps the
+    // backup of the jar as it came.
+    QCOMPARE(FileState::of(jar).sameVersion(jarFirst), !secondWrites);
+    QVERIFY(FileState::of(backup).sameVersion(backupFirst));
+    QCOMPARE(readFile(backup), original);
 }
 
 void TestCliJar::jarThatCannotBeWritten()
@@ -304,6 +370,65 @@ void TestCliJar::jarOfTheJdkRunsLocalised()
     QCOMPARE(readFile(jar + u".bak"_qs), original);
     QCOMPARE(unchangedEntriesDiffer(original, readFile(jar), {"ModTexts.class", "RgmcpTexts.class"}),
              QString());
+}
+
+void TestCliJar::signedJarLoadsLocalised()
+{
+    const Jdk jdk = Jdk::find();
+    const QString keytool = QStandardPaths::findExecutable(u"keytool"_qs);
+    const QString jarsigner = QStandardPaths::findExecutable(u"jarsigner"_qs);
+    if (const QString missing = jdk.missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    if (keytool.isEmpty() || jarsigner.isEmpty())
+        QSKIP("keytool and jarsigner are not both on PATH");
+    const QString jar = buildFixtureJar(jdk, dir_->path());
+    QVERIFY(!jar.isEmpty());
+    const QString keys = at(u"keys.p12"_qs);
+    const ProcessResult made =
+        runProgram(keytool, {u"-genkeypair"_qs, u"-keystore"_qs, keys, u"-storetype"_qs, u"PKCS12"_qs,
+                             u"-storepass"_qs, u"secret"_qs, u"-keypass"_qs, u"secret"_qs, u"-alias"_qs,
+                             u"mod"_qs, u"-keyalg"_qs, u"EC"_qs, u"-groupname"_qs, u"secp384r1"_qs,
+                             u"-dname"_qs, u"CN=Fixture"_qs, u"-validity"_qs, u"2"_qs});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    const ProcessResult signedJar =
+        runProgram(jarsigner, {u"-keystore"_qs, keys, u"-storepass"_qs, u"secret"_qs, jar, u"mod"_qs});
+    QVERIFY2(signedJar.exitCode == 0, signedJar.err.constData());
+    const QByteArray original = readFile(jar);
+    // Every entry read through a JarFile that checks the signature, as a loader that checks one does.
+    const QString verifier =
+        put(u"Verify.java"_qs, "import java.util.jar.*;\n"
+                               "public class Verify {\n"
+                               "  public static void main(String[] a) throws Exception {\n"
+                               "    try (JarFile jar = new JarFile(a[0], true)) {\n"
+                               "      byte[] b = new byte[8192];\n"
+                               "      for (JarEntry e : java.util.Collections.list(jar.entries()))\n"
+                               "        try (java.io.InputStream in = jar.getInputStream(e)) {\n"
+                               "          while (in.read(b) >= 0) {}\n"
+                               "        }\n"
+                               "    }\n"
+                               "    System.out.println(\"verified\");\n"
+                               "  }\n"
+                               "}\n");
+    const auto verify = [&] {
+        const ProcessResult r = runProgram(jdk.java, {verifier, jar});
+        return r.exitCode == 0 ? QString::fromUtf8(r.out).trimmed() : QString::fromUtf8(r.err);
+    };
+    QCOMPARE(verify(), u"verified"_qs);
+    const QString pack = put(u"p.ini"_qs, "[ModTexts.class]\nStart=开始\n");
+
+    const ProcessResult r = runCli({u"localise"_qs, u"--pack"_qs, pack, jar});
+
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(
+        linesOf(r.out),
+        (QStringList{u"【mod.jar】已签名：改动的class在签名范围内，已移除签名文件（原文件保存在.bak）"_qs,
+                     u"语言文本总计1处，其中汉化成功1处！"_qs}));
+    QCOMPARE(verify(), u"verified"_qs);
+    const ProcessResult checked = runProgram(jarsigner, {u"-verify"_qs, jar});
+    QCOMPARE(checked.exitCode, 0);
+    QVERIFY2(checked.out.contains("jar is unsigned"), checked.out.constData());
+    QCOMPARE(runJar(jdk, jar).value(0), u"开始"_qs);
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
 }
 
 QTEST_GUILESS_MAIN(TestCliJar)

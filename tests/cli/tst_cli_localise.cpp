@@ -35,6 +35,8 @@ class TestCliLocalise : public QObject
     void localiseRuns_data();
     void localiseRuns();
     void secondRunKeepsTheBackups();
+    void repeatedSectionIsOneSection_data();
+    void repeatedSectionIsOneSection();
     void passedOverPlacesAreNamed_data();
     void passedOverPlacesAreNamed();
     void arguments_data();
@@ -160,6 +162,76 @@ void TestCliLocalise::secondRunKeepsTheBackups()
         QCOMPARE(readFile(file), kLocalised);
         QCOMPARE(readFile(file + u".bak"_qs), kOriginal);
     }
+}
+
+void TestCliLocalise::repeatedSectionIsOneSection_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" stands for the mod folder
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("writes");
+
+    const QString missing = u"【ModTexts.class】未找到 Missing"_qs;
+    const QString totals = u"语言文本总计4处，其中汉化成功3处！"_qs;
+    QTest::newRow("index") << QStringList{u"index"_qs, u"--pack"_qs, u"@/p.ini"_qs, u"@/mod"_qs}
+                           << QStringList{u"ModTexts.class\t@/mod/ModTexts.class"_qs} << 0 << false;
+    QTest::newRow("localise") << QStringList{u"localise"_qs, u"--pack"_qs, u"@/p.ini"_qs, u"@/mod"_qs}
+                              << QStringList{missing, totals} << 0 << true;
+    QTest::newRow("apply") << QStringList{u"apply"_qs, u"--pack"_qs, u"@/p.ini"_qs,
+                                          u"@/mod/ModTexts.class"_qs}
+                           << QStringList{missing, u"保存【ModTexts.class】文件成功！"_qs, totals} << 0
+                           << true;
+    QTest::newRow("check")
+        << QStringList{u"check"_qs, u"--pack"_qs, u"@/p.ini"_qs, u"@/mod/ModTexts.class"_qs}
+        << QStringList{u"@/mod/ModTexts.class\tModTexts.class\tMissing\t在class中未找到"_qs} << 3 << false;
+    QTest::newRow("export") << QStringList{u"export"_qs, u"--module"_qs, u"@/m.json"_qs,
+                                           u"--pack"_qs, u"@/p.ini"_qs,  u"@/mod"_qs}
+                            << QStringList{u"【ModTexts.class】未找到 Missing，未写入模块"_qs,
+                                           u"【Other.class】未找到 Start，未写入模块"_qs,
+                                           u"已写入模块【@/m.json】：1个class，3条翻译"_qs}
+                            << 0 << false;
+}
+
+void TestCliLocalise::repeatedSectionIsOneSection()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, out);
+    QFETCH(int, exitCode);
+    QFETCH(bool, writes);
+
+    // Packs joined from several mods repeat a section: every row of each counts, and a later row for
+    // the same text wins.
+    QVERIFY(QDir().mkpath(at(u"mod"_qs)));
+    const QString cls = copyFixture(u"java/ModTexts.class"_qs, at(u"mod"_qs));
+    QVERIFY(!cls.isEmpty());
+    const QByteArray original = readFile(cls);
+    put(u"p.ini"_qs, QStringLiteral("[ModTexts.class]\n"
+                                    "Start=开始\n"
+                                    "Press a key=按任意键\n"
+                                    "[Other.class]\n"
+                                    "Start=别的\n"
+                                    "[ModTexts.class]\n"
+                                    "Iron Sword=铁剑\n"
+                                    "Start=开始了\n"
+                                    "Missing=缺\n")
+                         .toUtf8());
+    args.replaceInStrings(u"@"_qs, dir_->path());
+    out.replaceInStrings(u"@"_qs, dir_->path());
+
+    const ProcessResult r = runCli(args);
+
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(linesOf(r.out), out);
+    QCOMPARE(r.exitCode, exitCode);
+    const QByteArray now = readFile(cls);
+    if (!writes) {
+        QCOMPARE(now, original);
+        return;
+    }
+    for (const QString &text : {u"开始了"_qs, u"按任意键"_qs, u"铁剑"_qs})
+        QVERIFY2(now.contains(text.toUtf8()), qPrintable(text));
+    QVERIFY(!now.contains("Press a key"));
+    QVERIFY(!now.contains("Iron Sword"));
 }
 
 void TestCliLocalise::passedOverPlacesAreNamed_data()

@@ -273,9 +273,9 @@ void TestIniFile::readLines_data()
     QTest::newRow("repeated key listed once with its first value")
         << raw("[S]\na=1\nb=2\n a =3\n") << QStringList{u"S"_s} << u"S"_s << QStringList{u"a"_s, u"b"_s}
         << QStringList{u"1"_s, u"2"_s};
-    QTest::newRow("repeated section: the first one is read")
-        << raw("[S]\na=1\n[T]\n[S]\na=2\nb=3\n") << QStringList{u"S"_s, u"T"_s, u"S"_s} << u"S"_s
-        << QStringList{u"a"_s} << QStringList{u"1"_s};
+    QTest::newRow("repeated section: read as one, a later key's value wins")
+        << raw("[S]\na=1\nc=4\n[T]\nd=5\n[S]\na=2\nb=3\na=6\n") << QStringList{u"S"_s, u"T"_s, u"S"_s}
+        << u"S"_s << QStringList{u"a"_s, u"c"_s, u"b"_s} << QStringList{u"2"_s, u"4"_s, u"3"_s};
     QTest::newRow("empty key and empty value") << raw("[S]\n=v\nk=\n") << QStringList{u"S"_s} << u"S"_s
                                                << QStringList{u""_s, u"k"_s} << QStringList{u"v"_s, u""_s};
     QTest::newRow("marked forms")
@@ -543,9 +543,14 @@ void TestIniFile::updateInPlace_data()
         << raw("[A]") << u"A"_s << IniPairs{{u"k"_s, u"v"_s}} << raw("[A]\nk=v\n");
     QTest::newRow("CR line ends") << raw("[A]\rk=v\r") << u"A"_s << IniPairs{{u"j"_s, u"w"_s}}
                                   << raw("[A]\rk=v\rj=w\r");
-    QTest::newRow("the first of two equal sections")
+    // Both sections are read as one, so a key is changed in each that holds it, and a new one goes into
+    // the first.
+    QTest::newRow("two equal sections")
         << raw("[A]\nk=1\n[B]\n[A]\nk=2\n") << u"A"_s << IniPairs{{u"k"_s, u"3"_s}, {u"j"_s, u"4"_s}}
-        << raw("[A]\nk=3\nj=4\n[B]\n[A]\nk=2\n");
+        << raw("[A]\nk=3\nj=4\n[B]\n[A]\nk=3\n");
+    QTest::newRow("a key of the later of two equal sections")
+        << raw("[A]\nk=1\n[A]\nm=2\n[B]\nm=0\n") << u"A"_s << IniPairs{{u"m"_s, u"5"_s}}
+        << raw("[A]\nk=1\n[A]\nm=5\n[B]\nm=0\n");
     QTest::newRow("the first of two equal keys")
         << raw("[A]\nk=1\nk=2\n") << u"A"_s << IniPairs{{u"k"_s, u"3"_s}} << raw("[A]\nk=3\nk=2\n");
     QTest::newRow("keys and names found in their written forms")

@@ -324,6 +324,17 @@ void TestLangFile::appliesIntoMod()
         englishName.endsWith(u".json"_qs) ? ParseLangJson(bytes, written) : ParseLangLines(bytes, written);
     QVERIFY2(back.ok(), qPrintable(back.reason()));
     QCOMPARE(pairsOf(back.value()), merged);
+
+    // A second write keeps the backup that holds the mod as it came.
+    const Result<ModLanguages> again = ReadModLanguages(modPath);
+    QVERIFY2(again.ok(), qPrintable(again.reason()));
+    const Result<LangApplyReport> second = ApplyTranslations(again.value(), {{u"c"_qs, u"丙"_qs}});
+    QVERIFY2(second.ok(), qPrintable(second.reason()));
+    QCOMPARE(second.value().written.size(), 1);
+    if (jar)
+        QCOMPARE(readFile(modPath + u".bak"_qs), before);
+    else if (!chineseName.isEmpty())
+        QCOMPARE(readFile(tree.at(u"mod/"_qs + written) + u".bak"_qs), chinese);
 }
 
 void TestLangFile::refusedModFileWritesNothing_data()

@@ -578,10 +578,10 @@ void TestLanguagePack::importListsClassSections_data()
         << QStringLiteral("X.class")
         << QStringList{QStringLiteral("x.class.old"), QStringLiteral("Z.Class"), QStringLiteral("X.class")}
         << 2 << QStringList{QStringLiteral("Start")} << true;
-    QTest::newRow("the last of two equal sections")
-        << QByteArray("[X.class]\nStart=1\n[Y.class]\nB=2\n[X.class]\nQuit=3\n") << QStringLiteral("X.class")
-        << QStringList{QStringLiteral("X.class"), QStringLiteral("Y.class"), QStringLiteral("X.class")} << 2
-        << QStringList{QStringLiteral("Start")} << true;
+    QTest::newRow("two equal sections: listed once, with the rows of both")
+        << QByteArray("[X.class]\nStart=1\n[Y.class]\nB=2\n[X.class]\nOpen=3\n") << QStringLiteral("X.class")
+        << QStringList{QStringLiteral("X.class"), QStringLiteral("Y.class")} << 0
+        << QStringList{QStringLiteral("Start"), QStringLiteral("Open")} << true;
 }
 
 void TestLanguagePack::importListsClassSections()

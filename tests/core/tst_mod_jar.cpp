@@ -96,6 +96,7 @@ class TestModJar : public QObject
     void indexListsTheJar();
     void jarsOfAModsFolder();
     void classOpensAndSavesInTheJar();
+    void classSavedIntoASignedJar();
     void openRefusals();
     void saveTroubles_data();
     void saveTroubles();
@@ -219,6 +220,29 @@ void TestModJar::classOpensAndSavesInTheJar()
     QVERIFY(port.questions.isEmpty());
 }
 
+// A class the jar's signature vouches for is saved into the jar without the signature, with a line.
+void TestModJar::classSavedIntoASignedJar()
+{
+    ZipRecipe recipe = modRecipe();
+    recipe.entries += {zipEntry("META-INF/X.SF", "Signature-Version: 1.0\r\n\r\nName: b/c/Foo.class\r\n"
+                                                 "SHA-256-Digest: AAAA\r\n\r\n"),
+                       zipEntry("META-INF/X.RSA", "\x30\x82")};
+    const QByteArray original = modJar(recipe);
+    const QString jar = put(u"mods/mod.jar"_qs, original);
+    RecordingPort port;
+    ClassSession session(port);
+    QCOMPARE(session.OpenClassAt(ClassLocation::fromPath(jar + u"!/b/c/Foo.class"_qs)), OpenOutcome::Loaded);
+    QVERIFY(session.ReplaceEntry(0, u"开始"_qs));
+
+    QVERIFY(session.SaveClassFile(SaveCaller::SaveButton));
+
+    QCOMPARE(port.log, QStringList{SignatureRemovedLine(u"mod.jar"_qs)});
+    QCOMPARE(unchangedEntriesDiffer(original, readFile(jar), {"b/c/Foo.class"}, 0,
+                                    {"META-INF/X.SF", "META-INF/X.RSA"}),
+             QString());
+    QCOMPARE(readFile(jar + u".bak"_qs), original);
+}
+
 void TestModJar::openRefusals()
 {
     const QString jar = put(u"mod.jar"_qs, modJar());
@@ -319,11 +343,12 @@ void TestModJar::oneClickOverTheJar_data()
     QTest::newRow("nothing found: nothing written, no backup")
         << u"nothing found"_qs << false
         << QStringList{u"【Foo.class】未找到 Elsewhere"_qs, u"【Foo.class】未找到 Elsewhere"_qs};
-    QTest::newRow("a signed jar is told before the write")
+    QTest::newRow("a signature over a changed class is removed, and told after the write")
         << u"signed"_qs << true
         << QStringList{missing, missing,
-                       u"【mod.jar】带有签名（META-INF/X.SF、META-INF/X.RSA），写入汉化后签名将不再匹配，"
-                       u"校验签名的加载器会拒绝它"_qs};
+                       u"【mod.jar】已签名：改动的class在签名范围内，已移除签名文件（原文件保存在.bak）"_qs};
+    QTest::newRow("a signature over none of the changed classes stays")
+        << u"signed elsewhere"_qs << true << QStringList{missing, missing};
     QTest::newRow("a row the jar no longer holds is skipped")
         << u"row gone"_qs << true
         << QStringList{missing, u"已跳过【@!/b/c/Foo.class】：jar中没有这个文件"_qs};
@@ -339,9 +364,13 @@ void TestModJar::oneClickOverTheJar()
     QFETCH(QStringList, log);
 
     ZipRecipe recipe = modRecipe();
-    if (trouble == u"signed")
+    const bool signedJar = trouble.startsWith(u"signed");
+    if (signedJar)
         recipe.entries +=
-            {zipEntry("META-INF/X.SF", "Signature-Version: 1.0\r\n"), zipEntry("META-INF/X.RSA", "\x30\x82")};
+            {zipEntry("META-INF/X.SF", "Signature-Version: 1.0\r\n\r\nName: " +
+                                           QByteArray(trouble == u"signed" ? "b/c/Foo" : "Bar") +
+                                           ".class\r\nSHA-256-Digest: AAAA\r\n\r\n"),
+             zipEntry("META-INF/X.RSA", "\x30\x82")};
     const QByteArray original = modJar(recipe);
     const QString jar = put(u"mods/mod.jar"_qs, original);
     if (trouble == u"backup is a folder")
@@ -367,7 +396,11 @@ void TestModJar::oneClickOverTheJar()
         untouchedMeanwhile = untouchedMeanwhile && FileState::of(jar).sameVersion(beforeState) &&
                              readFile(jar) == before && !QFileInfo(jar + u".bak"_qs).isFile();
     };
-    port.onLog = [&](const QString &) { check(); };
+    // The line of a removed signature comes once the jar is written.
+    port.onLog = [&](const QString &line) {
+        if (!line.contains(u"已签名"_qs))
+            check();
+    };
     localiser.setProgress([&](int row, int, const QString &path) {
         check();
         QCOMPARE(path, jar + u"!/"_qs + entries[row]);
@@ -413,7 +446,7 @@ void TestModJar::oneClickOverTheJar()
     // Written once: a new file, the jar as it was before the run its backup.
     QVERIFY(!FileState::of(jar).sameVersion(beforeState));
     QCOMPARE(readFile(jar + u".bak"_qs), before);
-    const int localised = trouble.isEmpty() || trouble == u"signed" ? 2 : 1;
+    const int localised = trouble.isEmpty() || signedJar ? 2 : 1;
     QCOMPARE(totals.ClassesWritten, localised);
     QCOMPARE(totals.LocalisedTotal, localised);
     QCOMPARE(totals.LanguageTextTotal, 2 * localised);
@@ -427,7 +460,12 @@ void TestModJar::oneClickOverTheJar()
     QCOMPARE(jarEntryBytes(jar, u"b/c/Foo.class"_qs), trouble == u"cancel" ? kOriginal
                                                       : localised == 2     ? kLocalised
                                                                            : QByteArray());
-    QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), {"a/Foo.class", "b/c/Foo.class"}), QString());
+    const QList<QByteArray> signature = {"META-INF/X.SF", "META-INF/X.RSA"};
+    QCOMPARE(totals.SignatureRemoved, trouble == u"signed" ? QStringList{u"mod.jar"_qs} : QStringList());
+    QCOMPARE(LocaliseSummaryText(totals, QString()).contains(u"【mod.jar】已签名"_qs), trouble == u"signed");
+    QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), {"a/Foo.class", "b/c/Foo.class"}, 0,
+                                    trouble == u"signed" ? signature : QList<QByteArray>()),
+             QString());
     if (localised == 1 && trouble == u"cancel")
         QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), {"a/Foo.class"}), QString());
 

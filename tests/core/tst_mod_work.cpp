@@ -49,6 +49,8 @@ class TestModWork : public QObject
     void oneStateWithTheSession();
     void saveWritesTheJarOnce();
     void saveWritesOnlyChangedClassFiles();
+    void saveLeavesOutABrokenSignature_data();
+    void saveLeavesOutABrokenSignature();
     void jarChangedOnDisk_data();
     void jarChangedOnDisk();
     void packHasASectionPerClass();
@@ -209,6 +211,8 @@ void TestModWork::saveWritesTheJarOnce()
     QCOMPARE(asked, 0);
     QCOMPARE(again.classesWritten, 1);
     QVERIFY(jarEntryBytes(jar, u"b/B.class"_qs).contains("\xe6\x8c\x89")); // B's row as saved before
+    // The backup still holds the mod as it came, not the first save.
+    QCOMPARE(readFile(jar + u".bak"_qs), before);
 }
 
 void TestModWork::saveWritesOnlyChangedClassFiles()
@@ -229,6 +233,47 @@ void TestModWork::saveWritesOnlyChangedClassFiles()
     QVERIFY(readFile(mod + u"/B.class"_qs).contains("\xe5\x92\x96\xe5\x95\xa1")); // 咖啡
     QVERIFY(!QFile::exists(mod + u"/a/A.class.bak"_qs));
     QCOMPARE(readFile(mod + u"/a/A.class"_qs), original);
+
+    // A class file's backup is the file just before the latest save.
+    const QByteArray saved = readFile(mod + u"/B.class"_qs);
+    QVERIFY(ReplaceTyped(work_->edit(cls), entryOf(*work_, cls, u"Iron Sword"_qs), u"铁剑"_qs));
+    QCOMPARE(work_->saveAll([](const QString &) { return false; }).classesWritten, 1);
+    QCOMPARE(readFile(mod + u"/B.class.bak"_qs), saved);
+}
+
+void TestModWork::saveLeavesOutABrokenSignature_data()
+{
+    QTest::addColumn<QByteArray>("digestOf"); // the entry the manifest holds a digest of
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("the signature vouches for the changed class") << QByteArray("a/A.class") << true;
+    QTest::newRow("the signature vouches for another entry") << QByteArray("README.txt") << false;
+}
+
+void TestModWork::saveLeavesOutABrokenSignature()
+{
+    QFETCH(QByteArray, digestOf);
+    QFETCH(bool, removed);
+
+    const QString jar = path(u"mod.jar"_qs);
+    const QByteArray before = zipOf(
+        {zipEntry("META-INF/MANIFEST.MF",
+                  "Manifest-Version: 1.0\r\n\r\nName: " + digestOf + "\r\nSHA-256-Digest: AAAA\r\n\r\n"),
+         zipEntry("META-INF/MOD.SF", "Signature-Version: 1.0\r\n"), zipEntry("META-INF/MOD.RSA", "\x30\x82"),
+         zipEntry("a/A.class", fixture(u"ModTexts.class"_qs)), zipEntry("README.txt", "read me")});
+    QVERIFY(writeFile(jar, before));
+    QVERIFY(loadMod(jar));
+    QVERIFY(ReplaceTyped(work_->edit(0), entryOf(*work_, 0, u"Café"_qs), u"咖啡馆"_qs));
+
+    const ModWork::SaveReport report = work_->saveAll([](const QString &) { return false; });
+
+    QCOMPARE(report.classesWritten, 1);
+    QCOMPARE(report.signatureRemoved, removed ? QStringList{jar} : QStringList());
+    const QList<QByteArray> signature = {"META-INF/MOD.SF", "META-INF/MOD.RSA"};
+    QCOMPARE(unchangedEntriesDiffer(before, readFile(jar), {"a/A.class"}, 0,
+                                    removed ? signature : QList<QByteArray>()),
+             QString());
+    QCOMPARE(readFile(jar + u".bak"_qs), before);
 }
 
 void TestModWork::jarChangedOnDisk_data()

@@ -239,7 +239,8 @@ void TestWindowJar::oneClickWritesTheJarOnce()
     QCOMPARE(w.statusText(), u"保存【C2.class】文件成功！"_qs);
     QVERIFY(w.port.questions.size() == 1); // the run's own question, none about the jar
     QCOMPARE(jarEntryBytes(w.jar, w.entries[2]), makeClassBytes({QStringLiteral("开工").toUtf8(), "Quit"}));
-    QCOMPARE(readFile(w.jar + u".bak"_qs), now);
+    // The backup keeps the jar as it was before the first save.
+    QCOMPARE(readFile(w.jar + u".bak"_qs), w.original);
     QVERIFY(!QFileInfo::exists(w.row(2)));
 }
 

@@ -15,20 +15,26 @@ namespace orvane::test
 // The first difference between two archives outside the entries named in `changed`: the entries'
 // order, an unchanged entry's local header, data and descriptor, its central record (but the offset
 // of its local header, which moves when an entry before it changes size), or the archive comment.
-// Empty when there is none. `added` entries may follow the old ones in `after`.
+// Empty when there is none. `added` entries may follow the old ones in `after`; the entries named in
+// `removed` must be gone from it.
 inline QString unchangedEntriesDiffer(const QByteArray &before, const QByteArray &after,
-                                      const QList<QByteArray> &changed, qsizetype added = 0)
+                                      const QList<QByteArray> &changed, qsizetype added = 0,
+                                      const QList<QByteArray> &removed = {})
 {
     const RawZip old = readRawZip(before), now = readRawZip(after);
     if (!old.ok || !now.ok)
         return QStringLiteral("an archive's records cannot be read");
-    if (old.entries.size() + added != now.entries.size())
+    if (old.entries.size() - removed.size() + added != now.entries.size())
         return QStringLiteral("%1 entries became %2").arg(old.entries.size()).arg(now.entries.size());
+    qsizetype k = 0; // the entry of `now` that stands for the next one kept
     for (qsizetype i = 0; i < old.entries.size(); ++i) {
-        const RawEntry &o = old.entries[i], &n = now.entries[i];
+        const RawEntry &o = old.entries[i];
+        if (removed.contains(o.name))
+            continue;
+        const RawEntry &n = now.entries[k++];
         const QString name = QString::fromUtf8(o.name);
         if (o.name != n.name)
-            return QStringLiteral("entry %1 is %2, was %3").arg(i).arg(QString::fromUtf8(n.name), name);
+            return QStringLiteral("entry %1 is %2, was %3").arg(k - 1).arg(QString::fromUtf8(n.name), name);
         if (changed.contains(o.name))
             continue;
         if (o.span != n.span)
