@@ -79,6 +79,11 @@ void TestPatchModule::refusesBadModules_data()
     QTest::newRow("duplicate key") << QByteArray("[" + kInfo +
                                                  ",\n{\"key\": \"a\",\n \"key\": \"b\", \"value\": \"c\"}]")
                                    << u"【m.json】第3行：键【key】重复出现"_qs;
+    QTest::newRow("nested too deep") << QByteArray("[" + kInfo + ",\n" + QByteArray(1000000, '[') +
+                                                   QByteArray(1000000, ']') + "]")
+                                     << u"【m.json】第2行：嵌套超过64层，不是语言文件或模块的格式"_qs;
+    QTest::newRow("bytes after a NUL") << QByteArray("[" + kInfo + "]\n" + QByteArray(1, '\0') + "[]")
+                                       << u"【m.json】第2行：不是有效的JSON"_qs;
     QTest::newRow("object at the top")
         << QByteArray("{\"name\": \"t\"}") << u"【m.json】第1行：模块应是一个JSON数组"_qs;
     QTest::newRow("empty array") << QByteArray("[]") << u"【m.json】第1行：模块是空数组，缺少模块信息"_qs;
