@@ -326,7 +326,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
                 refusal = ReplaceRefusal::DisplayDone;
                 continue;
             }
-            if (const Replaced replaced = session_.ReplaceEntry(entry, after); !replaced) {
+            if (const Replaced replaced = session_.ReplaceEntry(entry, after, r.Method); !replaced) {
                 refusal = replaced.failure();
                 continue;
             }
@@ -350,7 +350,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
         else if (session_.displayAlreadyTranslated(entry, replacement))
             refusal = ReplaceRefusal::DisplayDone;
         else
-            refusal = RefusalOf(session_.ReplaceEntry(entry, replacement));
+            refusal = RefusalOf(session_.ReplaceEntry(entry, replacement, r.Method));
         applied = refusal == ReplaceRefusal::None;
         if (applied) {
             logFindings(r, session_.StringEntries[entry].Text, replacement);
@@ -397,6 +397,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
     QList<int> items(matches.size(), -1); // a row's index into the replacement sequence
     QList<ReplaceRefusal> kept(matches.size(), ReplaceRefusal::None); // rows the pack itself keeps
     QList<std::pair<int, QString>> sequence;
+    QStringList methodOf; // of each item of the sequence: the method its row is limited to
     for (int row = 0; row < matches.size(); ++row) {
         const TextMatch &match = matches[row];
         if (match.Count != 1)
@@ -413,6 +414,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
         }
         items[row] = int(sequence.size());
         sequence.append({match.First, replacement});
+        methodOf.append(rows[row].Method);
     }
     // Partial rows after the whole strings, each inside the text the rows before it left.
     QHash<int, QString> pending; // entry -> its text once the sequence so far is applied
@@ -438,11 +440,12 @@ ApplyCounts LanguagePack::ApplyAllRows()
             partialItems[row].append(int(sequence.size()));
             partialBefore.insert(int(sequence.size()), before);
             sequence.append({entry, after});
+            methodOf.append(r.Method);
             pending.insert(entry, after);
         }
     }
 
-    const QList<Replaced> outcomes = session_.ReplaceEntries(sequence);
+    const QList<Replaced> outcomes = session_.ReplaceEntries(sequence, methodOf);
 
     ApplyCounts counts;
     int lastReplaced = -1;

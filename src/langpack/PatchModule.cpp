@@ -262,7 +262,11 @@ QList<ModuleRow> ModuleRowsFor(const PatchModule &module, const QString &classNa
 
 QString QualifiedClassName(QByteArrayView classBytes)
 {
-    const ClassStructure structure = ReadClassStructure(classBytes);
+    return QualifiedClassName(classBytes, ReadClassStructure(classBytes));
+}
+
+QString QualifiedClassName(QByteArrayView classBytes, const ClassStructure &structure)
+{
     if (!structure.wellFormed || structure.thisClass >= structure.pool.size())
         return {};
     const ConstantEntry &entry = structure.pool[structure.thisClass];
@@ -279,9 +283,7 @@ QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, cons
     if (className.isEmpty())
         return {};
     const ClassStructure structure = ReadClassStructure(classBytes);
-    QStringList methodNames;
-    for (const MemberInfo &m : structure.methods)
-        methodNames.append(DecodeModifiedUtf8(structure.utf8Bytes(classBytes, m.nameIndex)));
+    const QStringList methodNames = MethodNames(classBytes, structure);
     QList<int> candidates(entries.size());
     std::iota(candidates.begin(), candidates.end(), 0);
     QStringList originals;
