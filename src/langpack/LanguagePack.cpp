@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -84,16 +85,15 @@ bool LanguagePack::LoadLanguageText(const QString &section)
         // A section of a module stands for the classes of that file name it selects: their rows, each
         // row once.
         LanguageTextRows.clear();
+        QSet<QStringList> known;
         for (const QString &className : moduleClasses_.value(section)) {
             for (const ModuleRow &m : ModuleRowsFor(*module_, className)) {
-                const LanguageTextRow row{kLoadedMarker, m.original, m.translation, m.method, m.partial};
-                const bool known =
-                    std::any_of(LanguageTextRows.cbegin(), LanguageTextRows.cend(), [&](const auto &r) {
-                        return r.Original == row.Original && r.Translation == row.Translation &&
-                               r.Method == row.Method && r.Partial == row.Partial;
-                    });
-                if (!known)
-                    LanguageTextRows.append(row);
+                const QStringList key{m.original, m.translation, m.method,
+                                      m.partial ? QStringLiteral("@") : QString()};
+                if (known.contains(key))
+                    continue;
+                known.insert(key);
+                LanguageTextRows.append({kLoadedMarker, m.original, m.translation, m.method, m.partial});
             }
         }
         LanguageTextSection = section;
