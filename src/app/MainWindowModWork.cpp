@@ -5,6 +5,7 @@
 
 #include "MainWindow.h"
 
+#include "LongRun.h"
 #include "ModWorkWindow.h"
 #include "aids/WebTranslation.h"
 #include "common/Settings.h"
@@ -20,7 +21,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTableWidget>
+
+#include <atomic>
 
 namespace orvane
 {
@@ -45,26 +49,63 @@ void MainWindow::startModWork()
     endModWork();
     if (!modSurvey_)
         return;
-    modWork_ = std::make_unique<ModWork>(*this);
-    modWork_->attach(&session_);
-    modWork_->load(*modSurvey_);
-    session_.setModWork(modWork_.get());
-    // The language files are read at once: a few hundred KiB of texts at most, however big the mod.
-    langWork_ = std::make_unique<LangWork>();
-    const ModSource &source = modSurvey_->source;
+    // The language files are read on a worker thread, as the survey is: a mods folder holds hundreds
+    // of jars, and one language file may hold megabytes of texts.
+    // The survey is held here: the window takes steps meanwhile.
+    const std::shared_ptr<const ModSurveyResult> survey = modSurvey_;
+    const ModSource &source = survey->source;
     const QStringList places = source.kind == ModSource::ModsFolder ? source.jars : QStringList{source.path};
     QList<ModLanguages> mods;
-    for (const QString &place : places) {
-        Result<ModLanguages> read = ReadModLanguages(place);
-        if (!read) {
-            appendLog(QStringLiteral("语言文件未读取：") + read.failure().reason);
-            continue;
-        }
-        for (const FolderSearch::Skipped &skipped : read.value().skipped)
-            appendLog(SkippedPlaceLine(skipped));
-        if (!read.value().files.isEmpty())
-            mods.append(std::move(read.value()));
+    QStringList unread, passedOver;
+    int readCount = 0;
+    {
+        const QScopedValueRollback<bool> running(longRunActive_, true);
+        LongRun run(this, QStringLiteral("读取语言文件"));
+        std::atomic<bool> cancelled = false;
+        run.setOnStep([this](int done, int total, const QString &) {
+            setStatus(QStringLiteral("正在读取语言文件：%1 / %2 个MOD").arg(done).arg(total));
+        });
+        run.setOnCancel([&cancelled] { cancelled = true; });
+        run.exec([&] {
+            for (const QString &place : places) {
+                // A step waits for the window, so a Cancel pressed meanwhile is seen before the next mod.
+                run.step(readCount, int(places.size()),
+                         QStringLiteral("正在读取语言文件 %1 / %2\n%3")
+                             .arg(readCount)
+                             .arg(places.size())
+                             .arg(QDir::toNativeSeparators(place)),
+                         true);
+                if (cancelled)
+                    break;
+                Result<ModLanguages> read = ReadModLanguages(place);
+                ++readCount;
+                if (!read) {
+                    unread.append(read.failure().reason);
+                    continue;
+                }
+                for (const FolderSearch::Skipped &skipped : read.value().skipped)
+                    passedOver.append(SkippedPlaceLine(skipped));
+                if (!read.value().files.isEmpty())
+                    mods.append(std::move(read.value()));
+            }
+        });
     }
+    for (const QString &reason : std::as_const(unread))
+        appendLog(QStringLiteral("语言文件未读取：") + reason);
+    for (const QString &line : std::as_const(passedOver))
+        appendLog(line);
+    if (readCount < places.size()) {
+        const QString skipped =
+            QStringLiteral("已取消读取语言文件：%1个MOD的语言文件未读取，整个MOD中不含它们")
+                .arg(places.size() - readCount);
+        appendLog(skipped);
+        setStatus(skipped);
+    }
+    modWork_ = std::make_unique<ModWork>(*this);
+    modWork_->attach(&session_);
+    modWork_->load(*survey);
+    session_.setModWork(modWork_.get());
+    langWork_ = std::make_unique<LangWork>();
     langWork_->load(std::move(mods));
 }
 

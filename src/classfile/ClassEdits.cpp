@@ -294,28 +294,53 @@ bool ClassModel::displayAlreadyTranslated(int index, const QString &translation)
     });
 }
 
-std::optional<ClassModel::RepointPlan> ClassModel::repointPlan(int index, const QByteArray &bytes) const
+bool ClassModel::mayNeedMethodConstant(int index, const QString &method, const QStringList &methodNames) const
+{
+    if (method.isEmpty() || index < 0 || index >= StringEntries.size())
+        return false;
+    if (loaded_.repoints.contains(index) || loaded_.splits.contains(index) || loaded_.recipeRows.value(index))
+        return true;
+    const QList<UseSite> &sites = StringEntries[index].UseSites;
+    // Spliced where it stands only when every load is one of the method's that a player reads.
+    return sites.isEmpty() || std::any_of(sites.cbegin(), sites.cend(), [&](const UseSite &site) {
+               return site.method < 0 || methodNames.value(site.method) != method ||
+                      NeedsTextAsItIs(site.uses);
+           });
+}
+
+std::optional<ClassModel::RepointPlan> ClassModel::repointPlan(int index, const QByteArray &bytes,
+                                                               const QString &method) const
 {
     const StringEntry &e = StringEntries[index];
     const QByteArray &now = ClassHexText.bytes();
     const ClassStructure s = ReadClassStructure(now);
-    if (!s.wellFormed)
+    const bool inMethod = !method.isEmpty();
+    const QString notInMethod = QStringLiteral("无法只替换方法【%1】中的文本").arg(method);
+    if (!s.wellFormed) {
+        if (inMethod)
+            return ReplaceCheck{ReplaceRefusal::Unreadable,
+                                QStringLiteral("无法解析该class的结构（%1），").arg(s.problem) + notInMethod +
+                                    QStringLiteral("，未替换")};
         return std::nullopt; // the split or the splice refuses it with its own words
+    }
     // The sites as the class stands now: an earlier edit may have moved the code.
     const int utf8Index = s.utf8IndexAt(ByteOffsetOf(e.Position) + 1);
     const std::vector<EntryUses> uses = UsesOfStrings(now, s, ProgramConsumers());
     if (utf8Index <= 0 || size_t(utf8Index) >= uses.size())
         return std::nullopt;
+    const QStringList methodNames = inMethod ? MethodNames(now, s) : QStringList();
     std::map<std::pair<int, qint32>, std::pair<int, bool>> loads; // → its constant, kept
     bool annotationKeeps = false, annotationShows = false;
     for (const UseSite &site : uses[size_t(utf8Index)].sites) {
         if (site.method < 0) {
-            (NeedsTextAsItIs(site.uses) ? annotationKeeps : annotationShows) = true;
+            // An annotation value names the text itself: a row limited to a method never reaches it.
+            (inMethod || NeedsTextAsItIs(site.uses) ? annotationKeeps : annotationShows) = true;
             continue;
         }
         auto &load = loads[{site.method, site.offset}];
         load.first = site.stringIndex;
-        load.second = load.second || NeedsTextAsItIs(site.uses);
+        load.second = load.second || NeedsTextAsItIs(site.uses) ||
+                      (inMethod && methodNames.value(site.method) != method);
     }
     QList<LoadSite> shown;
     int stringIndex = 0;
@@ -331,6 +356,9 @@ std::optional<ClassModel::RepointPlan> ClassModel::repointPlan(int index, const 
         stringIndex = load.first;
         shown.append({where.first, where.second});
     }
+    if (inMethod && shown.isEmpty())
+        return ReplaceCheck{ReplaceRefusal::OwnConstant,
+                            notInMethod + QStringLiteral("（该方法中没有显示该文本的加载），未替换")};
     if (!kept || (shown.isEmpty() && !annotationShows))
         return std::nullopt;
     // An annotation value is no load: it cannot move to a constant of its own, so an entry that one
@@ -340,6 +368,12 @@ std::optional<ClassModel::RepointPlan> ClassModel::repointPlan(int index, const 
                             QStringLiteral("该文本同时用于注解和代码，无法只替换显示处的文本，未替换")};
     if (shown.isEmpty())
         return std::nullopt;
+    // A text with an entry of its own already (split from the names, or given to some loads before)
+    // would need a second one, which undo could not take back as one edit; a recipe is no load at all.
+    if (loaded_.repoints.contains(index) || loaded_.splits.contains(index) || loaded_.recipeRows.value(index))
+        return ReplaceCheck{ReplaceRefusal::OwnConstant,
+                            notInMethod +
+                                QStringLiteral("（该文本在其他地方也用到，且已单独替换过），未替换")};
     if (s.poolCount + 2 > MaxPoolCount)
         return ReplaceCheck{ReplaceRefusal::PoolFull,
                             QStringLiteral("常量池已满（65535项），无法为显示处的文本新建条目，未替换")};
@@ -361,9 +395,10 @@ ReplaceCheck ClassModel::ownConstantRefusal(int index, const QString &replacemen
     return plan && !*plan ? plan->failure() : ReplaceCheck{};
 }
 
-std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray &bytes)
+std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray &bytes,
+                                                     const QString &method)
 {
-    std::optional<RepointPlan> plan = repointPlan(index, bytes);
+    std::optional<RepointPlan> plan = repointPlan(index, bytes, method);
     if (!plan)
         return std::nullopt;
     if (!*plan)
@@ -409,7 +444,7 @@ QString ClassModel::replacedStatus(int index, const QString &replacement) const
            QStringLiteral("】");
 }
 
-Replaced ClassModel::ReplaceEntry(int index, const QString &replacement)
+Replaced ClassModel::ReplaceEntry(int index, const QString &replacement, const QString &method)
 {
     if (index < 0 || index >= StringEntries.size())
         return ReplaceCheck{ReplaceRefusal::NoEntry, {}};
@@ -427,8 +462,8 @@ Replaced ClassModel::ReplaceEntry(int index, const QString &replacement)
         // entry: a pack that gives each text itself leaves the class as it is.
         const bool sameBytes = bytesNow(index) == QByteArrayView(bytes);
         std::optional<ReplaceCheck> own;
-        if (!sameBytes && needsOwnConstant(index))
-            own = repointEntry(index, bytes);
+        if (!sameBytes && (!method.isEmpty() || needsOwnConstant(index)))
+            own = repointEntry(index, bytes, method);
         if (own)
             check = *own;
         else if (!sameBytes && needsSplit(index))

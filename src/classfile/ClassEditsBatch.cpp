@@ -3,6 +3,7 @@
 #include "classfile/ClassModel.h"
 #include "classfile/SharedEntrySplit.h"
 #include "classfile/StringCodec.h"
+#include "classfile/StringUses.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,16 +30,24 @@ QList<Replaced> outcomesOf(const QList<bool> &accepted, const QList<ReplaceCheck
 
 } // namespace
 
-QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &sequence)
+QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
+                                           const QStringList &methods)
 {
-    // A text whose display loads need a constant of their own rewrites the code: such a sequence is
-    // made one replacement after the other. A text given its own bytes needs none.
-    for (const auto &[index, text] : sequence) {
-        if (needsOwnConstant(index) && bytesNow(index) != QByteArrayView(EncodeModifiedUtf8(text))) {
+    // A text whose display loads, or whose loads in the one method of its item, need a constant of
+    // their own rewrites the code: such a sequence is made one replacement after the other. A text
+    // given its own bytes needs none.
+    QStringList methodNames;
+    if (std::any_of(methods.cbegin(), methods.cend(), [](const QString &m) { return !m.isEmpty(); }))
+        methodNames = MethodNames(ClassHexText.bytes(), ReadClassStructure(ClassHexText.bytes()));
+    for (qsizetype k = 0; k < sequence.size(); ++k) {
+        const auto &[index, text] = sequence[k];
+        if ((needsOwnConstant(index) || mayNeedMethodConstant(index, methods.value(k), methodNames)) &&
+            bytesNow(index) != QByteArrayView(EncodeModifiedUtf8(text))) {
             QList<Replaced> outcomes;
             outcomes.reserve(sequence.size());
-            for (const auto &[each, replacement] : sequence)
-                outcomes.append(ReplaceEntry(each, replacement));
+            for (qsizetype each = 0; each < sequence.size(); ++each)
+                outcomes.append(
+                    ReplaceEntry(sequence[each].first, sequence[each].second, methods.value(each)));
             return outcomes;
         }
     }
@@ -109,7 +118,8 @@ QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> 
         // replacements give the outcome this pass stands for.
         if (!split->ok()) {
             for (qsizetype k = 0; k < sequence.size(); ++k) {
-                const Replaced replaced = ReplaceEntry(sequence[k].first, sequence[k].second);
+                const Replaced replaced =
+                    ReplaceEntry(sequence[k].first, sequence[k].second, methods.value(k));
                 accepted[k] = replaced.ok();
                 if (!replaced)
                     reasons[k] = replaced.failure();
@@ -213,7 +223,8 @@ QList<Replaced> ClassModel::ReplaceEntries(const QList<std::pair<int, QString>> 
         if (accepted.last()) {
             port_.setStatus(replacedStatus(index, text));
         } else if (index >= 0 && index < StringEntries.size()) {
-            (void)ReplaceEntry(index, text); // refuses again, with its message, and changes nothing
+            // Refuses again, with its message, and changes nothing.
+            (void)ReplaceEntry(index, text, methods.value(sequence.size() - 1));
         }
     }
     if (lastAccepted >= 0) {

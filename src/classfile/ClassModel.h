@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -177,7 +178,10 @@ class ClassModel : public QObject
     // checkReplacement refuses, and a shared string the pool has no room to split. A shared string
     // is split the first time: its text gets a new pool entry and the names keep the old one. The
     // empty text is a replacement like any other: the entry counts as Replaced.
-    Replaced ReplaceEntry(int index, const QString &replacement);
+    // With `method` (a module's row limited to the method of that name), only the loads of the text in
+    // that method that a player reads take the replacement: when the text is loaded anywhere else
+    // too, those loads get a String constant of their own and the others keep the text as it is.
+    Replaced ReplaceEntry(int index, const QString &replacement, const QString &method = QString());
     // The refusals that depend on the string and the text alone: a stray row, a recipe whose marks do
     // not add up, a text of more than MaxStringBytes encoded bytes.
     ReplaceCheck checkReplacement(int index, const QString &replacement) const;
@@ -222,8 +226,10 @@ class ClassModel : public QObject
     // The same as ReplaceEntry on each (entry, text) in order — same bytes, fields, positions, splice
     // lengths, DataModified and final status line — but the class is rebuilt in one pass, so thousands
     // of replacements cost about one copy of the class. Returns, per item, the replacement made or why
-    // not.
-    QList<Replaced> ReplaceEntries(const QList<std::pair<int, QString>> &sequence);
+    // not. `methods`, when given, holds the method each item is limited to (empty for none), as
+    // ReplaceEntry takes it.
+    QList<Replaced> ReplaceEntries(const QList<std::pair<int, QString>> &sequence,
+                                   const QStringList &methods = QStringList());
 
     // Asks the window to select, focus and show a shown row (rowSelectionRequested).
     void requestRowSelection(int row);
@@ -261,14 +267,20 @@ class ClassModel : public QObject
     // Gives shared entry `index` its own pool entry holding `bytes`; the refusal when it cannot.
     ReplaceCheck splitEntry(int index, const QByteArray &bytes);
     Outcome joinEntry(int index);
-    // Gives entry `index`'s display loads a String constant of their own holding `bytes`; the refusal
-    // when it cannot. And the inverse.
+    // Gives entry `index`'s display loads (with `method`, those of that method alone) a String constant
+    // of their own holding `bytes`; the refusal when it cannot. And the inverse.
     // Nothing when the class, read again, needs no such constant for it.
-    std::optional<ReplaceCheck> repointEntry(int index, const QByteArray &bytes);
+    std::optional<ReplaceCheck> repointEntry(int index, const QByteArray &bytes,
+                                             const QString &method = QString());
     // The code edit repointEntry makes on the class as it is now, with the constant the display loads
     // had: none when the loads need none, else the edit or why it cannot be made.
     using RepointPlan = Result<std::pair<RepointedLoads, int>, ReplaceCheck>;
-    std::optional<RepointPlan> repointPlan(int index, const QByteArray &bytes) const;
+    std::optional<RepointPlan> repointPlan(int index, const QByteArray &bytes,
+                                           const QString &method = QString()) const;
+    // Whether a replacement of entry `index` limited to `method` may need a constant of its own, as
+    // the class was opened: its text is loaded elsewhere too, or it has its own entry already. The
+    // names of the class's methods by index are `methodNames`.
+    bool mayNeedMethodConstant(int index, const QString &method, const QStringList &methodNames) const;
     Outcome restoreLoadsOf(int index);
     // The class is `bytes` now, after an edit that rebuilt it (a split, a join, display loads pointed
     // at their own constant and back); the hex lengths before and after are kept.

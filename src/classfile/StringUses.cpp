@@ -1016,6 +1016,15 @@ QString MethodLabel(QByteArrayView bytes, const ClassStructure &structure, int m
            DecodeModifiedUtf8(structure.utf8Bytes(bytes, m.descriptorIndex));
 }
 
+QStringList MethodNames(QByteArrayView bytes, const ClassStructure &structure)
+{
+    QStringList names;
+    names.reserve(structure.methods.size());
+    for (const MemberInfo &m : structure.methods)
+        names.append(DecodeModifiedUtf8(structure.utf8Bytes(bytes, m.nameIndex)));
+    return names;
+}
+
 std::vector<EntryUses> UsesOfStrings(QByteArrayView bytes, const ClassStructure &structure,
                                      const ConsumerTable &consumers)
 {

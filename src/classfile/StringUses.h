@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -90,5 +91,7 @@ std::vector<EntryUses> UsesOfStrings(QByteArrayView bytes, const ClassStructure 
 
 // The method of a site as a person reads it: its name and descriptor ("render(Lnet/…;II)V").
 QString MethodLabel(QByteArrayView bytes, const ClassStructure &structure, int method);
+// The name of each method, by index (what a module's row limited to a method names it by).
+QStringList MethodNames(QByteArrayView bytes, const ClassStructure &structure);
 
 } // namespace orvane

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace orvane
 {
 
@@ -38,9 +40,24 @@ struct JsonNode {
     static QString kindWord(Kind kind);
 };
 
+// The deepest nesting of arrays and objects read: language files need 1 level and modules 4, so a
+// file deeper than this is no such file, and is refused before its tree is built.
+constexpr int kMaxJsonDepth = 64;
+
 // Reads JSON text; `shownName` names the file in a failure, which also gives the line. Refused: bytes
-// that are not UTF-8, a byte order mark, comments, a key given twice in one object, and anything that
-// is no valid JSON.
+// that are not UTF-8, a byte order mark, comments, a key given twice in one object, arrays and objects
+// nested deeper than kMaxJsonDepth, and anything that is no valid JSON (a NUL byte anywhere too). The
+// time is linear in the size of the text.
 Result<JsonNode> ParseStrictJson(QByteArrayView bytes, const QString &shownName);
+
+// Takes one element of a top-level array, with its index, as it is read; a failure ends the reading
+// and is what the reading gives.
+using JsonElementTaker = std::function<Outcome(const JsonNode &element, qsizetype index)>;
+// The same for a file whose top level is meant to be an array of many elements (a module): each
+// element is handed to `take` as soon as it is read, and only the array itself, without its
+// elements, is returned. A top level that is no array is returned whole. A failure of the text
+// before an element or inside it comes first; the elements handed over before it were whole.
+Result<JsonNode> ParseStrictJsonArray(QByteArrayView bytes, const QString &shownName,
+                                      const JsonElementTaker &take);
 
 } // namespace orvane

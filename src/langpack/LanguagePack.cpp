@@ -85,16 +85,15 @@ bool LanguagePack::LoadLanguageText(const QString &section)
         // A section of a module stands for the classes of that file name it selects: their rows, each
         // row once.
         LanguageTextRows.clear();
+        QSet<QStringList> known;
         for (const QString &className : moduleClasses_.value(section)) {
             for (const ModuleRow &m : ModuleRowsFor(*module_, className)) {
-                const LanguageTextRow row{kLoadedMarker, m.original, m.translation, m.method, m.partial};
-                const bool known =
-                    std::any_of(LanguageTextRows.cbegin(), LanguageTextRows.cend(), [&](const auto &r) {
-                        return r.Original == row.Original && r.Translation == row.Translation &&
-                               r.Method == row.Method && r.Partial == row.Partial;
-                    });
-                if (!known)
-                    LanguageTextRows.append(row);
+                const QStringList key{m.original, m.translation, m.method,
+                                      m.partial ? QStringLiteral("@") : QString()};
+                if (known.contains(key))
+                    continue;
+                known.insert(key);
+                LanguageTextRows.append({kLoadedMarker, m.original, m.translation, m.method, m.partial});
             }
         }
         LanguageTextSection = section;
@@ -338,7 +337,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
                 refusal = {ReplaceRefusal::DisplayDone, {}};
                 continue;
             }
-            if (const Replaced replaced = session_.ReplaceEntry(entry, after); !replaced) {
+            if (const Replaced replaced = session_.ReplaceEntry(entry, after, r.Method); !replaced) {
                 refusal = replaced.failure();
                 continue;
             }
@@ -361,7 +360,7 @@ bool LanguagePack::ApplyLanguageRow(int row, bool allRows)
             refusal = {ReplaceRefusal::DisplayDone, {}};
         } else if (session_.isGuarded(entry)) {
             refusal = {ReplaceRefusal::GuardedUse, {}};
-        } else if (const Replaced replaced = session_.ReplaceEntry(entry, replacement); !replaced) {
+        } else if (const Replaced replaced = session_.ReplaceEntry(entry, replacement, r.Method); !replaced) {
             refusal = replaced.failure();
         }
         applied = refusal.ok();
@@ -410,6 +409,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
     QList<int> items(matches.size(), -1); // a row's index into the replacement sequence
     QList<ReplaceRefusal> kept(matches.size(), ReplaceRefusal::None); // rows the pack itself keeps
     QList<std::pair<int, QString>> sequence;
+    QStringList methodOf; // of each item of the sequence: the method its row is limited to
     for (int row = 0; row < matches.size(); ++row) {
         const TextMatch &match = matches[row];
         if (match.Count != 1)
@@ -426,6 +426,7 @@ ApplyCounts LanguagePack::ApplyAllRows()
         }
         items[row] = int(sequence.size());
         sequence.append({match.First, replacement});
+        methodOf.append(rows[row].Method);
     }
     // Partial rows after the whole strings, each inside the text the rows before it left.
     QHash<int, QString> pending; // entry -> its text once the sequence so far is applied
@@ -451,11 +452,12 @@ ApplyCounts LanguagePack::ApplyAllRows()
             partialItems[row].append(int(sequence.size()));
             partialBefore.insert(int(sequence.size()), before);
             sequence.append({entry, after});
+            methodOf.append(r.Method);
             pending.insert(entry, after);
         }
     }
 
-    const QList<Replaced> outcomes = session_.ReplaceEntries(sequence);
+    const QList<Replaced> outcomes = session_.ReplaceEntries(sequence, methodOf);
 
     ApplyCounts counts;
     int lastReplaced = -1;

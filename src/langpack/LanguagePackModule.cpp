@@ -3,7 +3,7 @@
 
 #include "langpack/LanguagePack.h"
 
-#include "classfile/StringCodec.h"
+#include "classfile/StringUses.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,13 +79,12 @@ void LanguagePack::matchModuleClass()
         return;
     // The class is named by itself, not by its path: a class moved to another folder keeps its rows.
     const QByteArray &bytes = session_.loaded().openedBytes;
-    const QString className = QualifiedClassName(bytes);
+    const ClassStructure structure = ReadClassStructure(bytes);
+    const QString className = QualifiedClassName(bytes, structure);
     const QList<ModuleRow> found = ModuleRowsFor(*module_, className);
     if (found.isEmpty())
         return;
-    const ClassStructure structure = ReadClassStructure(bytes);
-    for (const MemberInfo &m : structure.methods)
-        methodNames_.append(DecodeModifiedUtf8(structure.utf8Bytes(bytes, m.nameIndex)));
+    methodNames_ = MethodNames(bytes, structure);
     if (addModuleSection(fileName, className))
         Q_EMIT sectionsChanged();
     LanguageTextRows.clear();

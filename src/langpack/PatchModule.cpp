@@ -30,39 +30,45 @@ namespace
 
 using Kind = JsonNode::Kind;
 
-// Reads the shape of a module from its tree; the first failure names the line it stands on.
+// Reads the shape of a module from its elements as they are read; the first failure names its line.
 class ModuleShape
 {
   public:
     explicit ModuleShape(const QString &shownName) : file_(QStringLiteral("【%1】").arg(shownName)) {}
 
-    Result<PatchModule> read(const JsonNode &root)
+    // One element of the module's array, in the file's order: the information, then a translation.
+    Outcome take(const JsonNode &item, qsizetype index)
+    {
+        if (index == 0) {
+            if (item.kind != Kind::Object)
+                return fail(item.line,
+                            QStringLiteral("模块的第一项应是模块信息对象（name、desc、authors、mods）"));
+            for (auto [key, field] :
+                 {std::pair{u"name", &module_.info.name}, std::pair{u"desc", &module_.info.desc},
+                  std::pair{u"authors", &module_.info.authors}, std::pair{u"mods", &module_.info.mods}}) {
+                if (!text(item, QString::fromUtf16(key), *field))
+                    return failure_;
+            }
+            return {};
+        }
+        ModuleTranslation translation;
+        if (!readTranslation(item, int(index) + 1, translation))
+            return failure_;
+        module_.translations.append(std::move(translation));
+        return {};
+    }
+
+    // The module, once the whole array `root` was read and its `count` elements taken.
+    Result<PatchModule> finish(const JsonNode &root, qsizetype count)
     {
         if (root.kind != Kind::Array)
             return fail(root.line,
                         QStringLiteral("模块应是一个JSON数组（第一项为模块信息，其后每项一条翻译），"
                                        "这里是%1")
                             .arg(JsonNode::kindWord(root.kind)));
-        if (root.items.isEmpty())
+        if (count == 0)
             return fail(root.line, QStringLiteral("模块是空数组，缺少模块信息"));
-        PatchModule module;
-        const JsonNode &info = root.items.first();
-        if (info.kind != Kind::Object)
-            return fail(info.line,
-                        QStringLiteral("模块的第一项应是模块信息对象（name、desc、authors、mods）"));
-        for (auto [key, field] :
-             {std::pair{u"name", &module.info.name}, std::pair{u"desc", &module.info.desc},
-              std::pair{u"authors", &module.info.authors}, std::pair{u"mods", &module.info.mods}}) {
-            if (!text(info, QString::fromUtf16(key), *field))
-                return failure_;
-        }
-        for (qsizetype i = 1; i < root.items.size(); ++i) {
-            ModuleTranslation translation;
-            if (!readTranslation(root.items[i], int(i) + 1, translation))
-                return failure_;
-            module.translations.append(std::move(translation));
-        }
-        return module;
+        return std::move(module_);
     }
 
   private:
@@ -164,6 +170,7 @@ class ModuleShape
 
     QString file_;
     Failure failure_;
+    PatchModule module_;
 };
 
 // Whether `name` ends in `tail` at a boundary: the whole name, or after a '.' or a '$'.
@@ -191,10 +198,18 @@ bool IsModuleFileName(const QString &path)
 
 Result<PatchModule> ParsePatchModule(QByteArrayView bytes, const QString &shownName)
 {
-    const Result<JsonNode> tree = ParseStrictJson(bytes, shownName);
-    if (!tree)
-        return tree.failure();
-    return ModuleShape(shownName).read(tree.value());
+    // The elements are read into translations as the reader reaches them, so a module of thousands
+    // never stands as a whole tree as well.
+    ModuleShape shape(shownName);
+    qsizetype count = 0;
+    const Result<JsonNode> root =
+        ParseStrictJsonArray(bytes, shownName, [&](const JsonNode &item, qsizetype index) -> Outcome {
+            count = index + 1;
+            return shape.take(item, index);
+        });
+    if (!root)
+        return root.failure();
+    return shape.finish(root.value(), count);
 }
 
 Result<PatchModule> ReadPatchModule(const QString &path)
@@ -262,7 +277,11 @@ QList<ModuleRow> ModuleRowsFor(const PatchModule &module, const QString &classNa
 
 QString QualifiedClassName(QByteArrayView classBytes)
 {
-    const ClassStructure structure = ReadClassStructure(classBytes);
+    return QualifiedClassName(classBytes, ReadClassStructure(classBytes));
+}
+
+QString QualifiedClassName(QByteArrayView classBytes, const ClassStructure &structure)
+{
     if (!structure.wellFormed || structure.thisClass >= structure.pool.size())
         return {};
     const ConstantEntry &entry = structure.pool[structure.thisClass];
@@ -279,9 +298,7 @@ QList<ModuleTranslation> ClassModuleTranslations(QByteArrayView classBytes, cons
     if (className.isEmpty())
         return {};
     const ClassStructure structure = ReadClassStructure(classBytes);
-    QStringList methodNames;
-    for (const MemberInfo &m : structure.methods)
-        methodNames.append(DecodeModifiedUtf8(structure.utf8Bytes(classBytes, m.nameIndex)));
+    const QStringList methodNames = MethodNames(classBytes, structure);
     QList<int> candidates(entries.size());
     std::iota(candidates.begin(), candidates.end(), 0);
     QStringList originals;

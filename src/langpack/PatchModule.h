@@ -12,6 +12,7 @@
 // that name (any descriptor). A value starting with '@' is a partial match: every occurrence of the
 // key inside a string is replaced by the rest of the value.
 
+#include "classfile/ClassReader.h"
 #include "classfile/StringScan.h"
 #include "common/Result.h"
 #include "langpack/IniFile.h"
@@ -85,6 +86,8 @@ QList<ModuleRow> ModuleRowsFor(const PatchModule &module, const QString &classNa
 // The fully qualified name a class gives itself (its this_class, '/' read as '.'); empty when the
 // bytes are no well-formed class.
 QString QualifiedClassName(QByteArrayView classBytes);
+// The same of a class whose structure `structure` is read already.
+QString QualifiedClassName(QByteArrayView classBytes, const ClassStructure &structure);
 
 // A pack's translations of one class as a module holds them: `pairs` (a text as found in the class
 // and its translation) under the class's own name, with the four rules of a language text finding

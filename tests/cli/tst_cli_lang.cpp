@@ -135,6 +135,13 @@ void TestCliLang::refusedFilesWriteNothing_data()
         << good << QByteArray("a=甲") << u"【ZH】第1行：不是有效的JSON"_qs;
     QTest::newRow("translations: byte order mark")
         << good << QByteArray("\xEF\xBB\xBF{\"a\": \"甲\"}") << u"【ZH】第1行：文件以BOM"_qs;
+    QTest::newRow("translations: bytes after the object")
+        << good << QByteArray("{\"a\": \"甲\"}garbage") << u"【ZH】第1行：不是有效的JSON"_qs;
+    QTest::newRow("translations: bytes after a NUL")
+        << good << QByteArray("{\"a\": \"甲\"}\0garbage", 20) << u"【ZH】第1行：不是有效的JSON"_qs;
+    QTest::newRow("english: bytes after a NUL")
+        << QByteArray("{\"a\": \"x\"}\n\0garbage", 19) << QByteArray("{\"a\": \"甲\"}")
+        << u"【MOD!/assets/ex/lang/en_us.json】第2行：不是有效的JSON"_qs;
     QTest::newRow("english: comment")
         << QByteArray("{\n/* c */ \"a\": \"x\"}") << QByteArray("{\"a\": \"甲\"}")
         << u"【MOD!/assets/ex/lang/en_us.json】第2行：有注释"_qs;

@@ -146,6 +146,16 @@ void TestLangFile::refusesHostileFiles_data()
     QTest::newRow("top level array") << LangForm::Json << QByteArray("[\"a\"]") << 1 << u"JSON对象"_qs;
     QTest::newRow("not utf-8") << LangForm::Json << QByteArray("{\n\"a\": \"x\",\n\"b\": \"\xFF\"}") << 3
                                << u"UTF-8"_qs;
+    QTest::newRow("bytes after the object")
+        << LangForm::Json << QByteArray("{\"a\": \"x\"}\ngarbage") << 2 << u"不是有效的JSON"_qs;
+    QTest::newRow("bytes after a NUL")
+        << LangForm::Json << QByteArray("{\"a\": \"x\"}\n\0garbage", 19) << 2 << u"不是有效的JSON"_qs;
+    QTest::newRow("a NUL at the end")
+        << LangForm::Json << QByteArray("{\"a\": \"x\"}\0", 11) << 1 << u"不是有效的JSON"_qs;
+    QTest::newRow("nested too deep") << LangForm::Json
+                                     << QByteArray("{\"a\":\n" + QByteArray(100000, '[') +
+                                                   QByteArray(100000, ']') + "}")
+                                     << 2 << u"嵌套超过64层"_qs;
     QTest::newRow("huge") << LangForm::Json << QByteArray(kMaxLangFileSize + 1, ' ') << 0 << u"8 MiB"_qs;
     QTest::newRow("lines without equals")
         << LangForm::Lines << QByteArray("a=x\n# c\nno equals here\n") << 3 << u"键=文本"_qs;
@@ -347,6 +357,10 @@ void TestLangFile::refusedModFileWritesNothing_data()
         << u"assets/ex/lang/en_us.json"_qs << QByteArray("{\n\"a\": \"x\",\n\"a\": \"y\"}") << 3;
     QTest::newRow("chinese with a comment")
         << u"assets/ex/lang/zh_cn.json"_qs << QByteArray("{\n\"a\": \"甲\" // old\n}") << 2;
+    QTest::newRow("english with bytes after a NUL")
+        << u"assets/ex/lang/en_us.json"_qs << QByteArray("{\"a\": \"x\"}\n\0{\"b\": \"y\"}", 22) << 2;
+    QTest::newRow("chinese with bytes after a NUL")
+        << u"assets/ex/lang/zh_cn.json"_qs << QByteArray("{\"a\": \"甲\"}\0garbage", 20) << 1;
     QTest::newRow("chinese lang without equals")
         << u"assets/old/lang/zh_CN.lang"_qs << QByteArray("a=甲\nb\n") << 2;
 }

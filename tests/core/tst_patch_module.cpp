@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -56,6 +58,8 @@ class TestPatchModule : public QObject
     void appliesAsItsPack();
     void marksAndLogsRows_data();
     void marksAndLogsRows();
+    void methodRowReachesItsMethodAlone_data();
+    void methodRowReachesItsMethodAlone();
     void namesClassByItself();
     void writtenModuleReadsBack_data();
     void writtenModuleReadsBack();
@@ -79,6 +83,11 @@ void TestPatchModule::refusesBadModules_data()
     QTest::newRow("duplicate key") << QByteArray("[" + kInfo +
                                                  ",\n{\"key\": \"a\",\n \"key\": \"b\", \"value\": \"c\"}]")
                                    << u"【m.json】第3行：键【key】重复出现"_qs;
+    QTest::newRow("nested too deep") << QByteArray("[" + kInfo + ",\n" + QByteArray(1000000, '[') +
+                                                   QByteArray(1000000, ']') + "]")
+                                     << u"【m.json】第2行：嵌套超过64层，不是语言文件或模块的格式"_qs;
+    QTest::newRow("bytes after a NUL") << QByteArray("[" + kInfo + "]\n" + QByteArray(1, '\0') + "[]")
+                                       << u"【m.json】第2行：不是有效的JSON"_qs;
     QTest::newRow("object at the top")
         << QByteArray("{\"name\": \"t\"}") << u"【m.json】第1行：模块应是一个JSON数组"_qs;
     QTest::newRow("empty array") << QByteArray("[]") << u"【m.json】第1行：模块是空数组，缺少模块信息"_qs;
@@ -346,6 +355,85 @@ void TestPatchModule::marksAndLogsRows()
         shown.append(row.Marker);
     QCOMPARE(shown, markers);
     QCOMPARE(desk.port.log, log);
+}
+
+void TestPatchModule::methodRowReachesItsMethodAlone_data()
+{
+    // CookingPot's render() and describe() each print "Cooktime: ", render first.
+    QTest::addColumn<QByteArray>("translations");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("whole text, render")
+        << QByteArray(
+               R"({"target_class": {"name": "CookingPot", "method": "render"}, "key": "Cooktime: ", "value": "烹饪时间："})")
+        << QStringList{u"烹饪时间："_qs, u"Cooktime: "_qs};
+    QTest::newRow("whole text, describe")
+        << QByteArray(
+               R"({"target_class": {"name": "CookingPot", "method": "describe"}, "key": "Cooktime: ", "value": "烹饪时间："})")
+        << QStringList{u"Cooktime: "_qs, u"烹饪时间："_qs};
+    QTest::newRow("partial, render")
+        << QByteArray(R"({"target_class": {"method": "render"}, "key": "Cook", "value": "@烹饪"})")
+        << QStringList{u"烹饪time: "_qs, u"Cooktime: "_qs};
+    QTest::newRow("pairs, render")
+        << QByteArray(
+               R"({"target_class": {"method": "render"}, "pairs": [{"key": "Cooktime: ", "value": "烹饪时间："}]})")
+        << QStringList{u"烹饪时间："_qs, u"Cooktime: "_qs};
+    QTest::newRow("every method") << QByteArray(R"({"key": "Cooktime: ", "value": "烹饪时间："})")
+                                  << QStringList{u"烹饪时间："_qs, u"烹饪时间："_qs};
+}
+
+void TestPatchModule::methodRowReachesItsMethodAlone()
+{
+    QFETCH(QByteArray, translations);
+    QFETCH(QStringList, printed);
+    const QByteArray original = readFile(dataPath(u"java/method-rows/CookingPot.class"_qs));
+    QVERIFY(!original.isEmpty());
+    TempTree tree;
+    const QString classPath = tree.put(u"classes/CookingPot.class"_qs, original);
+    const QString module = tree.put(u"m.json"_qs, "[" + kInfo + ",\n" + translations + "]");
+    // The text each method's load holds stays in the class only when some load keeps it.
+    const bool kept = printed.contains(u"Cooktime: "_qs);
+
+    QByteArray applied;
+    for (const bool allRows : {true, false}) {
+        Desk desk;
+        QVERIFY(desk.pack.ImportLanguagePackFile(module));
+        QCOMPARE(desk.session.OpenClassFile(classPath), OpenOutcome::Loaded);
+        QVERIFY(desk.pack.LanguageTextMatched);
+        QCOMPARE(desk.pack.LanguageTextRows.size(), 1);
+        if (allRows)
+            QCOMPARE(desk.pack.ApplyAllRows().Localised, 1);
+        else
+            QVERIFY(desk.pack.ApplyLanguageRow(0, false));
+        const QByteArray bytes = desk.session.ClassHexText.bytes();
+        QCOMPARE(bytes.contains(QByteArray("\x01\x00\x0a"
+                                           "Cooktime: ",
+                                           13)),
+                 kept);
+        if (allRows)
+            applied = bytes;
+        else
+            QCOMPARE(bytes, applied); // row by row the class comes out the same
+
+        // Undone in the session, the row gives back the class as it was.
+        const auto replaced =
+            std::find_if(desk.session.StringEntries.cbegin(), desk.session.StringEntries.cend(),
+                         [](const StringEntry &e) { return e.Replaced; });
+        QVERIFY(replaced != desk.session.StringEntries.cend());
+        desk.session.UndoRowCommand(
+            desk.session.RowOfEntry(int(replaced - desk.session.StringEntries.cbegin())));
+        QCOMPARE(desk.session.ClassHexText.bytes(), original);
+    }
+
+    // On the JVM, which verifies the class, each method shows what the row gave it.
+    const QString java = QStandardPaths::findExecutable(u"java"_qs);
+    if (java.isEmpty())
+        QSKIP("java is not on PATH");
+    QVERIFY(writeFile(classPath, applied));
+    const ProcessResult run = runProgram(
+        java, {u"-Xverify:all"_qs, u"-Dfile.encoding=UTF-8"_qs, u"-Dsun.stdout.encoding=UTF-8"_qs,
+               u"-Dstdout.encoding=UTF-8"_qs, u"-cp"_qs, tree.at(u"classes"_qs), u"CookingPot"_qs});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(linesOf(run.out), printed);
 }
 
 void TestPatchModule::namesClassByItself()

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -51,8 +52,12 @@ struct LangFilesWindow : FormHarness {
     QByteArray original;
 
     // A mod with one class and an English file; `chinese` is its Chinese file, none when empty.
-    explicit LangFilesWindow(const QByteArray &chinese = "{\"gui.done\": \"完成\"}\n")
+    // `beforeOpen` runs before the mod is opened.
+    explicit LangFilesWindow(const QByteArray &chinese = "{\"gui.done\": \"完成\"}\n",
+                             const std::function<void(LangFilesWindow &)> &beforeOpen = {})
     {
+        if (beforeOpen)
+            beforeOpen(*this);
         jar = dir.filePath(u"mod.jar"_qs);
         QList<ZipEntryRecipe> entries{zipEntry("a/Menu.class", kMenu),
                                       zipEntry("assets/ex/lang/en_us.json", kEnglish)};
@@ -107,6 +112,8 @@ class TestWindowLangFiles : public QObject
 
   private Q_SLOTS:
     void keysToTranslateComeFirst();
+    void readWhileTheWindowShowsProgress_data();
+    void readWhileTheWindowShowsProgress();
     void sameEnglishFilledAndUndoneOnItsOwn();
     void savedIntoTheJarWithTheClasses_data();
     void savedIntoTheJarWithTheClasses();
@@ -130,6 +137,41 @@ void TestWindowLangFiles::keysToTranslateComeFirst()
                 .toString()
                 .endsWith(u"mod.jar!/assets/ex/lang/en_us.json"_qs));
     // The class rows stay in their own list.
+    QCOMPARE(h.window()->findChild<QTableView *>(u"ListView_wholemod"_qs)->model()->rowCount(), 2);
+}
+
+void TestWindowLangFiles::readWhileTheWindowShowsProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("read") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// The language files are read on a worker while the window takes the steps of a long run; a Cancel
+// leaves the mod's classes open in the whole-mod lists without the files not read, and says so.
+void TestWindowLangFiles::readWhileTheWindowShowsProgress()
+{
+    QFETCH(bool, cancel);
+    QStringList steps;
+    LangFilesWindow h("{\"gui.done\": \"完成\"}\n", [&](LangFilesWindow &w) {
+        w.port.onStatus = [&w, &steps, cancel](const QString &status) {
+            auto *dialog = w.form.findChild<QProgressDialog *>(u"LongRunProgress"_qs);
+            if (!status.startsWith(u"正在读取语言文件"_qs) || !dialog)
+                return;
+            steps.append(status);
+            if (cancel)
+                dialog->findChild<QPushButton *>()->click();
+        };
+    });
+    QCOMPARE(steps, QStringList{u"正在读取语言文件：0 / 1 个MOD"_qs});
+    QCOMPARE(h.list()->model()->rowCount(), cancel ? 0 : 5);
+    if (!cancel) {
+        QCOMPARE(h.keys(), (QStringList{u"menu.start"_qs, u"menu.quit"_qs, u"tip.start"_qs, u"gui.count"_qs,
+                                        u"gui.done"_qs}));
+        QCOMPARE(h.cell(4, LangListModel::ChineseColumn), u"完成"_qs);
+    }
+    const QString skipped = u"已取消读取语言文件：1个MOD的语言文件未读取，整个MOD中不含它们"_qs;
+    QCOMPARE(h.port.log.contains(skipped), cancel);
     QCOMPARE(h.window()->findChild<QTableView *>(u"ListView_wholemod"_qs)->model()->rowCount(), 2);
 }
 
