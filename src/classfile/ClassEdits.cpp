@@ -345,7 +345,8 @@ std::optional<ReplaceCheck> ClassModel::repointEntry(int index, const QByteArray
         return std::nullopt;
     // A text with an entry of its own already (split from the names, or given to some loads before)
     // would need a second one, which undo could not take back as one edit; a recipe is no load at all.
-    if (loaded_.repoints.contains(index) || loaded_.splits.contains(index) || loaded_.recipeRows.value(index))
+    if (inMethod && (loaded_.repoints.contains(index) || loaded_.splits.contains(index) ||
+                     loaded_.recipeRows.value(index)))
         return ReplaceCheck{ReplaceRefusal::OwnConstant,
                             notInMethod +
                                 QStringLiteral("（该文本在其他地方也用到，且已单独替换过），未替换")};
